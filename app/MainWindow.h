@@ -1,0 +1,96 @@
+#pragma once
+// The user-interface operations through which every handler shows anything. The rules that
+// do not depend on a toolkit live here; a front end supplies the primitives below, each
+// carried out on its window thread while the calling worker waits.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/FileDialogs.h"
+#include "devices/PathBuffer.h"
+#include "devices/ProgressSink.h"
+
+namespace orvanta {
+
+class DeviceCatalogue;
+
+enum class ProgressMode { Hidden, Busy, Counting };
+
+class MainWindow : public ProgressSink {
+  public:
+    static constexpr const char* kVersionText = "v1.2";
+    static constexpr int kSlotCount = 8;
+
+    MainWindow(const DeviceCatalogue& catalogue, std::string versionText);
+    virtual ~MainWindow() = default;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    const std::string& versionText() const { return versionText_; }
+    const DeviceCatalogue& catalogue() const { return catalogue_; }
+
+    // Status text of the status bar's first part; an empty text clears it.
+    void setStatus(std::string text);
+
+    void showBusyProgress();
+    // Determinate bar at 0 (range 0 to 100), shown; the step count restarts at 0.
+    void resetProgress();
+    // Moves the bar forward to value; a value not above the step count changes nothing.
+    void advanceProgress(int32_t value) override;
+    // Hides the bar; count and position stay until the next resetProgress.
+    void hideProgress();
+    int32_t progressStepCount() const { return stepCount_; }
+
+    void showUpdateButton();
+    void hideUpdateButton();
+    // Hides the buttons of slots 2 to 7; "Update" is not affected.
+    void hideOperationButtons();
+    void showPresetButtons();
+    void showBankButtons();
+
+    void placeDeviceButton(uint32_t kindIndex, bool visible, int x, int y);
+    void hideDeviceButtons();
+    // Attached kinds fill the device-button cells in catalogue order; the rest are hidden.
+    void layoutDeviceButtons();
+    void showSelectedDeviceOnly();
+
+    // Each: offers the buffer's text, and on confirmation writes the chosen path into it and
+    // returns true. On cancel, or a path longer than the dialog takes, the buffer is unchanged
+    // and the result false. Blocks the caller until the user answers.
+    bool chooseFirmwareFile(PathBuffer& path);
+    bool choosePresetFileToLoad(PathBuffer& path);
+    bool choosePresetFileToSave(PathBuffer& path);
+    bool chooseWavetableFile(PathBuffer& path);
+
+  protected:
+    // --- Primitives of a front end; called from the worker thread ---
+    virtual void applyStatus(const std::string& text) = 0;
+    virtual void applyProgress(ProgressMode mode, int position) = 0;
+    virtual void applyButtonText(int slot, const std::string& text) = 0;
+    virtual void applyButtonVisible(int slot, bool visible) = 0;
+    virtual void applyDeviceButton(uint32_t kindIndex, bool visible, int x, int y) = 0;
+    // Shows the dialog; the chosen path, or nothing when cancelled or not shown.
+    virtual std::optional<std::string> runFileDialog(const FileDialogRules& rules,
+                                                     std::string_view initialPath) = 0;
+
+  private:
+    bool chooseFile(FileDialogKind kind, PathBuffer& path);
+
+    const DeviceCatalogue& catalogue_;
+    const std::string versionText_;
+    int32_t stepCount_ = 0;
+    ProgressMode progressMode_ = ProgressMode::Hidden;
+};
+
+// The places of the device buttons, row by row, beside "Find Devices".
+struct DeviceButtonCell {
+    int x;
+    int y;
+};
+inline constexpr DeviceButtonCell DeviceButtonCells[11] = {
+    {116, 2},   {222, 2},   {10, 86},  {116, 86},  {222, 86},  {10, 170},
+    {116, 170}, {222, 170}, {10, 254}, {116, 254}, {222, 254},
+};
+
+}  // namespace orvanta

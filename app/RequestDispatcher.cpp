@@ -1,0 +1,104 @@
+#include "app/RequestDispatcher.h"
+
+#include "devices/DeviceCatalogue.h"
+
+namespace orvanta {
+
+RequestDispatcher::RequestDispatcher(DeviceCatalogue& catalogue, MainWindow& window,
+                                     ToolServices& services, Pause& pause)
+    : catalogue_(catalogue),
+      window_(window),
+      services_(services),
+      pause_(pause),
+      handlers_{&RequestDispatcher::findDevices,    &RequestDispatcher::updateFirmware,
+                &RequestDispatcher::savePresets,    &RequestDispatcher::saveBankB,
+                &RequestDispatcher::loadPresets,    &RequestDispatcher::loadBankB,
+                &RequestDispatcher::loadWavetables, &RequestDispatcher::doNothing},
+      devicePending_(new std::atomic<uint32_t>[catalogue.size()]),
+      kindCount_(catalogue.size()) {
+    for (uint32_t i = 0; i < kindCount_; ++i) {
+        devicePending_[i].store(0);
+    }
+}
+
+RequestDispatcher::~RequestDispatcher() {
+    stop();
+}
+
+void RequestDispatcher::wake() {
+    wakeCounter_.fetch_add(1, std::memory_order_release);
+    wakeCounter_.notify_one();
+}
+
+void RequestDispatcher::request(int slot) {
+    if (slot >= 0 && slot < kSlotCount) {
+        pending_[slot].store(1);
+        wake();
+    }
+}
+
+void RequestDispatcher::requestDevice(uint32_t kindIndex) {
+    if (kindIndex < kindCount_) {
+        devicePending_[kindIndex].store(1);
+        wake();
+    }
+}
+
+void RequestDispatcher::clearAll() {
+    for (auto& flag : pending_) {
+        flag.store(0);
+    }
+    for (uint32_t i = 0; i < kindCount_; ++i) {
+        devicePending_[i].store(0);
+    }
+}
+
+bool RequestDispatcher::servePass() {
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (pending_[slot].load() == 1) {
+            pending_[slot].store(0);
+            (this->*handlers_[slot])();
+            clearAll();
+            return true;
+        }
+    }
+    for (uint32_t i = 0; i < kindCount_; ++i) {
+        if (devicePending_[i].load() == 1) {
+            devicePending_[i].store(0);
+            selectDevice(i);
+            clearAll();
+            return true;
+        }
+    }
+    return false;
+}
+
+void RequestDispatcher::run() {
+    while (!stopping_.load()) {
+        // Taken before the pass: a flag stored after it also moves the counter, so the wait
+        // below returns at once instead of missing that request.
+        const uint32_t seen = wakeCounter_.load(std::memory_order_acquire);
+        if (!servePass() && !stopping_.load()) {
+            wakeCounter_.wait(seen, std::memory_order_acquire);
+        }
+    }
+}
+
+bool RequestDispatcher::start() {
+    if (worker_.joinable()) {
+        return false;
+    }
+    stopping_.store(false);
+    worker_ = std::thread([this] { run(); });
+    return true;
+}
+
+void RequestDispatcher::stop() {
+    stopping_.store(true);
+    wake();
+    if (worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) {
+        worker_.join();
+    }
+}
+
+}  // namespace orvanta

@@ -1,0 +1,88 @@
+#pragma once
+// Connects the window thread to the one worker thread. The window thread only stores 1
+// into request flags; the worker serves the first set flag, then clears them all.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace orvanta {
+
+class DeviceCatalogue;
+class MainWindow;
+class Pause;
+struct ToolServices;
+
+// The numbered requests; slot 7 has no button and does nothing.
+enum RequestSlot : int {
+    SlotFindDevices = 0,
+    SlotUpdate = 1,
+    SlotSavePresets = 2,
+    SlotSaveBankB = 3,
+    SlotLoadPresets = 4,
+    SlotLoadBankB = 5,
+    SlotLoadWavetables = 6,
+    SlotNone = 7,
+};
+
+class RequestDispatcher {
+  public:
+    static constexpr int kSlotCount = 8;
+    static constexpr int kUpdateWaitLimitMs = 15000;
+    static constexpr int kBootloaderCheckPauseMs = 2000;
+
+    RequestDispatcher(DeviceCatalogue& catalogue, MainWindow& window, ToolServices& services,
+                      Pause& pause);
+    ~RequestDispatcher();
+    RequestDispatcher(const RequestDispatcher&) = delete;
+    RequestDispatcher& operator=(const RequestDispatcher&) = delete;
+
+    // Window thread: a click on an operation button or on kind i's device button.
+    void request(int slot);
+    void requestDevice(uint32_t kindIndex);
+
+    // Starts the worker thread running run(); true when it was created.
+    bool start();
+    // Ends the worker after its current handler and joins it.
+    void stop();
+    // The worker's loop: serves requests until stop(); sleeps while no flag is set.
+    void run();
+    // One pass of the loop: serves the first set flag, if any; true when a handler ran.
+    bool servePass();
+    void clearAll();
+
+    int32_t selectionState() const { return selectionState_; }
+
+    // Handlers, run by the worker.
+    void findDevices();
+    void selectDevice(uint32_t kindIndex);
+    void updateFirmware();
+    void savePresets();
+    void saveBankB();
+    void loadPresets();
+    void loadBankB();
+    void loadWavetables();
+    void doNothing() {}
+
+  private:
+    void wake();
+
+    DeviceCatalogue& catalogue_;
+    MainWindow& window_;
+    ToolServices& services_;
+    Pause& pause_;
+
+    int32_t selectionState_ = 0;
+    std::atomic<uint32_t> pending_[kSlotCount] = {};
+    void (RequestDispatcher::*handlers_[kSlotCount])();
+    std::unique_ptr<std::atomic<uint32_t>[]> devicePending_;
+    const uint32_t kindCount_;
+
+    // Bumped after every stored flag, so the worker can sleep until something is requested.
+    std::atomic<uint32_t> wakeCounter_{0};
+    std::atomic<bool> stopping_{false};
+    std::thread worker_;
+};
+
+}  // namespace orvanta

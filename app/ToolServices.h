@@ -1,0 +1,37 @@
+#pragma once
+// The process-wide objects below the window and the dispatcher, built in one place for every
+// front end. The firmware image is 2 MiB: build this object in static storage or on the heap.
+#include "devices/DeviceCatalogue.h"
+#include "devices/DeviceLink.h"
+#include "devices/HidBackend.h"
+#include "devices/Pause.h"
+#include "firmware/FirmwareImage.h"
+#include "firmware/FlashDriver.h"
+#include "firmware/HalfKayWriter.h"
+#include "firmware/IntelHexReader.h"
+#include "firmware/KbootClient.h"
+#include "presets/PresetTransfer.h"
+
+namespace orvanta {
+
+struct ToolServices {
+    ToolServices(const DeviceCatalogue& catalogue, HidBackend& backend, Pause& pause)
+        : link(backend),
+          hexReader(image),
+          kboot(link, hexReader, image, catalogue),
+          halfKay(link, hexReader, image, catalogue, pause),
+          flashDriver(catalogue, halfKay, kboot),
+          presetTransfer(link, catalogue) {}
+    ToolServices(const ToolServices&) = delete;
+    ToolServices& operator=(const ToolServices&) = delete;
+
+    DeviceLink link;
+    FirmwareImage image;
+    IntelHexReader hexReader;
+    KbootClient kboot;
+    HalfKayWriter halfKay;
+    FlashDriver flashDriver;
+    PresetTransfer presetTransfer;
+};
+
+}  // namespace orvanta

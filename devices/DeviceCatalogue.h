@@ -1,0 +1,56 @@
+#pragma once
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "devices/DeviceKind.h"
+
+namespace orvanta {
+
+class DeviceLink;
+class ProgressSink;
+
+// The table of known kinds (registration order is identity), the selected kind and the
+// queries about it. Built once at start-up; afterwards only the worker thread changes the
+// attached flags and the selection.
+class DeviceCatalogue {
+  public:
+    static constexpr uint16_t halfKayVendorId = 0x16C0;
+    static constexpr uint16_t halfKayProductId = 0x0478;
+
+    DeviceCatalogue() = default;
+    DeviceCatalogue(const DeviceCatalogue&) = delete;
+    DeviceCatalogue& operator=(const DeviceCatalogue&) = delete;
+
+    void add(DeviceKind& kind);
+    uint32_t size() const { return static_cast<uint32_t>(kinds_.size()); }
+    // Kind i's attached flag; 0 when i is out of range.
+    int32_t isAttached(uint32_t i) const;
+    // Out-of-range indexes are ignored.
+    void select(uint32_t i);
+    uint32_t selectedIndex() const { return selected_; }
+    DeviceKind& selectedKind() const { return *kinds_[selected_]; }
+    const DeviceKind& kindAt(uint32_t i) const { return *kinds_[i]; }
+    DeviceKind& kindAt(uint32_t i) { return *kinds_[i]; }
+    int32_t pictureIdOf(uint32_t i) const { return kinds_[i]->pictureId; }
+    bool canUpdate() const;
+    // Bit n (0 to 7) of the selected kind's features.
+    bool hasFeature(int n) const;
+    // True when the selected kind's key occurs in the ASCII-lower-cased name, folders included.
+    bool nameHasKey(std::string_view fileName) const;
+
+    // Probes every kind (and the HalfKay ids for HalfKay kinds) and sets the attached flags;
+    // true when at least one kind is attached. Worker thread.
+    bool discover(DeviceLink& link);
+
+    void setProgressSink(ProgressSink* sink) { progress_ = sink; }
+    // The one progress entry point of the transfers: passes value on to the window.
+    void reportProgress(int32_t value) const;
+
+  private:
+    std::vector<DeviceKind*> kinds_;
+    uint32_t selected_ = 0;
+    ProgressSink* progress_ = nullptr;
+};
+
+}  // namespace orvanta

@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "devices/HidBackend.h"
+
+namespace orvanta {
+
+// The process's one connection to a HID device: at most one current device. Worker thread
+// only; not safe for two threads at once.
+class DeviceLink {
+  public:
+    static constexpr int kMessageLength = 64;
+    static constexpr uint8_t kMessageReportId = 0;
+    static constexpr int kMessageTimeoutMs = 1000;
+
+    explicit DeviceLink(HidBackend& backend) : backend_(backend) {}
+    DeviceLink(const DeviceLink&) = delete;
+    DeviceLink& operator=(const DeviceLink&) = delete;
+
+    // Opens and at once closes the first device with these ids; true when it could be opened.
+    bool probe(uint16_t vendorId, uint16_t productId);
+    // Makes the first device with these ids current; false, and none current, on failure.
+    bool open(uint16_t vendorId, uint16_t productId);
+    // Closes the current device; nothing when there is none.
+    void close();
+    bool isOpen() const { return current_ != nullptr; }
+
+    // Sends a message of up to 64 bytes behind report id 0 (1000 ms). False, with nothing
+    // sent, when length exceeds 64; false when the write fails or times out.
+    bool writeReport(const uint8_t* data, int length);
+    // Waits up to 1000 ms for one report: its length, 0 on time-out (buffer unchanged), -1.
+    int readReport(uint8_t* buffer, int capacity);
+    // Sends bytes unchanged as one output report (bytes[0] is the report id): the bytes
+    // written, or -1 on an error or time-out.
+    int writeRaw(const uint8_t* bytes, int length, int timeoutMs);
+    // Waits up to timeoutMs for one report; a non-zero report id is kept as byte 0.
+    int readRaw(uint8_t* buffer, int capacity, int timeoutMs);
+
+  private:
+    HidBackend& backend_;
+    std::unique_ptr<HidHandle> current_;
+};
+
+}  // namespace orvanta

@@ -1,0 +1,31 @@
+#pragma once
+// The narrow interface through which the device link reaches USB HID: real hidapi in
+// production, the virtual bus of sim/ in tests and the demo.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace orvanta {
+
+// One open HID device. Destroying it closes the device; that is always safe, also right
+// after a write that timed out.
+class HidHandle {
+  public:
+    virtual ~HidHandle() = default;
+    // Writes one output report; data[0] is the report id. Returns the bytes written, or -1 on
+    // an error or when the write did not complete within about timeoutMs.
+    virtual int write(const uint8_t* data, std::size_t length, int timeoutMs) = 0;
+    // Waits up to timeoutMs for one input report. Returns its length (a leading report id 0
+    // is not delivered), 0 on time-out with buffer untouched, -1 on error.
+    virtual int read(uint8_t* buffer, std::size_t capacity, int timeoutMs) = 0;
+};
+
+class HidBackend {
+  public:
+    virtual ~HidBackend() = default;
+    // Opens the first device in enumeration order with these ids; null when there is none
+    // or it cannot be opened.
+    virtual std::unique_ptr<HidHandle> open(uint16_t vendorId, uint16_t productId) = 0;
+};
+
+}  // namespace orvanta

@@ -1,0 +1,13 @@
+#pragma once
+#include "devices/HidBackend.h"
+
+namespace orvanta {
+
+// Real USB HID through hidapi (hidraw on Linux). Writes are bounded by their time-out
+// although the library's write has none: see HidapiBackend.cpp.
+class HidapiBackend final : public HidBackend {
+  public:
+    std::unique_ptr<HidHandle> open(uint16_t vendorId, uint16_t productId) override;
+};
+
+}  // namespace orvanta

@@ -1,0 +1,70 @@
+#pragma once
+// One simulated instrument of a known kind. Its flash and preset memory persist while it
+// restarts between its running firmware and its bootloaders; in each mode exactly one
+// VirtualDevice of it is on the bus.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "devices/DeviceKind.h"
+#include "sim/PresetMemory.h"
+#include "sim/VirtualDevice.h"
+
+namespace orvanta::sim {
+
+class VirtualHidBus;
+
+enum class InstrumentMode {
+    Off,      // nothing on the bus
+    Running,  // the instrument's firmware at the kind's ids (preset messages)
+    HalfKay,  // PJRC's HalfKay bootloader at 0x16C0/0x0478
+    Kboot,    // a KBOOT bootloader at the kind's ids
+};
+
+class SimulatedInstrument {
+  public:
+    SimulatedInstrument(VirtualHidBus& bus, const DeviceKind& kind);
+    ~SimulatedInstrument();
+    SimulatedInstrument(const SimulatedInstrument&) = delete;
+    SimulatedInstrument& operator=(const SimulatedInstrument&) = delete;
+
+    const DeviceKind& kind() const { return kind_; }
+    VirtualHidBus& bus() { return bus_; }
+
+    // Puts the device of this mode on the bus at once, unplugging the previous one.
+    void switchTo(InstrumentMode mode);
+    // Restarts into mode once the host has closed the current device (a bootloader that
+    // restarts after its last answer must not lose that answer). Devices call hostClosed()
+    // from their onClosed().
+    void restartWhenClosed(InstrumentMode mode);
+    void hostClosed();
+    // The reset button: the kind's bootloader (HalfKay where the kind has it, else KBOOT).
+    void pressReset();
+
+    InstrumentMode mode() const;
+    // The device on the bus now; null when Off.
+    std::shared_ptr<VirtualDevice> device() const;
+
+    // The firmware flash: kind().flashSize bytes, 0xFF when erased.
+    std::vector<uint8_t>& flash() { return flash_; }
+    PresetMemory& presets() { return presets_; }
+
+  private:
+    VirtualHidBus& bus_;
+    const DeviceKind& kind_;
+    mutable std::recursive_mutex mutex_;
+    InstrumentMode mode_ = InstrumentMode::Off;
+    InstrumentMode pendingMode_ = InstrumentMode::Off;
+    bool restartPending_ = false;
+    std::shared_ptr<VirtualDevice> device_;
+    std::vector<uint8_t> flash_;
+    PresetMemory presets_;
+};
+
+// The devices of each mode, one file each.
+std::shared_ptr<VirtualDevice> makeRunningInstrument(SimulatedInstrument& instrument);
+std::shared_ptr<VirtualDevice> makeHalfKayBootloader(SimulatedInstrument& instrument);
+std::shared_ptr<VirtualDevice> makeKbootBootloader(SimulatedInstrument& instrument);
+
+}  // namespace orvanta::sim

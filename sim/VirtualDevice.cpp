@@ -1,0 +1,162 @@
+#include "sim/VirtualDevice.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "sim/VirtualHidBus.h"
+
+namespace orvanta::sim {
+
+VirtualDevice::VirtualDevice(uint16_t vendorId, uint16_t productId, std::size_t outputReportLength)
+    : vendorId_(vendorId), productId_(productId), outputReportLength_(outputReportLength) {}
+
+void VirtualDevice::queueInput(std::span<const uint8_t> report) {
+    {
+        std::lock_guard lock(mutex_);
+        input_.emplace_back(report.begin(), report.end());
+    }
+    inputArrived_.notify_all();
+}
+
+std::size_t VirtualDevice::pendingInputCount() const {
+    std::lock_guard lock(mutex_);
+    return input_.size();
+}
+
+void VirtualDevice::clearInput() {
+    std::lock_guard lock(mutex_);
+    input_.clear();
+}
+
+void VirtualDevice::failWritesFrom(int64_t k) {
+    std::lock_guard lock(mutex_);
+    failWritesFrom_ = k;
+}
+
+void VirtualDevice::setWritesBlock(bool block) {
+    std::lock_guard lock(mutex_);
+    writesBlock_ = block;
+}
+
+void VirtualDevice::setWriteDelayMs(int ms) {
+    std::lock_guard lock(mutex_);
+    writeDelayMs_ = ms;
+}
+
+void VirtualDevice::setReadsFail(bool fail) {
+    std::lock_guard lock(mutex_);
+    readsFail_ = fail;
+}
+
+void VirtualDevice::setOpenable(bool openable) {
+    std::lock_guard lock(mutex_);
+    openable_ = openable;
+}
+
+void VirtualDevice::unplug() {
+    {
+        std::lock_guard lock(mutex_);
+        plugged_ = false;
+    }
+    inputArrived_.notify_all();
+}
+
+bool VirtualDevice::isPlugged() const {
+    std::lock_guard lock(mutex_);
+    return plugged_;
+}
+
+bool VirtualDevice::isOpenable() const {
+    std::lock_guard lock(mutex_);
+    return openable_ && plugged_;
+}
+
+bool VirtualDevice::isOpen() const {
+    std::lock_guard lock(mutex_);
+    return openHandles_ > 0;
+}
+
+int64_t VirtualDevice::writeCount() const {
+    std::lock_guard lock(mutex_);
+    return writes_;
+}
+
+int VirtualDevice::openCount() const {
+    std::lock_guard lock(mutex_);
+    return opens_;
+}
+
+void VirtualDevice::hostOpened() {
+    {
+        std::lock_guard lock(mutex_);
+        ++openHandles_;
+        ++opens_;
+    }
+    onOpened();
+}
+
+void VirtualDevice::hostClosed() {
+    {
+        std::lock_guard lock(mutex_);
+        --openHandles_;
+    }
+    onClosed();
+}
+
+int VirtualDevice::hostWrite(VirtualHidBus& bus, const uint8_t* data, std::size_t length,
+                             int timeoutMs) {
+    int delayMs = 0;
+    bool fails = false;
+    {
+        std::lock_guard lock(mutex_);
+        const int64_t index = writes_++;
+        fails = !plugged_ || (failWritesFrom_ >= 0 && index >= failWritesFrom_) ||
+                length > outputReportLength_;
+        delayMs = writesBlock_ ? -1 : writeDelayMs_;
+    }
+    if (fails) {
+        return -1;
+    }
+    const bool timesOut = delayMs < 0 || delayMs > timeoutMs;
+    const int waitedMs = timesOut ? timeoutMs : delayMs;
+    if (bus.timing() == BusTiming::RealTime) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(waitedMs));
+    } else {
+        bus.addVirtualElapsed(waitedMs);
+    }
+    if (timesOut || !isPlugged()) {
+        return -1;
+    }
+    std::vector<uint8_t> report(outputReportLength_, 0);
+    std::memcpy(report.data(), data, length);
+    onOutput(report);
+    return static_cast<int>(report.size());
+}
+
+int VirtualDevice::hostRead(VirtualHidBus& bus, uint8_t* buffer, std::size_t capacity,
+                            int timeoutMs) {
+    std::unique_lock lock(mutex_);
+    auto ready = [&] { return !input_.empty() || !plugged_ || readsFail_; };
+    if (!ready()) {
+        if (bus.timing() == BusTiming::RealTime) {
+            inputArrived_.wait_for(lock, std::chrono::milliseconds(std::max(timeoutMs, 0)), ready);
+        } else {
+            bus.addVirtualElapsed(std::max(timeoutMs, 0));
+        }
+    }
+    if (!plugged_ || readsFail_) {
+        return -1;
+    }
+    if (input_.empty()) {
+        return 0;
+    }
+    std::vector<uint8_t> report = std::move(input_.front());
+    input_.pop_front();
+    const std::size_t n = std::min(report.size(), capacity);
+    std::memcpy(buffer, report.data(), n);
+    return static_cast<int>(n);
+}
+
+}  // namespace orvanta::sim

@@ -1,0 +1,92 @@
+#pragma once
+// Base class of every simulated instrument and bootloader: it reacts to output reports and
+// queues input reports; its fault switches make the bus misbehave as real USB can.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <span>
+#include <vector>
+
+namespace orvanta::sim {
+
+enum class BusTiming {
+    RealTime,  // time-outs and delays take real time (demo, command line)
+    Instant,   // time-outs and delays are only counted (tests run in milliseconds)
+};
+
+class VirtualHidBus;
+
+class VirtualDevice {
+  public:
+    // outputReportLength counts the report id byte; shorter writes are zero-padded to it.
+    VirtualDevice(uint16_t vendorId, uint16_t productId, std::size_t outputReportLength);
+    virtual ~VirtualDevice() = default;
+    VirtualDevice(const VirtualDevice&) = delete;
+    VirtualDevice& operator=(const VirtualDevice&) = delete;
+
+    uint16_t vendorId() const { return vendorId_; }
+    uint16_t productId() const { return productId_; }
+    std::size_t outputReportLength() const { return outputReportLength_; }
+
+    // Queues one input report exactly as a read returns it. Any thread.
+    void queueInput(std::span<const uint8_t> report);
+    std::size_t pendingInputCount() const;
+    void clearInput();
+
+    // --- Faults (tests and the command line's simulation set them; any thread) ---
+    // Write number k (counted from 0 since attachment) and every later one fail with -1.
+    void failWritesFrom(int64_t k);
+    // Writes never complete: each ends by the link's time-out and reaches nothing.
+    void setWritesBlock(bool block);
+    // Each write completes after ms; beyond the write's time-out it fails and reaches nothing.
+    void setWriteDelayMs(int ms);
+    // Reads fail with -1 from now on.
+    void setReadsFail(bool fail);
+    // The device stays enumerated but cannot be opened (missing access rights).
+    void setOpenable(bool openable);
+    // Gone while possibly open: every later write and read fails.
+    void unplug();
+
+    bool isPlugged() const;
+    bool isOpenable() const;
+    bool isOpen() const;
+    int64_t writeCount() const;
+    int openCount() const;
+
+  protected:
+    // One output report that reached the device: report id first, padded with zeros to
+    // outputReportLength. Runs on the writing thread; may queue input and attach or detach
+    // devices on the bus.
+    virtual void onOutput(std::span<const uint8_t> report) = 0;
+    virtual void onOpened() {}
+    virtual void onClosed() {}
+
+  private:
+    friend class VirtualHidBus;
+    friend class VirtualHandle;
+
+    int hostWrite(VirtualHidBus& bus, const uint8_t* data, std::size_t length, int timeoutMs);
+    int hostRead(VirtualHidBus& bus, uint8_t* buffer, std::size_t capacity, int timeoutMs);
+    void hostOpened();
+    void hostClosed();
+
+    const uint16_t vendorId_;
+    const uint16_t productId_;
+    const std::size_t outputReportLength_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable inputArrived_;
+    std::deque<std::vector<uint8_t>> input_;
+    int64_t writes_ = 0;
+    int64_t failWritesFrom_ = -1;
+    bool writesBlock_ = false;
+    int writeDelayMs_ = 0;
+    bool readsFail_ = false;
+    bool openable_ = true;
+    bool plugged_ = true;
+    int openHandles_ = 0;
+    int opens_ = 0;
+};
+
+}  // namespace orvanta::sim

@@ -1,0 +1,65 @@
+#include "sim/VirtualHidBus.h"
+
+#include <algorithm>
+
+namespace orvanta::sim {
+
+class VirtualHandle final : public HidHandle {
+  public:
+    VirtualHandle(VirtualHidBus& bus, std::shared_ptr<VirtualDevice> device)
+        : bus_(bus), device_(std::move(device)) {
+        device_->hostOpened();
+    }
+    ~VirtualHandle() override { device_->hostClosed(); }
+
+    int write(const uint8_t* data, std::size_t length, int timeoutMs) override {
+        return device_->hostWrite(bus_, data, length, timeoutMs);
+    }
+    int read(uint8_t* buffer, std::size_t capacity, int timeoutMs) override {
+        return device_->hostRead(bus_, buffer, capacity, timeoutMs);
+    }
+
+  private:
+    VirtualHidBus& bus_;
+    std::shared_ptr<VirtualDevice> device_;
+};
+
+void VirtualHidBus::attach(std::shared_ptr<VirtualDevice> device) {
+    std::lock_guard lock(mutex_);
+    devices_.push_back(std::move(device));
+}
+
+void VirtualHidBus::removeFromEnumeration(const VirtualDevice& device) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(devices_, [&](const auto& d) { return d.get() == &device; });
+}
+
+void VirtualHidBus::detach(const VirtualDevice& device) {
+    removeFromEnumeration(device);
+    const_cast<VirtualDevice&>(device).unplug();
+}
+
+std::vector<std::shared_ptr<VirtualDevice>> VirtualHidBus::devices() const {
+    std::lock_guard lock(mutex_);
+    return devices_;
+}
+
+std::unique_ptr<HidHandle> VirtualHidBus::open(uint16_t vendorId, uint16_t productId) {
+    std::shared_ptr<VirtualDevice> match;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = std::find_if(devices_.begin(), devices_.end(), [&](const auto& d) {
+            return d->vendorId() == vendorId && d->productId() == productId;
+        });
+        if (it == devices_.end()) {
+            return nullptr;
+        }
+        match = *it;
+    }
+    if (!match->isOpenable()) {
+        return nullptr;
+    }
+    return std::make_unique<VirtualHandle>(*this, std::move(match));
+}
+
+}  // namespace orvanta::sim

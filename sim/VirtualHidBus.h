@@ -1,0 +1,41 @@
+#pragma once
+// A HID bus in memory: simulated devices in an enumeration order, behind the same backend
+// interface as real hidapi.
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "devices/HidBackend.h"
+#include "sim/VirtualDevice.h"
+
+namespace orvanta::sim {
+
+class VirtualHidBus final : public HidBackend {
+  public:
+    explicit VirtualHidBus(BusTiming timing = BusTiming::Instant) : timing_(timing) {}
+
+    // Appends a device to the enumeration order; it can be opened from then on.
+    void attach(std::shared_ptr<VirtualDevice> device);
+    // Removes a device from the bus as if unplugged: handles open on it fail from now on.
+    void detach(const VirtualDevice& device);
+    // Removes it from the enumeration only; an open handle keeps working (a device that
+    // re-enumerates once the host lets go of it).
+    void removeFromEnumeration(const VirtualDevice& device);
+    std::vector<std::shared_ptr<VirtualDevice>> devices() const;
+
+    std::unique_ptr<HidHandle> open(uint16_t vendorId, uint16_t productId) override;
+
+    BusTiming timing() const { return timing_; }
+    // Time-outs and write delays that Instant timing skipped, added up.
+    int64_t virtualElapsedMs() const { return elapsedMs_.load(); }
+    void addVirtualElapsed(int64_t ms) { elapsedMs_ += ms; }
+
+  private:
+    const BusTiming timing_;
+    mutable std::mutex mutex_;
+    std::vector<std::shared_ptr<VirtualDevice>> devices_;
+    std::atomic<int64_t> elapsedMs_{0};
+};
+
+}  // namespace orvanta::sim

@@ -1,0 +1,75 @@
+#pragma once
+// A front end for tests: keeps what the window would show and answers file dialogs from a
+// script. Safe to read from the test thread while the worker calls it.
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/MainWindow.h"
+
+namespace orvanta::testing {
+
+struct DeviceButtonState {
+    bool visible = false;
+    int x = 0;
+    int y = 0;
+};
+
+struct DialogCall {
+    FileDialogKind kind;
+    std::string initialPath;
+};
+
+class RecordingWindow final : public MainWindow {
+  public:
+    explicit RecordingWindow(const DeviceCatalogue& catalogue);
+
+    // Script for the next dialogs, in order: a path to confirm, or nullopt to cancel. An
+    // unscripted dialog is cancelled.
+    void answerDialog(std::optional<std::string> path);
+    // Called on the worker with every status text before it is recorded (tests can block).
+    void onStatus(std::function<void(const std::string&)> hook);
+
+    std::vector<std::string> statuses() const;
+    std::string status() const;
+    ProgressMode progressMode() const;
+    int progressPosition() const;
+    // Every position the bar showed, in order.
+    std::vector<int> progressHistory() const;
+    bool buttonVisible(int slot) const;
+    std::string buttonText(int slot) const;
+    // The slots whose buttons are visible, ascending.
+    std::vector<int> visibleButtons() const;
+    DeviceButtonState deviceButton(uint32_t kindIndex) const;
+    // Kind indexes of visible device buttons, in catalogue order.
+    std::vector<uint32_t> visibleDeviceButtons() const;
+    std::vector<DialogCall> dialogs() const;
+
+  protected:
+    void applyStatus(const std::string& text) override;
+    void applyProgress(ProgressMode mode, int position) override;
+    void applyButtonText(int slot, const std::string& text) override;
+    void applyButtonVisible(int slot, bool visible) override;
+    void applyDeviceButton(uint32_t kindIndex, bool visible, int x, int y) override;
+    std::optional<std::string> runFileDialog(const FileDialogRules& rules,
+                                             std::string_view initialPath) override;
+
+  private:
+    mutable std::mutex mutex_;
+    std::function<void(const std::string&)> statusHook_;
+    std::vector<std::string> statuses_;
+    ProgressMode mode_ = ProgressMode::Hidden;
+    int position_ = 0;
+    std::vector<int> progressHistory_;
+    bool buttonVisible_[kSlotCount] = {true, false, false, false, false, false, false, false};
+    std::string buttonText_[kSlotCount] = {"Find Devices", "Update"};
+    std::map<uint32_t, DeviceButtonState> deviceButtons_;
+    std::deque<std::optional<std::string>> dialogAnswers_;
+    std::vector<DialogCall> dialogs_;
+};
+
+}  // namespace orvanta::testing
