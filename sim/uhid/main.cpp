@@ -1,0 +1,220 @@
+// orvanta-uhid: simulated instruments as real HID devices through the kernel's uhid driver, so
+// that hidapi, and with it orvanta-tool and orvanta-cli, find them over hidraw.
+#include <poll.h>
+#include <signal.h>
+
+#include <CLI/CLI.hpp>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "devices/KnownKinds.h"
+#include "sim/SimulatedInstrument.h"
+#include "sim/VirtualHidBus.h"
+#include "sim/uhid/InstrumentList.h"
+#include "sim/uhid/UhidBridge.h"
+
+namespace {
+
+using namespace orvanta;
+using namespace orvanta::sim;
+using Clock = std::chrono::steady_clock;
+
+// A full-speed device sends at most one report per millisecond, and hidraw keeps only 64 unread
+// reports, so long answers are paced to that rate.
+constexpr auto kInputInterval = std::chrono::milliseconds(1);
+// How soon a device that appears or leaves without a host request (reset by signal) is seen.
+constexpr auto kIdlePoll = std::chrono::milliseconds(10);
+
+volatile sig_atomic_t gStop = 0;
+volatile sig_atomic_t gReset = 0;
+
+void onStop(int) {
+    gStop = 1;
+}
+void onReset(int) {
+    gReset = 1;
+}
+
+void installSignals() {
+    struct sigaction action {};
+    action.sa_handler = onStop;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    action.sa_handler = onReset;
+    sigaction(SIGUSR1, &action, nullptr);
+}
+
+struct Instrument {
+    std::unique_ptr<SimulatedInstrument> sim;
+    int64_t refuseFrom = -1;  // bootloader writes refused from this one on; -1: none
+    std::shared_ptr<VirtualDevice> faultedDevice;
+};
+
+std::string fileNameOf(const DeviceKind& kind) {
+    std::string name;
+    for (const char* c = kind.displayName; *c != '\0'; ++c) {
+        name += *c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    }
+    return name + ".flash";
+}
+
+bool dumpFlash(const std::vector<Instrument>& instruments, const std::filesystem::path& dir) {
+    bool ok = true;
+    for (const auto& instrument : instruments) {
+        const auto path = dir / fileNameOf(instrument.sim->kind());
+        const auto partial = path.string() + ".partial";
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        const auto& flash = instrument.sim->flash();
+        out.write(reinterpret_cast<const char*>(flash.data()), std::streamsize(flash.size()));
+        out.close();
+        std::error_code error;
+        if (!out || (std::filesystem::rename(partial, path, error), error)) {
+            std::fprintf(stderr, "orvanta-uhid: cannot write %s\n", path.c_str());
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+// A bootloader that starts gets the refusal fault; a running instrument never does.
+void applyFaults(std::vector<Instrument>& instruments) {
+    for (auto& instrument : instruments) {
+        auto device = instrument.sim->device();
+        if (instrument.refuseFrom < 0 || device == instrument.faultedDevice) {
+            continue;
+        }
+        instrument.faultedDevice = device;
+        const auto mode = instrument.sim->mode();
+        if (device && (mode == InstrumentMode::HalfKay || mode == InstrumentMode::Kboot)) {
+            device->failWritesFrom(instrument.refuseFrom);
+        }
+    }
+}
+
+void waitForWork(const uhid::UhidBridge& bridge, Clock::time_point nextInput) {
+    std::vector<pollfd> fds;
+    for (int fd : bridge.pollFds()) {
+        fds.push_back(pollfd{fd, POLLIN, 0});
+    }
+    auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(kIdlePoll);
+    if (bridge.hasPendingInput()) {
+        wait = std::max(std::chrono::nanoseconds(0), nextInput - Clock::now());
+    }
+    const timespec timeout{static_cast<time_t>(wait.count() / 1000000000),
+                           static_cast<long>(wait.count() % 1000000000)};
+    ppoll(fds.data(), fds.size(), &timeout, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Presents simulated Orvanta instruments as USB HID devices through /dev/uhid."};
+    std::vector<std::string> items;
+    std::vector<std::string> refusals;
+    std::string dumpDir;
+    app.add_option("instruments", items,
+                   "KIND[:STATE], KIND a name or key, STATE running (default), halfkay or kboot")
+        ->required();
+    app.add_option("--refuse-from", refusals,
+                   "KIND:K: the bootloader of KIND refuses write K and every later one "
+                   "(counted from 0 each time it starts)");
+    app.add_option("--dump-flash", dumpDir,
+                   "at the end, write each instrument's flash to DIR/NAME.flash");
+    app.footer("SIGUSR1 presses the reset button of every running instrument; SIGTERM ends.");
+    CLI11_PARSE(app, argc, argv);
+
+    KnownKinds known;
+    VirtualHidBus bus(BusTiming::RealTime);
+    std::vector<Instrument> instruments;
+    std::vector<uhid::InstrumentChoice> choices;
+    std::string message;
+    for (const auto& argument : items) {
+        std::string_view rest = argument;
+        while (!rest.empty()) {
+            const auto comma = rest.find(',');
+            const auto choice =
+                uhid::parseInstrument(known.catalogue, rest.substr(0, comma), message);
+            if (!choice) {
+                std::fprintf(stderr, "orvanta-uhid: %s\n", message.c_str());
+                return 2;
+            }
+            choices.push_back(*choice);
+            rest = comma == std::string_view::npos ? "" : rest.substr(comma + 1);
+        }
+    }
+    for (const auto& choice : choices) {
+        instruments.push_back(Instrument{
+            std::make_unique<SimulatedInstrument>(bus, known.catalogue.kindAt(choice.kindIndex)),
+            -1, nullptr});
+    }
+    for (const auto& refusal : refusals) {
+        const auto colon = refusal.rfind(':');
+        const auto kind =
+            uhid::findKind(known.catalogue, std::string_view(refusal).substr(0, colon), message);
+        char* end = nullptr;
+        const long long k =
+            colon == std::string::npos ? -1 : std::strtoll(refusal.c_str() + colon + 1, &end, 10);
+        if (!kind || k < 0 || *end != '\0') {
+            std::fprintf(stderr, "orvanta-uhid: --refuse-from %s: %s\n", refusal.c_str(),
+                         kind ? "K must be a number from 0" : message.c_str());
+            return 2;
+        }
+        bool found = false;
+        for (auto& instrument : instruments) {
+            if (&instrument.sim->kind() == &known.catalogue.kindAt(*kind)) {
+                instrument.refuseFrom = k;
+                found = true;
+            }
+        }
+        if (!found) {
+            std::fprintf(stderr, "orvanta-uhid: --refuse-from %s: no such instrument\n",
+                         refusal.c_str());
+            return 2;
+        }
+    }
+
+    installSignals();
+    uhid::UhidBridge bridge(bus, uhid::openKernelPort);
+    for (std::size_t i = 0; i < instruments.size(); ++i) {
+        instruments[i].sim->switchTo(choices[i].mode);
+    }
+    applyFaults(instruments);
+    if (!bridge.sync()) {
+        std::fprintf(stderr,
+                     "orvanta-uhid: cannot create a uhid device: %s (needs the uhid module "
+                     "and write access to /dev/uhid)\n",
+                     std::strerror(errno));
+        return 1;
+    }
+    std::printf("orvanta-uhid: %zu devices\n", bridge.uhidDeviceCount());
+    std::fflush(stdout);
+
+    auto nextInput = Clock::now();
+    while (gStop == 0) {
+        if (gReset != 0) {
+            gReset = 0;
+            for (auto& instrument : instruments) {
+                if (instrument.sim->mode() == InstrumentMode::Running) {
+                    instrument.sim->pressReset();
+                }
+            }
+        }
+        applyFaults(instruments);
+        bridge.sync();
+        waitForWork(bridge, nextInput);
+        bridge.serviceEvents();
+        if (Clock::now() >= nextInput && bridge.hasPendingInput()) {
+            bridge.sendInputs();
+            nextInput = Clock::now() + kInputInterval;
+        }
+    }
+    return dumpDir.empty() || dumpFlash(instruments, dumpDir) ? 0 : 1;
+}

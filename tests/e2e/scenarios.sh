@@ -1,0 +1,158 @@
+#!/bin/sh
+# The end-to-end scenarios, run inside the guest by its /init: orvanta-cli with its hidapi
+# backend against orvanta-uhid. Ends with the line "N passed, M failed".
+passed=0
+failed=0
+pass() { passed=$((passed + 1)); echo "ok - $1"; }
+fail() { failed=$((failed + 1)); echo "FAIL - $1"; }
+
+hidraw_count() { ls /dev/hidraw* 2>/dev/null | wc -l; }
+
+# Polls for up to 10 s until the command succeeds.
+eventually() {
+  tries=0
+  while ! "$@" >/dev/null 2>&1; do
+    tries=$((tries + 1))
+    [ "$tries" -ge 100 ] && return 1
+    sleep 0.1
+  done
+}
+count_is() { [ "$(hidraw_count)" -eq "$1" ]; }
+
+# start_uhid N ARGS...: orvanta-uhid with ARGS, once its N devices have their hidraw nodes.
+start_uhid() {
+  expected=$1
+  shift
+  orvanta-uhid "$@" >/tmp/uhid.log 2>&1 &
+  uhid_pid=$!
+  eventually count_is "$expected" || { echo "orvanta-uhid $*: no $expected hidraw nodes"; cat /tmp/uhid.log; }
+}
+stop_uhid() {
+  kill -TERM "$uhid_pid"
+  wait "$uhid_pid" || { echo "orvanta-uhid ended with $?"; cat /tmp/uhid.log; }
+  eventually count_is 0
+}
+
+# cli ARGS...: runs orvanta-cli; its status lines in /tmp/cli.out, its exit status in $cli_status.
+cli() {
+  orvanta-cli "$@" >/tmp/cli.out 2>/tmp/cli.err
+  cli_status=$?
+}
+# expect NAME STATUS LINE...: the last cli run exited with STATUS and printed every LINE.
+expect() {
+  name=$1 status=$2
+  shift 2
+  ok=1
+  [ "$cli_status" -eq "$status" ] || ok=0
+  for line in "$@"; do grep -qxF "$line" /tmp/cli.out || ok=0; done
+  if [ $ok -eq 1 ]; then pass "$name"; else
+    fail "$name (exit $cli_status)"
+    sed 's/^/    /' /tmp/cli.out /tmp/cli.err
+  fi
+}
+
+# flash_matches FLASH BIN: the flash holds BIN from address 0 and is erased (0xFF) after it.
+flash_matches() {
+  size=$(wc -c <"$2")
+  cmp -n "$size" "$1" "$2" >/dev/null &&
+    [ "$(tail -c +$((size + 1)) "$1" | tr -d '\377' | wc -c)" -eq 0 ]
+}
+
+# bump FILE OFFSET: adds 1 to the byte at OFFSET, so a round trip must carry a changed byte.
+bump() {
+  b=$(od -An -tu1 -j "$2" -N1 "$1" | tr -d ' ')
+  printf "\\$(printf %o $(((b + 1) % 256)))" | dd of="$1" bs=1 seek="$2" conv=notrunc 2>/dev/null
+}
+
+brio=1fc9:815b halfkay=16c0:0478 loom=16d0:0e9f
+has_cli=1
+command -v orvanta-cli >/dev/null || { has_cli=0; fail "orvanta-cli is in the guest"; }
+
+# --- the bridge alone: ids as hidapi sees them; a reset replaces one uhid device by another
+start_uhid 2 brio loom:kboot
+if hid-probe $brio $loom >/tmp/probe.out; then pass "hidapi opens each simulated device at its ids"; else
+  fail "hidapi opens each simulated device at its ids"; cat /tmp/probe.out; fi
+kill -USR1 "$uhid_pid"
+if eventually hid-probe $halfkay && ! hid-probe $brio >/dev/null; then
+  pass "a reset turns the running Brio into a HalfKay bootloader"; else
+  fail "a reset turns the running Brio into a HalfKay bootloader"; fi
+stop_uhid
+
+if [ $has_cli -eq 1 ]; then
+  # --- Find Devices
+  start_uhid 4 brio loom:kboot kite dyad2
+  cli list
+  expect "list finds four kinds at once" 0 "Devices found, select one"
+  for name in Brio Kite "Dyad 2" Loom; do
+    grep -q "^$name" /tmp/cli.out || fail "list names $name"
+  done
+  grep -q "^Nimbus" /tmp/cli.out && fail "list names no Nimbus"
+  stop_uhid
+
+  start_uhid 1 nimbus:halfkay
+  cli list
+  expect "a HalfKay bootloader counts for Brio and Nimbus" 0 "Devices found, select one"
+  grep -q "^Nimbus" /tmp/cli.out && grep -q "^Brio" /tmp/cli.out || fail "list names Brio and Nimbus"
+  stop_uhid
+
+  # --- Updates, compared with the loader's own image of the file
+  mkdir -p /tmp/flash
+  start_uhid 1 brio:halfkay --dump-flash /tmp/flash
+  cli update --device brio /e2e/brio_fw.hex
+  expect "Brio updated through HalfKay" 0 "Updating in progress..." "Updated successfully"
+  eventually hid-probe $brio || fail "Brio restarts into its firmware after the update"
+  stop_uhid
+  orvanta-cli inspect /e2e/brio_fw.hex --bin /tmp/brio_fw.bin >/dev/null
+  if flash_matches /tmp/flash/brio.flash /tmp/brio_fw.bin; then pass "Brio's flash holds the file"; else
+    fail "Brio's flash holds the file"; fi
+
+  start_uhid 1 loom:kboot --dump-flash /tmp/flash
+  cli update --device loom /e2e/loom_fw.hex
+  expect "Loom updated through KBOOT" 0 "Updating in progress..." "Updated successfully"
+  stop_uhid
+  orvanta-cli inspect /e2e/loom_fw.hex --bin /tmp/loom_fw.bin >/dev/null
+  if flash_matches /tmp/flash/loom.flash /tmp/loom_fw.bin; then pass "Loom's flash holds the file"; else
+    fail "Loom's flash holds the file"; fi
+
+  # --- A refused frame: hid_write fails for it, as a stalled control transfer does
+  start_uhid 1 brio:halfkay --refuse-from brio:5
+  cli update --device brio /e2e/brio_fw.hex
+  expect "a HalfKay block refused" 1 "Update failed (111)"
+  stop_uhid
+
+  start_uhid 1 loom:kboot --refuse-from loom:10
+  cli update --device loom /e2e/loom_fw.hex
+  expect "a KBOOT data frame refused" 1 "Update failed (45)"
+  stop_uhid
+
+  # --- Presets: save, load a changed file, save again
+  start_uhid 1 brio
+  cli save --device brio /tmp/brio1.orvanta
+  expect "Brio presets saved" 0 "File saved successfully"
+  [ "$(wc -c </tmp/brio1.orvanta)" -eq 704640 ] || fail "Brio's preset file has 704640 bytes"
+  cp /tmp/brio1.orvanta /tmp/brio2.orvanta
+  bump /tmp/brio2.orvanta 138
+  bump /tmp/brio2.orvanta 352000
+  cli load --device brio /tmp/brio2.orvanta
+  expect "Brio presets loaded" 0 "File loaded successfully"
+  cli save --device brio /tmp/brio3.orvanta
+  if cmp /tmp/brio2.orvanta /tmp/brio3.orvanta; then pass "Brio keeps the loaded presets"; else
+    fail "Brio keeps the loaded presets"; fi
+  stop_uhid
+
+  start_uhid 1 nimbus
+  cli save-bank-b --device nimbus /tmp/bank1.orvanta
+  expect "Nimbus bank B saved" 0 "File saved successfully"
+  [ "$(wc -c </tmp/bank1.orvanta)" -eq 1220736 ] || fail "the bank file has 1220736 bytes"
+  cp /tmp/bank1.orvanta /tmp/bank2.orvanta
+  bump /tmp/bank2.orvanta 138
+  bump /tmp/bank2.orvanta 610000
+  cli load-bank-b --device nimbus /tmp/bank2.orvanta
+  expect "Nimbus bank B loaded" 0 "Presets loaded successfully"
+  cli save-bank-b --device nimbus /tmp/bank3.orvanta
+  if cmp /tmp/bank2.orvanta /tmp/bank3.orvanta; then pass "Nimbus keeps the loaded bank B"; else
+    fail "Nimbus keeps the loaded bank B"; fi
+  stop_uhid
+fi
+
+echo "$passed passed, $failed failed"
