@@ -147,7 +147,7 @@ TEST(DeviceLink, AWriteThatNeverCompletesReturnsAfterItsTimeOut) {
     LinkOnBus t(BusTiming::RealTime);
     ASSERT_TRUE(t.link.open(kVid, kPid));
     t.device->setWritesBlock(true);
-    const auto message = counting(64);
+    const auto message = counting(65);
 
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(t.link.writeRaw(message.data(), 65, 50), -1);
