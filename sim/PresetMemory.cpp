@@ -44,8 +44,7 @@ PresetMessage makeMessage(uint16_t code, uint16_t first, uint16_t second, uint32
 }
 
 uint32_t seedOf(const DeviceKind& kind, uint16_t area, uint16_t index, uint32_t n) {
-    return mix(mix(mix(kind.vendorId << 16 ^ kind.productId) ^ (uint32_t{area} << 16 | index)) ^
-               n);
+    return mix(mix(mix(kind.vendorId << 16 ^ kind.productId) ^ (uint32_t{area} << 16 | index)) ^ n);
 }
 
 using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
@@ -182,7 +181,8 @@ void PresetMemory::format(const DeviceKind& kind) {
             records_[{area, index}] = factoryRecord(kind, area, index);
         }
     }
-    wavetables_ = layout.wavetables ? wavetableMessages(kind.productId) : std::vector<PresetMessage>{};
+    wavetables_ =
+        layout.wavetables ? wavetableMessages(kind.productId) : std::vector<PresetMessage>{};
     formatted_ = true;
 }
 
@@ -241,8 +241,7 @@ bool PresetMemory::loadFrom(const std::string& path) {
         loaded.records_[{static_cast<uint16_t>(area), static_cast<uint16_t>(index)}] =
             std::move(messages);
     }
-    if (!readMessages(file.get(), size, loaded.wavetables_) ||
-        std::ftell(file.get()) != size) {
+    if (!readMessages(file.get(), size, loaded.wavetables_) || std::ftell(file.get()) != size) {
         return false;
     }
     loaded.formatted_ = true;

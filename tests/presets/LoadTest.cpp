@@ -63,15 +63,15 @@ TEST(Load, NimbusBankFilesLandInTheBankTheyAreLoadedInto) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fromB ? "bank B into bank A" : "bank A into bank B");
         RunningTool t(kNimbus);
-        const std::string source = t.file("source.orvanta");
-        t.tool.window.answerDialog(source);
+        const std::string sourcePath = t.file("source.orvanta");
+        t.tool.window.answerDialog(sourcePath);
         c.fromB ? t.tool.dispatcher.saveBankB() : t.tool.dispatcher.savePresets();
-        const std::vector<uint8_t> saved = testing::readBytes(source);
+        const std::vector<uint8_t> saved = testing::readBytes(sourcePath);
         const sim::PresetMemory before = t.instrument.presets();
         t.device().keepReceived(false);
         t.device().keepReceived(true);
 
-        t.tool.window.answerDialog(source);
+        t.tool.window.answerDialog(sourcePath);
         c.into == 1 ? t.tool.dispatcher.loadBankB() : t.tool.dispatcher.loadPresets();
 
         EXPECT_EQ(t.tool.window.status(),
@@ -132,7 +132,8 @@ TEST(Load, FailuresShowTheirCodeAndSendWhatTheRulesSay) {
     const LoadFailure cases[] = {
         {"device not openable", kBrio, [](RunningTool& t) { t.device().setOpenable(false); },
          "Presets transfer failed (2)", 0, 0},
-        {"a write fails", kBrio, [](RunningTool& t) { t.device().failWritesFrom(t.device().writeCount() + 5); },
+        {"a write fails", kBrio,
+         [](RunningTool& t) { t.device().failWritesFrom(t.device().writeCount() + 5); },
          "Presets transfer failed (3)", 5, 0},
         {"one DataEnd refused", kBrio, [](RunningTool& t) { t.device().refuseDataEnd(3); },
          "Presets transfer failed (5)", brioMessages, 0},
@@ -210,11 +211,11 @@ TEST(Load, DialogsShareOnePathBuffer) {
     const std::string chosen = t.file("chosen.orvanta");
     testing::writeSized(chosen, 3);
     t.tool.window.answerDialog(chosen);
-    t.tool.dispatcher.loadBankB();    // chosen, refused by size
+    t.tool.dispatcher.loadBankB();       // chosen, refused by size
     t.tool.dispatcher.loadWavetables();  // opens on it; cancelled
-    t.tool.dispatcher.saveBankB();    // proposes its default name; cancelled
-    t.tool.dispatcher.loadPresets();  // opens on that proposal; cancelled
-    t.tool.dispatcher.savePresets();  // proposes bank A's default name; cancelled
+    t.tool.dispatcher.saveBankB();       // proposes its default name; cancelled
+    t.tool.dispatcher.loadPresets();     // opens on that proposal; cancelled
+    t.tool.dispatcher.savePresets();     // proposes bank A's default name; cancelled
 
     std::vector<std::string> initial;
     for (const auto& call : t.tool.window.dialogs()) {
@@ -236,14 +237,31 @@ TEST(Operations, BankOperationsDoNothingOnAKindWithoutBanks) {
     EXPECT_EQ(t.device().writeCount(), 0);
 }
 
+TEST(Operations, AKindWithoutPresetsSavesNothingAndLoadsNothing) {
+    RunningTool t(kQuill);
+    const std::string path = t.file("q.orvanta");
+    testing::writeSized(path, 704640);
+    t.tool.window.answerDialog(t.file("new.orvanta"));
+    t.tool.window.answerDialog(path);
+    t.tool.dispatcher.savePresets();
+    t.tool.dispatcher.loadPresets();
+    EXPECT_EQ(t.statuses(),
+              (std::vector<std::string>{"Select presets file to save", "Transfer in progress...",
+                                        "Presets transfer failed (99)",
+                                        "Select presets file to load", "Wrong presets file"}));
+    EXPECT_EQ(t.tool.window.dialogs()[0].initialPath, "");
+    EXPECT_EQ(t.device().writeCount(), 0);
+    EXPECT_EQ(t.folder.names(), std::vector<std::string>{"q.orvanta"});
+}
+
 TEST(Operations, ARunningBootloaderIsRefusedBeforeAnythingElse) {
     const struct {
         uint32_t kind;
         void (RequestDispatcher::*handler)();
     } cases[] = {
-        {kBrio, &RequestDispatcher::savePresets},    {kBrio, &RequestDispatcher::saveBankB},
-        {kBrio, &RequestDispatcher::loadPresets},    {kBrio, &RequestDispatcher::loadWavetables},
-        {kNimbus, &RequestDispatcher::saveBankB},    {kNimbus, &RequestDispatcher::loadBankB},
+        {kBrio, &RequestDispatcher::savePresets},      {kBrio, &RequestDispatcher::saveBankB},
+        {kBrio, &RequestDispatcher::loadPresets},      {kBrio, &RequestDispatcher::loadWavetables},
+        {kNimbus, &RequestDispatcher::saveBankB},      {kNimbus, &RequestDispatcher::loadBankB},
         {kNimbus, &RequestDispatcher::loadWavetables},
     };
     for (const auto& c : cases) {

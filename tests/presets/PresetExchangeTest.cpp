@@ -127,9 +127,9 @@ TEST_F(Exchange, DumpAnswerEndsOnDataEndOrAfterOneSilence) {
     got.clear();
     device->script.push_back({message(0x0004), message(0x0202), message(0x0001, 0, 0xEE)});
     EXPECT_EQ(transfer().dump(0, 0, collect), PresetTransfer::DumpEnd::Answered);
-    EXPECT_EQ(got, (std::vector<PresetMessage>{asMessage(message(0x0004)),
-                                               asMessage(message(0x0202)),
-                                               asMessage(message(0x0001, 0, 0xEE))}));
+    EXPECT_EQ(got,
+              (std::vector<PresetMessage>{asMessage(message(0x0004)), asMessage(message(0x0202)),
+                                          asMessage(message(0x0001, 0, 0xEE))}));
     EXPECT_EQ(tool.bus.virtualElapsedMs(), PresetTransfer::kReplyTimeoutMs);
 }
 

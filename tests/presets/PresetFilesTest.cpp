@@ -39,10 +39,17 @@ TEST(PresetFiles, AcceptExactlyTheSizeOfTheSelectedKind) {
 
 TEST(PresetFiles, PresetsAreTestedBeforeBanks) {
     KnownKinds kinds;
-    DeviceKind both{kinds.catalogue, "Both", 1, 1, 1,
-                    DeviceKind::bit(DeviceKind::FeaturePresets) |
-                        DeviceKind::bit(DeviceKind::FeatureBanks),
-                    0, 0, 0, "both"};
+    DeviceKind both{
+        kinds.catalogue,
+        "Both",
+        1,
+        1,
+        1,
+        DeviceKind::bit(DeviceKind::FeaturePresets) | DeviceKind::bit(DeviceKind::FeatureBanks),
+        0,
+        0,
+        0,
+        "both"};
     kinds.catalogue.select(kinds.catalogue.size() - 1);
     testing::ScratchFolder folder;
     testing::writeSized(folder.path("bank.orvanta"), 1220736);

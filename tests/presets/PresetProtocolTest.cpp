@@ -41,10 +41,10 @@ TEST(PresetProtocol, RewritesOnlyTheAreaOfDataHeadersForABank) {
         int32_t bank;
         uint16_t sent;
     } cases[] = {
-        {0x0004, 0, -1, 0}, {0x0004, 3, -1, 3}, {0x0004, 0, 0, 0}, {0x0004, 1, 0, 0},
-        {0x0004, 2, 0, 2},  {0x0004, 3, 0, 2},  {0x0004, 0, 1, 1}, {0x0004, 1, 1, 1},
-        {0x0004, 2, 1, 3},  {0x0004, 3, 1, 3},  {0x0004, 4, 0, 4}, {0x0004, 4, 1, 4},
-        {0x0004, 0x0100, 1, 0x0100}, {0x0001, 1, 0, 1}, {0x0104, 1, 0, 1}, {0x0002, 3, 0, 3},
+        {0x0004, 0, -1, 0},          {0x0004, 3, -1, 3}, {0x0004, 0, 0, 0}, {0x0004, 1, 0, 0},
+        {0x0004, 2, 0, 2},           {0x0004, 3, 0, 2},  {0x0004, 0, 1, 1}, {0x0004, 1, 1, 1},
+        {0x0004, 2, 1, 3},           {0x0004, 3, 1, 3},  {0x0004, 4, 0, 4}, {0x0004, 4, 1, 4},
+        {0x0004, 0x0100, 1, 0x0100}, {0x0001, 1, 0, 1},  {0x0104, 1, 0, 1}, {0x0002, 3, 0, 3},
     };
     for (const auto& c : cases) {
         PresetMessage message{};
@@ -57,7 +57,8 @@ TEST(PresetProtocol, RewritesOnlyTheAreaOfDataHeadersForABank) {
         putLe16(expected, 4, c.sent);
 
         PresetProtocol::rewriteForBank(message, c.bank);
-        EXPECT_EQ(message, expected) << "code " << c.code << " area " << c.area << " bank " << c.bank;
+        EXPECT_EQ(message, expected)
+            << "code " << c.code << " area " << c.area << " bank " << c.bank;
     }
 }
 

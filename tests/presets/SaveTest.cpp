@@ -158,8 +158,7 @@ TEST(Save, CancelledDialogEmptiesTheStatusAndTouchesNothing) {
     RunningTool t(kBrio);
     const int64_t writes = t.device().writeCount();
     t.tool.dispatcher.savePresets();
-    EXPECT_EQ(t.statuses(),
-              (std::vector<std::string>{"Select presets file to save", ""}));
+    EXPECT_EQ(t.statuses(), (std::vector<std::string>{"Select presets file to save", ""}));
     EXPECT_EQ(t.device().writeCount(), writes);
     EXPECT_TRUE(t.progress().empty());
     EXPECT_TRUE(t.folder.names().empty());
