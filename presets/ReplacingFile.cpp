@@ -1,6 +1,7 @@
 #include "presets/ReplacingFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -50,6 +51,11 @@ bool ReplacingFile::create(const std::string& target) {
             ::close(fd);
             ::unlink(name.c_str());
             return false;
+        }
+        // A replaced file keeps its permissions.
+        struct stat existing {};
+        if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+            ::fchmod(fd, existing.st_mode & 07777);
         }
         std::setvbuf(file_, nullptr, _IOFBF, kWriteBufferBytes);
         temporary_ = std::move(name);

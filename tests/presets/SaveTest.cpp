@@ -32,6 +32,9 @@ TEST(Save, BrioPresetsGiveTheWholeFileWithEveryText) {
     RunningTool t(kBrio);
     const std::string path = t.file("mine.orvanta");
     testing::writeBytes(path, {1, 2, 3});  // replaced, not appended to
+    namespace fs = std::filesystem;
+    const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read;
+    fs::permissions(path, mode);
     t.tool.window.answerDialog(path);
 
     t.tool.dispatcher.savePresets();
@@ -50,6 +53,7 @@ TEST(Save, BrioPresetsGiveTheWholeFileWithEveryText) {
     EXPECT_FALSE(t.device().inPcConnection());
     EXPECT_FALSE(t.device().isOpen());
     EXPECT_EQ(t.folder.names(), std::vector<std::string>{"mine.orvanta"});
+    EXPECT_EQ(fs::status(path).permissions(), mode);
 }
 
 TEST(Save, NimbusBanksGiveEqualSizesFromTheirOwnAreas) {
