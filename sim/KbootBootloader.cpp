@@ -59,9 +59,9 @@ int64_t KbootBootloader::dataFrameCount() const {
     return dataFrames_;
 }
 
-std::vector<uint8_t> KbootBootloader::commandTags() const {
+std::vector<KbootBootloader::Command> KbootBootloader::commands() const {
     std::lock_guard lock(stateMutex_);
-    return commandTags_;
+    return commands_;
 }
 
 void KbootBootloader::onOpened() {
@@ -89,7 +89,8 @@ void KbootBootloader::onCommand(std::span<const uint8_t> report) {
     const uint32_t second = getLe32(report, kHeader + 8);
     {
         std::lock_guard lock(stateMutex_);
-        commandTags_.push_back(tag);
+        commands_.push_back(
+            {tag, report[kHeader + 1], report[kHeader + 3], getLe16(report, 2), first, second});
         // A command ends any data phase the host gave up on.
         inDataPhase_ = false;
     }

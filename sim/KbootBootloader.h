@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 #include "sim/VirtualDevice.h"
 
@@ -50,8 +51,16 @@ class KbootBootloader final : public VirtualDevice {
     uint32_t lastEraseByteCount() const;
     uint32_t lastWriteByteCount() const;
     int64_t dataFrameCount() const;
-    // Every command tag received, in order.
-    std::vector<uint8_t> commandTags() const;
+    struct Command {
+        uint8_t tag;
+        uint8_t flags;
+        uint8_t parameterCount;
+        uint16_t payloadLength;
+        uint32_t first;
+        uint32_t second;
+    };
+    // Every command received, in order.
+    std::vector<Command> commands() const;
 
   protected:
     void onOutput(std::span<const uint8_t> report) override;
@@ -79,7 +88,7 @@ class KbootBootloader final : public VirtualDevice {
     uint32_t lastEraseByteCount_ = 0;
     uint32_t lastWriteByteCount_ = 0;
     int64_t dataFrames_ = 0;
-    std::vector<uint8_t> commandTags_;
+    std::vector<Command> commands_;
 };
 
 }  // namespace orvanta::sim
