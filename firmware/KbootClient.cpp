@@ -51,7 +51,8 @@ int KbootClient::writeFrame(std::span<const uint8_t> payload, FrameKind kind) {
 
 KbootClient::Answer KbootClient::readFrame(int timeoutMs) {
     for (int reports = 1;; ++reports) {
-        const int received = link_.readRaw(frame_.data(), static_cast<int>(frame_.size()), timeoutMs);
+        const int received =
+            link_.readRaw(frame_.data(), static_cast<int>(frame_.size()), timeoutMs);
         switch (classifyReport(frame_, received)) {
             case ReportKind::NoAnswer:
                 return std::nullopt;
@@ -98,9 +99,8 @@ int KbootClient::writeImage(const char* path) {
     if (erase != kSuccess) {
         return erase;
     }
-    const int command =
-        checkGenericResponse(sendCommand(kWriteMemory, kFlagHasDataPhase, kStartAddress, length),
-                             kWriteMemory);
+    const int command = checkGenericResponse(
+        sendCommand(kWriteMemory, kFlagHasDataPhase, kStartAddress, length), kWriteMemory);
     if (command != kAnswerOk) {
         return kWriteCommandFailedBase + command;
     }

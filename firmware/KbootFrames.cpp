@@ -14,8 +14,8 @@ void buildFrame(Frame frame, ReportId reportId, std::span<const uint8_t> payload
     std::copy_n(payload.begin(), length, frame.begin() + kHeaderLength);
 }
 
-void buildCommandPacket(std::span<uint8_t, kCommandPacketLength> packet, uint8_t tag,
-                        uint8_t flags, uint32_t first, uint32_t second) {
+void buildCommandPacket(std::span<uint8_t, kCommandPacketLength> packet, uint8_t tag, uint8_t flags,
+                        uint32_t first, uint32_t second) {
     packet[0] = tag;
     packet[1] = flags;
     packet[2] = 0;

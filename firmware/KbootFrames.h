@@ -58,8 +58,8 @@ inline constexpr uint32_t kEraseGranularity = 4096;
 void buildFrame(Frame frame, ReportId reportId, std::span<const uint8_t> payload);
 
 // Tag, flags, 0, parameter count 2, then the two parameters little-endian.
-void buildCommandPacket(std::span<uint8_t, kCommandPacketLength> packet, uint8_t tag,
-                        uint8_t flags, uint32_t first, uint32_t second);
+void buildCommandPacket(std::span<uint8_t, kCommandPacketLength> packet, uint8_t tag, uint8_t flags,
+                        uint32_t first, uint32_t second);
 
 enum class ReportKind {
     NoAnswer,  // too short, another report id, or a length beyond the bytes received

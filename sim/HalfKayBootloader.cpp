@@ -69,7 +69,6 @@ void HalfKayBootloader::onOutput(std::span<const uint8_t> report) {
     }
 }
 
-
 std::shared_ptr<VirtualDevice> makeHalfKayBootloader(SimulatedInstrument& instrument) {
     return std::make_shared<HalfKayBootloader>(instrument);
 }

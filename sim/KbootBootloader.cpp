@@ -214,8 +214,7 @@ uint32_t KbootBootloader::erase(uint32_t start, uint32_t count) {
     return kStatusSuccess;
 }
 
-void KbootBootloader::answer(Answer which, uint8_t responseTag, uint32_t status,
-                             uint32_t value) {
+void KbootBootloader::answer(Answer which, uint8_t responseTag, uint32_t status, uint32_t value) {
     Fault fault;
     {
         std::lock_guard lock(stateMutex_);
@@ -236,7 +235,9 @@ void KbootBootloader::answer(Answer which, uint8_t responseTag, uint32_t status,
     }
     putLe32(frame, kHeader + 8, field);
 
-    const int empties = fault == Fault::EmptyReports49 ? 49 : fault == Fault::EmptyReports50 ? 50 : 0;
+    const int empties = fault == Fault::EmptyReports49   ? 49
+                        : fault == Fault::EmptyReports50 ? 50
+                                                         : 0;
     std::array<uint8_t, kReportLength> empty{};
     empty[0] = kCommandIn;
     for (int i = 0; i < empties; ++i) {

@@ -29,14 +29,14 @@ class KbootBootloader final : public VirtualDevice {
     enum class Answer { GetProperty, FlashEraseRegion, WriteMemory, WriteMemoryFinal, Reset };
     enum class Fault {
         None,
-        Silent,            // no answer at all
-        NotGeneric,        // response tag 0xA7 instead of 0xA0
-        OtherCommandTag,   // answers as if to another command
-        ErrorStatus,       // refuses (kStatusFlashAlignmentError); a refused Reset does not reset
-        ShortReport,       // only 3 bytes of the report arrive
-        ReportId4,         // the answer comes behind report id 4
-        EmptyReports49,    // 49 reports of length 0, then the answer
-        EmptyReports50,    // 50 reports of length 0, then the answer
+        Silent,           // no answer at all
+        NotGeneric,       // response tag 0xA7 instead of 0xA0
+        OtherCommandTag,  // answers as if to another command
+        ErrorStatus,      // refuses (kStatusFlashAlignmentError); a refused Reset does not reset
+        ShortReport,      // only 3 bytes of the report arrive
+        ReportId4,        // the answer comes behind report id 4
+        EmptyReports49,   // 49 reports of length 0, then the answer
+        EmptyReports50,   // 50 reports of length 0, then the answer
     };
 
     explicit KbootBootloader(SimulatedInstrument& instrument);

@@ -1,7 +1,7 @@
 #include "tests/firmware/FirmwareFiles.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <random>
 

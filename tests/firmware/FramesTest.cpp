@@ -34,16 +34,20 @@ TEST(KbootFrames, CommandFramesEqualTheExampleFrames) {
         Bytes expected;
     };
     const Case cases[] = {
-        {"erase 4096", commandFrame(kboot::kFlashEraseRegion, 0, 0, 4096),
+        {"erase 4096",
+         commandFrame(kboot::kFlashEraseRegion, 0, 0, 4096),
          {0x01, 0x00, 0x0C, 0x00, 0x02, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
           0x00}},
-        {"write 1024", commandFrame(kboot::kWriteMemory, kboot::kFlagHasDataPhase, 0, 1024),
+        {"write 1024",
+         commandFrame(kboot::kWriteMemory, kboot::kFlagHasDataPhase, 0, 1024),
          {0x01, 0x00, 0x0C, 0x00, 0x04, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00,
           0x00}},
-        {"property 1", commandFrame(kboot::kGetProperty, 0, kboot::kCurrentVersion, 0),
+        {"property 1",
+         commandFrame(kboot::kGetProperty, 0, kboot::kCurrentVersion, 0),
          {0x01, 0x00, 0x0C, 0x00, 0x07, 0x00, 0x00, 0x02, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
           0x00}},
-        {"reset", commandFrame(kboot::kReset, 0, 0, 0),
+        {"reset",
+         commandFrame(kboot::kReset, 0, 0, 0),
          {0x01, 0x00, 0x0C, 0x00, 0x0B, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
           0x00}},
     };
@@ -133,8 +137,8 @@ TEST(KbootFrames, GenericResponseFaultsAreJudgedInOrder) {
 }
 
 TEST(KbootFrames, EraseCoversWholeMultiplesOf4096) {
-    const std::pair<uint32_t, uint32_t> cases[] = {
-        {0, 0}, {1, 4096}, {33, 4096}, {4096, 4096}, {4097, 8192}, {0xFFFF0, 0x100000}};
+    const std::pair<uint32_t, uint32_t> cases[] = {{0, 0},       {1, 4096},    {33, 4096},
+                                                   {4096, 4096}, {4097, 8192}, {0xFFFF0, 0x100000}};
     for (const auto& [count, erased] : cases) {
         EXPECT_EQ(kboot::eraseByteCount(count), erased) << count;
     }

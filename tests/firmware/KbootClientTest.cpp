@@ -151,10 +151,10 @@ TEST_F(KbootClientTest, ReportsOfAnotherIdOrEmptyReportsEndTheReadAsTheyShould) 
         std::size_t leftQueued;
     };
     const Case cases[] = {
-        {Fault::ReportId4, 31, 0, 0},      // at once, no second read
+        {Fault::ReportId4, 31, 0, 0},  // at once, no second read
         {Fault::ShortReport, 31, 0, 0},
-        {Fault::EmptyReports49, 0, 0, 0},  // the proper answer is used
-        {Fault::EmptyReports50, 32, 0, 1}, // the 50th report's zero bytes are judged
+        {Fault::EmptyReports49, 0, 0, 0},   // the proper answer is used
+        {Fault::EmptyReports50, 32, 0, 1},  // the 50th report's zero bytes are judged
     };
     const std::string file = rig.imageFile(testing::patternBytes(40));
     for (const Case& c : cases) {

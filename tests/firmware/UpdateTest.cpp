@@ -24,7 +24,8 @@ using Step = KbootBootloader::Answer;
 struct UpdateTest : ::testing::Test {
     // Puts one instrument of kind i on the bus in mode, then finds and selects it.
     sim::SimulatedInstrument& plugIn(uint32_t i, InstrumentMode mode) {
-        instrument = std::make_unique<sim::SimulatedInstrument>(tool.bus, tool.kinds.catalogue.kindAt(i));
+        instrument =
+            std::make_unique<sim::SimulatedInstrument>(tool.bus, tool.kinds.catalogue.kindAt(i));
         instrument->switchTo(mode);
         tool.findAndSelect(i);
         EXPECT_EQ(tool.catalogue().selectedIndex(), i);
@@ -154,12 +155,12 @@ TEST_F(UpdateTest, EveryKindWithABootloaderIsUpdatedEndToEnd) {
         int lastProgress;
     };
     const Case cases[] = {
-        {kBrio, 200000, 99},        // HalfKay: the whole flash
-        {kNimbus, 1000, 99},        // HalfKay
-        {kDyad2, 0x1F000, 100},     // KBOOT: the whole flash
-        {kQuill, 5000, 100},        // KBOOT
+        {kBrio, 200000, 99},          // HalfKay: the whole flash
+        {kNimbus, 1000, 99},          // HalfKay
+        {kDyad2, 0x1F000, 100},       // KBOOT: the whole flash
+        {kQuill, 5000, 100},          // KBOOT
         {kLoom, 0x100000 - 16, 100},  // KBOOT: the largest image the loader takes
-        {kPike, 777, 100},          // KBOOT
+        {kPike, 777, 100},            // KBOOT
     };
     for (const Case& c : cases) {
         const DeviceKind& kind = tool.kinds.catalogue.kindAt(c.kind);
@@ -169,8 +170,8 @@ TEST_F(UpdateTest, EveryKindWithABootloaderIsUpdatedEndToEnd) {
             plugIn(c.kind, viaHalfKay ? InstrumentMode::HalfKay : InstrumentMode::Kboot);
         std::fill(target.flash().begin(), target.flash().end(), uint8_t{0x00});
         const std::vector<uint8_t> image = testing::patternBytes(c.imageSize);
-        const std::string path = files.write(std::string(kind.key) + "_2.0.hex",
-                                             testing::hexText({{0, image}}));
+        const std::string path =
+            files.write(std::string(kind.key) + "_2.0.hex", testing::hexText({{0, image}}));
         const std::size_t from = tool.window.statuses().size();
 
         update(path);
@@ -246,24 +247,32 @@ std::vector<FailureCase> failureCases() {
                      },
                      11});
     cases.push_back({"corrupt file", kQuill, InstrumentMode::Kboot, {}, 21, true});
-    cases.push_back({"image larger than the flash", kDyad2, InstrumentMode::Kboot,
-                     [](UpdateTest&) {}, 34});
+    cases.push_back(
+        {"image larger than the flash", kDyad2, InstrumentMode::Kboot, [](UpdateTest&) {}, 34});
     cases.push_back({"data writes refused from frame 2", kLoom, InstrumentMode::Kboot,
-                     [](UpdateTest& t) { t.kboot()->failWritesFrom(2 + 2); }, 45});
+                     [](UpdateTest& t) {
+                         t.tool.window.onStatus([&t](const std::string& text) {
+                             if (text == "Updating in progress...") {
+                                 // After the erase and WriteMemory commands.
+                                 t.kboot()->failWritesFrom(t.kboot()->writeCount() + 2 + 2);
+                             }
+                         });
+                     },
+                     45});
     cases.push_back({"unplugged during the data phase", kLoom, InstrumentMode::Kboot,
                      [](UpdateTest& t) { t.kboot()->unplugAtDataFrame(3); }, 45});
     cases.push_back({"HalfKay refuses block 0, nothing at the own ids", kBrio,
-                     InstrumentMode::HalfKay,
-                     [](UpdateTest& t) { t.halfKay()->failWritesFrom(0); }, 111});
+                     InstrumentMode::HalfKay, [](UpdateTest& t) { t.halfKay()->failWritesFrom(0); },
+                     111});
     cases.push_back({"HalfKay unplugged at block 3", kNimbus, InstrumentMode::HalfKay,
                      [](UpdateTest& t) { t.halfKay()->unplugAtBlock(3); }, 111});
-    cases.push_back({"corrupt file, a device at the own ids", kBrio, InstrumentMode::HalfKay,
-                     [](UpdateTest& t) {
-                         t.tool.bus.attach(std::make_shared<sim::RecordingDevice>(
-                             t.tool.kinds.brio.usbVendorId(), t.tool.kinds.brio.usbProductId(),
-                             65));
-                     },
-                     121, true});
+    cases.push_back(
+        {"corrupt file, a device at the own ids", kBrio, InstrumentMode::HalfKay,
+         [](UpdateTest& t) {
+             t.tool.bus.attach(std::make_shared<sim::RecordingDevice>(
+                 t.tool.kinds.brio.usbVendorId(), t.tool.kinds.brio.usbProductId(), 65));
+         },
+         121, true});
     return cases;
 }
 
