@@ -1,6 +1,7 @@
 // The KBOOT client against the simulated KBOOT bootloader.
 #include <gtest/gtest.h>
 
+#include "firmware/KbootFrames.h"
 #include "sim/KbootBootloader.h"
 #include "sim/RecordingDevice.h"
 #include "tests/firmware/FlashRig.h"
@@ -70,6 +71,33 @@ TEST_F(KbootClientTest, ImageSizesSetEraseWriteFramesAndProgress) {
         EXPECT_EQ(loom.flash(), expected);
         // Reset restarted the instrument once the client closed it.
         EXPECT_EQ(loom.mode(), InstrumentMode::Running);
+    }
+}
+
+TEST_F(KbootClientTest, TheImageIsWrittenUpToItsExtent) {
+    // A gap must not leave the end unwritten; overlapping records must not stretch the write.
+    const std::vector<uint8_t> low = testing::patternBytes(16);
+    const std::vector<uint8_t> again(16, 0x42);
+    struct Case {
+        const char* name;
+        std::vector<testing::HexSegment> segments;
+        uint32_t written;
+    };
+    const Case cases[] = {
+        {"gap", {{0, low}, {0x2000, low}}, 0x2010},
+        {"overlap", {{0, low}, {0, again}}, 16},
+        {"not from 0", {{0x1000, low}}, 0x1010},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loom.switchTo(InstrumentMode::Kboot);
+        boot = std::dynamic_pointer_cast<KbootBootloader>(loom.device());
+        ASSERT_EQ(flash(rig.files.write("extent.hex", testing::hexText(c.segments))), 0);
+        EXPECT_EQ(boot->lastWriteByteCount(), c.written);
+        EXPECT_EQ(boot->lastEraseByteCount(), kboot::eraseByteCount(c.written));
+        const testing::HexSegment& last = c.segments.back();
+        EXPECT_TRUE(
+            std::equal(last.bytes.begin(), last.bytes.end(), loom.flash().begin() + last.address));
     }
 }
 
