@@ -1,6 +1,7 @@
 #pragma once
 // Connects the window thread to the one worker thread. The window thread only stores 1
 // into request flags; the worker serves the first set flag, then clears them all.
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -75,7 +76,7 @@ class RequestDispatcher {
 
     int32_t selectionState_ = 0;
     std::atomic<uint32_t> pending_[kSlotCount] = {};
-    void (RequestDispatcher::*handlers_[kSlotCount])();
+    std::array<void (RequestDispatcher::*)(), kSlotCount> handlers_;
     std::unique_ptr<std::atomic<uint32_t>[]> devicePending_;
     const uint32_t kindCount_;
 

@@ -1,7 +1,5 @@
 #include "firmware/FirmwareImage.h"
 
-#include <cstring>
-
 namespace orvanta {
 
 void FirmwareImage::reset() {
@@ -10,12 +8,22 @@ void FirmwareImage::reset() {
     baseAddress = 0;
     dataByteCount = 0;
     endSeen = 0;
+    highestLoadedEnd_ = 0;
+    lowestLoaded_ = Capacity;
 }
 
-// Placeholder until the loader lands.
-void FirmwareImage::readBytes(int32_t, int32_t length, uint8_t* destination) const {
-    if (length > 0) {
+void FirmwareImage::readBytes(int32_t address, int32_t length, uint8_t* destination) const {
+    if (length <= 0) {
+        return;
+    }
+    // Widened so that address + length cannot wrap around.
+    if (address < 0 || int64_t{address} + length >= int64_t{Capacity}) {
         std::memset(destination, 0xFF, static_cast<std::size_t>(length));
+        return;
+    }
+    const auto start = static_cast<std::size_t>(address);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(length); ++i) {
+        destination[i] = loaded[start + i] != 0 ? bytes[start + i] : uint8_t{0xFF};
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -7,12 +8,23 @@
 namespace orvanta {
 
 // Reads Intel HEX text into the firmware image. Worker thread only.
+//
+// A field (2 hex digits, 4 for an address or an address record's value) gives a value only
+// when every one of its characters is a hexadecimal digit, upper or lower case.
 class IntelHexReader {
   public:
+    static constexpr int32_t kLoadCannotOpen = -1;
+    static constexpr int32_t kLoadRefused = -2;
+    // Lines of up to this many characters, line end included, are judged whole; longer ones
+    // in pieces of this many characters, each piece judged as a line of its own.
+    static constexpr std::size_t kLinePieceMax = 1023;
+
     explicit IntelHexReader(FirmwareImage& image) : image_(image) {}
 
-    // The data byte count (0 or more) with out set to the image's bytes; -1 when the file
-    // cannot be opened, -2 when a line is not an acceptable record (out unchanged then).
+    // Resets the image, then reads the file record by record until its end or the end-of-file
+    // record. Returns the data byte count (0 or more) with out set to the image's bytes;
+    // kLoadCannotOpen when the file cannot be opened or read, kLoadRefused when a line is not
+    // an acceptable record. On failure out is unchanged. "\r\n" and "\n" end a line alike.
     int32_t load(const char* path, const uint8_t*& out);
     // One line with its line end: true when taken (stored, applied or ignored).
     bool parseLine(std::string_view line);
@@ -20,7 +32,11 @@ class IntelHexReader {
     FirmwareImage& image() { return image_; }
 
   private:
+    static constexpr std::size_t kReadChunkBytes = 64 * 1024;
+
     FirmwareImage& image_;
+    // The file is read in chunks and split into lines here; lines never outlive one load.
+    std::array<char, kReadChunkBytes> chunk_;
 };
 
 }  // namespace orvanta

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "devices/DeviceLink.h"
+#include "sim/RecordingDevice.h"
+#include "sim/VirtualHidBus.h"
+
+namespace orvanta {
+namespace {
+
+using sim::BusTiming;
+using sim::RecordingDevice;
+using sim::VirtualHidBus;
+
+constexpr uint16_t kVid = 0x16D0;
+constexpr uint16_t kPid = 0x0DAF;
+
+struct LinkOnBus {
+    explicit LinkOnBus(BusTiming timing = BusTiming::Instant) : bus(timing), link(bus) {
+        bus.attach(device);
+    }
+    VirtualHidBus bus;
+    DeviceLink link;
+    std::shared_ptr<RecordingDevice> device = std::make_shared<RecordingDevice>(kVid, kPid, 65);
+};
+
+std::vector<uint8_t> counting(std::size_t n) {
+    std::vector<uint8_t> bytes(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        bytes[i] = static_cast<uint8_t>(i + 1);
+    }
+    return bytes;
+}
+
+TEST(DeviceLink, SendsMessagesBehindReportIdZeroPaddedToTheReportLength) {
+    LinkOnBus t;
+    ASSERT_TRUE(t.link.open(kVid, kPid));
+
+    const auto tooLong = counting(65);
+    EXPECT_FALSE(t.link.writeReport(tooLong.data(), 65));
+    EXPECT_TRUE(t.device->outputs().empty());
+    EXPECT_EQ(t.device->writeCount(), 0);
+
+    const auto full = counting(64);
+    EXPECT_TRUE(t.link.writeReport(full.data(), 64));
+    const auto shortMessage = counting(10);
+    EXPECT_TRUE(t.link.writeReport(shortMessage.data(), 10));
+
+    const auto outputs = t.device->outputs();
+    ASSERT_EQ(outputs.size(), 2u);
+    std::vector<uint8_t> expectedFull{0x00};
+    expectedFull.insert(expectedFull.end(), full.begin(), full.end());
+    EXPECT_EQ(outputs[0], expectedFull);
+    std::vector<uint8_t> expectedShort(65, 0);
+    std::copy(shortMessage.begin(), shortMessage.end(), expectedShort.begin() + 1);
+    EXPECT_EQ(outputs[1], expectedShort);
+}
+
+TEST(DeviceLink, ReadsQueuedReportsInOrderAndLeavesTheBufferOnTimeOut) {
+    LinkOnBus t;
+    ASSERT_TRUE(t.link.open(kVid, kPid));
+    std::array<uint8_t, 64> buffer;
+    buffer.fill(0xAB);
+
+    EXPECT_EQ(t.link.readReport(buffer.data(), 64), 0);
+    EXPECT_EQ(t.bus.virtualElapsedMs(), 1000);
+    for (uint8_t b : buffer) {
+        ASSERT_EQ(b, 0xAB);
+    }
+
+    // Reports that arrive while no read waits, also just after a read timed out, are kept.
+    t.device->queueInput(std::vector<uint8_t>(64, 1));
+    t.device->queueInput(std::vector<uint8_t>(64, 2));
+    EXPECT_EQ(t.link.readReport(buffer.data(), 64), 64);
+    EXPECT_EQ(buffer[0], 1);
+    EXPECT_EQ(t.link.readRaw(buffer.data(), 64, 5), 64);
+    EXPECT_EQ(buffer[0], 2);
+}
+
+TEST(DeviceLink, TakesTheFirstOfTwoDevicesWithTheSameIds) {
+    LinkOnBus t;
+    auto second = std::make_shared<RecordingDevice>(kVid, kPid, 65);
+    t.bus.attach(second);
+
+    EXPECT_TRUE(t.link.probe(kVid, kPid));
+    EXPECT_FALSE(t.link.isOpen());
+    ASSERT_TRUE(t.link.open(kVid, kPid));
+    const auto message = counting(64);
+    EXPECT_TRUE(t.link.writeReport(message.data(), 64));
+    EXPECT_EQ(t.device->outputs().size(), 1u);
+    EXPECT_EQ(second->openCount(), 0);
+    EXPECT_EQ(t.device->openCount(), 2);
+}
+
+TEST(DeviceLink, ProbeAndOpenFailWithoutADeviceAndCloseIsHarmless) {
+    VirtualHidBus bus;
+    DeviceLink link(bus);
+    EXPECT_FALSE(link.probe(kVid, kPid));
+    link.close();
+    EXPECT_FALSE(link.open(kVid, kPid));
+    EXPECT_FALSE(link.isOpen());
+    link.close();
+    link.close();
+    EXPECT_FALSE(link.isOpen());
+}
+
+TEST(DeviceLink, ClosesOnceAndReopens) {
+    LinkOnBus t;
+    ASSERT_TRUE(t.link.open(kVid, kPid));
+    EXPECT_TRUE(t.device->isOpen());
+    t.link.close();
+    t.link.close();
+    EXPECT_FALSE(t.device->isOpen());
+    EXPECT_TRUE(t.link.open(kVid, kPid));
+}
+
+TEST(DeviceLink, AnUnpluggedDeviceFailsWritesAndReadsUntilClosed) {
+    LinkOnBus t;
+    ASSERT_TRUE(t.link.open(kVid, kPid));
+    t.bus.detach(*t.device);
+    const auto message = counting(64);
+    std::array<uint8_t, 64> buffer{};
+    EXPECT_FALSE(t.link.writeReport(message.data(), 64));
+    EXPECT_EQ(t.link.writeRaw(message.data(), 64, 1000), -1);
+    EXPECT_EQ(t.link.readReport(buffer.data(), 64), -1);
+    EXPECT_EQ(t.link.readRaw(buffer.data(), 64, 1000), -1);
+    EXPECT_TRUE(t.link.isOpen());
+    t.link.close();
+    EXPECT_FALSE(t.link.probe(kVid, kPid));
+}
+
+TEST(DeviceLink, AFailedWriteReportsFailure) {
+    LinkOnBus t;
+    ASSERT_TRUE(t.link.open(kVid, kPid));
+    const auto message = counting(64);
+    t.device->failWritesFrom(1);
+    EXPECT_TRUE(t.link.writeReport(message.data(), 64));
+    EXPECT_FALSE(t.link.writeReport(message.data(), 64));
+    EXPECT_EQ(t.device->outputs().size(), 1u);
+}
+
+TEST(DeviceLink, AWriteThatNeverCompletesReturnsAfterItsTimeOut) {
+    LinkOnBus t(BusTiming::RealTime);
+    ASSERT_TRUE(t.link.open(kVid, kPid));
+    t.device->setWritesBlock(true);
+    const auto message = counting(65);
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(t.link.writeRaw(message.data(), 65, 50), -1);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    // Not a timing assertion: the write must not have been delivered, and must have ended.
+    EXPECT_TRUE(t.device->outputs().empty());
+    EXPECT_LT(waited, std::chrono::seconds(30));
+
+    // A write that completes after a delay within its time-out is delivered.
+    t.device->setWritesBlock(false);
+    t.device->setWriteDelayMs(5);
+    EXPECT_EQ(t.link.writeRaw(message.data(), 65, 1000), 65);
+    t.link.close();
+}
+
+}  // namespace
+}  // namespace orvanta

@@ -1,0 +1,28 @@
+#include <gtest/gtest.h>
+
+#include "devices/DeviceCatalogue.h"
+#include "devices/DeviceLink.h"
+#include "devices/HidapiBackend.h"
+#include "devices/KnownKinds.h"
+
+namespace orvanta {
+namespace {
+
+// These machines have no USB HID instrument attached: the real backend finds nothing.
+TEST(HidapiBackend, FindsNoInstrumentOnAMachineWithoutOne) {
+    HidapiBackend backend;
+    DeviceLink link(backend);
+    KnownKinds kinds;
+    for (uint32_t i = 0; i < kinds.catalogue.size(); ++i) {
+        const DeviceKind& kind = kinds.catalogue.kindAt(i);
+        EXPECT_FALSE(link.probe(kind.usbVendorId(), kind.usbProductId())) << kind.displayName;
+    }
+    EXPECT_FALSE(link.probe(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId));
+    EXPECT_FALSE(link.open(kinds.loom.usbVendorId(), kinds.loom.usbProductId()));
+    link.close();
+    link.close();
+    EXPECT_FALSE(link.isOpen());
+}
+
+}  // namespace
+}  // namespace orvanta
