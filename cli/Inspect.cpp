@@ -18,16 +18,10 @@ struct LoadedRange {
 };
 
 std::optional<LoadedRange> loadedRange(const FirmwareImage& image) {
-    std::optional<LoadedRange> range;
-    for (uint32_t address = 0; address < FirmwareImage::Capacity; ++address) {
-        if (image.loaded[address] != 0) {
-            if (!range) {
-                range = LoadedRange{address, address};
-            }
-            range->highest = address;
-        }
+    if (image.extent() == 0) {
+        return std::nullopt;
     }
-    return range;
+    return LoadedRange{image.lowestLoaded(), image.extent() - 1};
 }
 
 std::string hexAddress(uint32_t address) {
