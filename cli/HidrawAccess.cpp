@@ -113,20 +113,25 @@ std::vector<HidrawNode> listHidrawNodes(const fs::path& sysClassHidraw, const fs
     return nodes;
 }
 
-std::vector<std::string> inaccessibleInstrumentNotes(const DeviceCatalogue& catalogue,
-                                                     const std::vector<HidrawNode>& nodes) {
+int openError(const fs::path& node) {
+    const int fd = ::open(node.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    ::close(fd);
+    return 0;
+}
+
+std::vector<std::string> inaccessibleInstrumentNotes(
+    const DeviceCatalogue& catalogue, const std::vector<HidrawNode>& nodes,
+    const std::function<int(const fs::path&)>& tryOpen) {
     std::vector<std::string> notes;
     for (const HidrawNode& node : nodes) {
         const std::string who = whoHas(catalogue, node.ids);
         if (who.empty()) {
             continue;
         }
-        const int fd = ::open(node.node.c_str(), O_RDWR | O_CLOEXEC);
-        if (fd >= 0) {
-            ::close(fd);
-            continue;
-        }
-        const int why = errno;
+        const int why = tryOpen(node.node);
         if (why != EACCES && why != EPERM) {
             continue;
         }

@@ -3,6 +3,7 @@
 // "No devices found" on Linux is a missing udev rule.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,9 +34,14 @@ std::optional<UsbIds> usbIdsFromUevent(std::string_view uevent);
 std::vector<HidrawNode> listHidrawNodes(const std::filesystem::path& sysClassHidraw,
                                         const std::filesystem::path& devFolder);
 
+// The errno of opening node for reading and writing, 0 when it opens.
+int openError(const std::filesystem::path& node);
+
 // One line per node whose ids belong to a known kind or the HalfKay bootloader and that
-// cannot be opened for reading and writing, naming the node, the kinds and the fix.
-std::vector<std::string> inaccessibleInstrumentNotes(const DeviceCatalogue& catalogue,
-                                                     const std::vector<HidrawNode>& nodes);
+// cannot be opened for want of permission (tried with tryOpen), naming the node, the kind
+// and the fix.
+std::vector<std::string> inaccessibleInstrumentNotes(
+    const DeviceCatalogue& catalogue, const std::vector<HidrawNode>& nodes,
+    const std::function<int(const std::filesystem::path&)>& tryOpen = openError);
 
 }  // namespace orvanta::cli

@@ -19,8 +19,8 @@ void appendRecord(std::string& text, uint16_t address, uint8_t type,
                   std::span<const uint8_t> data) {
     uint32_t sum = static_cast<uint32_t>(data.size()) + (address >> 8) + (address & 0xFF) + type;
     char field[16];
-    std::snprintf(field, sizeof field, ":%02X%04X%02X", static_cast<unsigned>(data.size()),
-                  address, type);
+    std::snprintf(field, sizeof field, ":%02X%04X%02X", static_cast<unsigned>(data.size()), address,
+                  type);
     text += field;
     for (uint8_t byte : data) {
         std::snprintf(field, sizeof field, "%02X", byte);
@@ -96,8 +96,8 @@ std::vector<uint8_t> sampleWavetables() {
                 putLe16(payload, 2 * static_cast<std::size_t>(s),
                         static_cast<uint16_t>(static_cast<int16_t>(value * 16000.0)));
             }
-            appendMessage(out, 0x0001, static_cast<uint16_t>(table),
-                          static_cast<uint16_t>(chunk), payload);
+            appendMessage(out, 0x0001, static_cast<uint16_t>(table), static_cast<uint16_t>(chunk),
+                          payload);
         }
         appendMessage(out, 0x0002, static_cast<uint16_t>(table), 0);
     }
