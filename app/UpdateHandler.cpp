@@ -1,8 +1,64 @@
-// "Update": placeholder until the firmware update lands.
+// "Update": wait for a bootloader, choose and check a file, flash it.
+#include <string>
+
+#include "app/MainWindow.h"
 #include "app/RequestDispatcher.h"
+#include "app/ToolServices.h"
+#include "devices/DeviceCatalogue.h"
+#include "devices/Pause.h"
 
 namespace orvanta {
 
-void RequestDispatcher::updateFirmware() {}
+void RequestDispatcher::updateFirmware() {
+    FlashDriver& driver = services_.flashDriver;
+    window_.showBusyProgress();
+    // "Take SD card out and press Reset button." would be the prompt for instruments whose
+    // memory card must come out first; no known kind needs it.
+    window_.setStatus("Press reset button.");
+
+    // Counts only the pauses: a check that waits for a silent device adds nothing.
+    bool found = false;
+    for (int elapsedMs = 0; elapsedMs < kUpdateWaitLimitMs; elapsedMs += kBootloaderCheckPauseMs) {
+        if (driver.detectBootloader()) {
+            found = true;
+            break;
+        }
+        pause_.pauseMs(kBootloaderCheckPauseMs);
+    }
+    if (!found) {
+        window_.setStatus("Update failed (timeout exceeded)");
+        window_.hideProgress();
+        return;
+    }
+
+    window_.setStatus("Select firmware file");
+    if (!window_.chooseFirmwareFile(driver.firmwarePath)) {
+        window_.hideProgress();
+        window_.setStatus("");
+        return;
+    }
+    const char* path = driver.firmwarePath.c_str();
+    if (!catalogue_.nameHasKey(path)) {
+        window_.setStatus("Invalid firmware file (1)");
+        window_.hideProgress();
+        return;
+    }
+    if (!driver.looksLikeHexFile(path)) {
+        window_.setStatus("Invalid firmware file (2)");
+        window_.hideProgress();
+        return;
+    }
+
+    window_.resetProgress();
+    window_.setStatus("Updating in progress...");
+    const int result = driver.flashFirmware(path);
+    if (result != FlashDriver::kSuccess) {
+        // The bar stays where the writers left it.
+        window_.setStatus("Update failed (" + std::to_string(result) + ")");
+        return;
+    }
+    window_.setStatus("Updated successfully");
+    window_.hideProgress();
+}
 
 }  // namespace orvanta

@@ -11,6 +11,9 @@ class FirmwareImage {
   public:
     static constexpr uint32_t Capacity = 0x100000;
 
+    // Empty from the start, wherever the object lives.
+    FirmwareImage() { reset(); }
+
     // All 0xFF, nothing loaded, base, count, end flag and extent 0.
     void reset();
     // Fills destination with length bytes from address: the loaded bytes, 0xFF elsewhere;

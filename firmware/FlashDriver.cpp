@@ -1,20 +1,66 @@
 #include "firmware/FlashDriver.h"
 
+#include <cstdio>
+
+#include "devices/DeviceCatalogue.h"
+#include "firmware/HalfKayWriter.h"
+#include "firmware/KbootClient.h"
+
 namespace orvanta {
+
+namespace {
+
+bool isHexDigit(int c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+}  // namespace
 
 FlashDriver::FlashDriver(const DeviceCatalogue& catalogue, HalfKayWriter& halfKay,
                          KbootClient& kboot)
     : catalogue_(catalogue), halfKay_(halfKay), kboot_(kboot) {}
 
-// Placeholders until the update workflow lands.
 bool FlashDriver::detectBootloader() {
-    return false;
+    const DeviceKind& kind = catalogue_.selectedKind();
+    if (kind.has(DeviceKind::FeatureHalfKay) &&
+        halfKay_.probe(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId)) {
+        return true;
+    }
+    return kind.has(DeviceKind::FeatureKboot) &&
+           kboot_.queryInfo(kind.usbVendorId(), kind.usbProductId());
 }
-bool FlashDriver::looksLikeHexFile(const char*) {
-    return false;
+
+bool FlashDriver::looksLikeHexFile(const char* path) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    unsigned char head[3] = {};
+    const std::size_t got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    return got == sizeof head && head[0] == ':' && isHexDigit(head[1]) && isHexDigit(head[2]);
 }
-int FlashDriver::flashFirmware(const char*) {
-    return 1;
+
+int FlashDriver::flashFirmware(const char* path) {
+    if (catalogue_.selectedIndex() >= catalogue_.size()) {
+        return kNoSelectedKind;
+    }
+    const DeviceKind& kind = catalogue_.selectedKind();
+    int h = 1;
+    if (kind.has(DeviceKind::FeatureHalfKay)) {
+        h = halfKay_.flashFile(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId,
+                               path, static_cast<int32_t>(kind.flashSize),
+                               static_cast<int32_t>(kind.blockSize));
+        if (h == 0) {
+            return kSuccess;
+        }
+    }
+    // Every kind that gets here tries KBOOT, whether or not it has the feature.
+    const int k = kboot_.flashFile(kind.usbVendorId(), kind.usbProductId(), path);
+    if (k != 0 && h != 0 && kind.has(DeviceKind::FeatureHalfKay)) {
+        return h * 100 + k;
+    }
+    return k;
 }
 
 }  // namespace orvanta

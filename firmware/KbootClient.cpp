@@ -1,17 +1,130 @@
 #include "firmware/KbootClient.h"
 
+#include <algorithm>
+
+#include "devices/DeviceCatalogue.h"
+#include "devices/DeviceLink.h"
+#include "firmware/FirmwareImage.h"
+#include "firmware/IntelHexReader.h"
+
 namespace orvanta {
+
+using namespace kboot;
 
 KbootClient::KbootClient(DeviceLink& link, IntelHexReader& reader, FirmwareImage& image,
                          const DeviceCatalogue& catalogue)
     : link_(link), reader_(reader), image_(image), catalogue_(catalogue) {}
 
-// Placeholders until the KBOOT client lands.
-bool KbootClient::queryInfo(uint16_t, uint16_t) {
-    return false;
+bool KbootClient::queryInfo(uint16_t vendorId, uint16_t productId) {
+    if (!link_.open(vendorId, productId)) {
+        return false;
+    }
+    static constexpr uint32_t kProperties[] = {kCurrentVersion, kFlashSizeInBytes,
+                                               kFlashStartAddress, kFlashSectorSize};
+    bool allAnswered = true;
+    for (uint32_t property : kProperties) {
+        if (!sendCommand(kGetProperty, 0, property, 0)) {
+            allAnswered = false;
+            break;
+        }
+    }
+    link_.close();
+    return allAnswered;
 }
-int KbootClient::flashFile(uint16_t, uint16_t, const char*) {
-    return 11;
+
+int KbootClient::flashFile(uint16_t vendorId, uint16_t productId, const char* path) {
+    if (!link_.open(vendorId, productId)) {
+        return kNoDevice;
+    }
+    int code = writeImage(path);
+    if (code == kSuccess) {
+        code = reset();
+    }
+    link_.close();
+    return code;
+}
+
+int KbootClient::writeFrame(std::span<const uint8_t> payload, FrameKind kind) {
+    buildFrame(frame_, kind == FrameKind::Command ? kCommandOut : kDataOut, payload);
+    return link_.writeRaw(frame_.data(), static_cast<int>(frame_.size()), kFrameWriteTimeoutMs);
+}
+
+KbootClient::Answer KbootClient::readFrame(int timeoutMs) {
+    for (int reports = 1;; ++reports) {
+        const int received =
+            link_.readRaw(frame_.data(), static_cast<int>(frame_.size()), timeoutMs);
+        switch (classifyReport(frame_, received)) {
+            case ReportKind::NoAnswer:
+                return std::nullopt;
+            case ReportKind::Answer:
+                return std::span<const uint8_t>(frame_).subspan(kHeaderLength,
+                                                                declaredLength(frame_));
+            case ReportKind::Empty:
+                if (reports == kMaxReportsPerAnswer) {
+                    return std::span<const uint8_t>(frame_).subspan(kHeaderLength, 0);
+                }
+                break;
+        }
+    }
+}
+
+KbootClient::Answer KbootClient::sendCommand(uint8_t tag, uint8_t flags, uint32_t first,
+                                             uint32_t second) {
+    buildCommandPacket(packet_, tag, flags, first, second);
+    // A failed write shows up as a missing answer.
+    writeFrame(packet_, FrameKind::Command);
+    return readFrame(kAnswerTimeoutMs);
+}
+
+int KbootClient::checkGenericResponse(const Answer& answer, uint8_t expectedTag) const {
+    return kboot::checkGenericResponse(answer.has_value(), frame_, expectedTag);
+}
+
+int KbootClient::eraseRegion(uint32_t startAddress, uint32_t byteCount) {
+    const Answer answer = sendCommand(kFlashEraseRegion, 0, startAddress, byteCount);
+    const int check = checkGenericResponse(answer, kFlashEraseRegion);
+    return check == kAnswerOk ? kSuccess : kEraseFailedBase + check;
+}
+
+int KbootClient::writeImage(const char* path) {
+    const uint8_t* bytes = nullptr;
+    if (reader_.load(path, bytes) < 0) {
+        return kUnreadableFile;
+    }
+    // The extent, not the data byte count: gaps and overlapping records must neither leave the
+    // end of the image unwritten nor run past it.
+    const uint32_t length = std::min(image_.extent(), FirmwareImage::Capacity);
+
+    const int erase = eraseRegion(kStartAddress, eraseByteCount(length));
+    if (erase != kSuccess) {
+        return erase;
+    }
+    const int command = checkGenericResponse(
+        sendCommand(kWriteMemory, kFlagHasDataPhase, kStartAddress, length), kWriteMemory);
+    if (command != kAnswerOk) {
+        return kWriteCommandFailedBase + command;
+    }
+
+    for (uint32_t offset = 0; offset < length;) {
+        const uint32_t chunk = std::min(kDataChunkBytes, length - offset);
+        const int written = writeFrame({bytes + offset, chunk}, FrameKind::Data);
+        offset += chunk;
+        catalogue_.reportProgress(
+            static_cast<int32_t>(static_cast<uint64_t>(offset) * 100 / length));
+        if (written < 0) {
+            // Tells the bootloader that no more data comes; its final answer decides.
+            writeFrame({}, FrameKind::Data);
+            break;
+        }
+    }
+
+    const int last = checkGenericResponse(readFrame(kFinalAnswerTimeoutMs), kWriteMemory);
+    return last == kAnswerOk ? kSuccess : kWriteFinalFailedBase + last;
+}
+
+int KbootClient::reset() {
+    const int check = checkGenericResponse(sendCommand(kReset, 0, 0, 0), kReset);
+    return check == kAnswerOk ? kSuccess : kResetFailedBase + check;
 }
 
 }  // namespace orvanta

@@ -1,5 +1,10 @@
 #pragma once
+#include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
+
+#include "firmware/KbootFrames.h"
 
 namespace orvanta {
 
@@ -8,22 +13,57 @@ class DeviceLink;
 class FirmwareImage;
 class IntelHexReader;
 
-// Client of a KBOOT bootloader over HID (36-byte frames, report ids 1 to 3).
+// Client of a KBOOT bootloader over HID (36-byte frames, report ids 1 to 3). One per process;
+// worker thread only, one operation at a time (the frame buffer is shared by all exchanges).
 class KbootClient {
   public:
+    static constexpr int kFrameWriteTimeoutMs = 1000;
+    static constexpr int kAnswerTimeoutMs = 1000;
+    static constexpr int kFinalAnswerTimeoutMs = 10000;
+    static constexpr int kMaxReportsPerAnswer = 50;
+    static constexpr uint32_t kStartAddress = 0;
+    static constexpr uint32_t kDataChunkBytes = 32;
+
+    // Result codes of flashFile; a failed step adds its answer's sub-code to its base.
+    static constexpr int kSuccess = 0;
+    static constexpr int kNoDevice = 11;
+    static constexpr int kUnreadableFile = 21;
+    static constexpr int kEraseFailedBase = 30;
+    static constexpr int kWriteCommandFailedBase = 40;
+    static constexpr int kWriteFinalFailedBase = 44;
+    static constexpr int kResetFailedBase = 50;
+
     KbootClient(DeviceLink& link, IntelHexReader& reader, FirmwareImage& image,
                 const DeviceCatalogue& catalogue);
 
-    // True when a device with these ids opened and answered all four property queries.
+    // True when a device with these ids opened and answered the four property queries (1, 4,
+    // 3, 5), each within 1000 ms. Closes the device again.
     bool queryInfo(uint16_t vendorId, uint16_t productId);
-    // 0 on success, else 11, 21, 31-34, 41-48 or 51-54.
+    // Loads the file, erases, writes the image's extent from address 0, resets the device:
+    // 0 on success, else 11, 21, 31-34, 41-48 or 51-54. Reports progress up to 100.
     int flashFile(uint16_t vendorId, uint16_t productId, const char* path);
 
   private:
+    enum class FrameKind { Command, Data };
+    // A payload within frame_, or nothing.
+    using Answer = std::optional<std::span<const uint8_t>>;
+
+    // The link's write result: -1 on failure, else the bytes written (1000 ms).
+    int writeFrame(std::span<const uint8_t> payload, FrameKind kind);
+    // Reads up to 50 reports while they come empty, each within timeoutMs.
+    Answer readFrame(int timeoutMs);
+    Answer sendCommand(uint8_t tag, uint8_t flags, uint32_t first, uint32_t second);
+    int checkGenericResponse(const Answer& answer, uint8_t expectedTag) const;
+    int eraseRegion(uint32_t startAddress, uint32_t byteCount);
+    int writeImage(const char* path);
+    int reset();
+
     DeviceLink& link_;
     IntelHexReader& reader_;
     FirmwareImage& image_;
     const DeviceCatalogue& catalogue_;
+    std::array<uint8_t, kboot::kFrameLength> frame_{};
+    std::array<uint8_t, kboot::kCommandPacketLength> packet_{};
 };
 
 }  // namespace orvanta

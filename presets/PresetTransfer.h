@@ -1,31 +1,79 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "devices/PathBuffer.h"
+#include "presets/PresetMessage.h"
+#include "presets/ReplacingFile.h"
 
 namespace orvanta {
 
 class DeviceCatalogue;
 class DeviceLink;
 
-// Runs preset and wavetable transfers; holds the path buffer that their dialogs share.
+// Runs preset and wavetable transfers with the selected kind over the device link, and holds
+// the path buffer that their dialogs share. Worker thread only; one transfer at a time.
 class PresetTransfer {
   public:
+    // Result codes of saveToFile and loadFromFile, as the user sees them.
+    static constexpr int kOk = 0;
+    static constexpr int kSaveOpenDeviceFailed = 1;
+    static constexpr int kSaveFileFailed = 2;
+    static constexpr int kSaveRequestFailed = 3;
+    static constexpr int kSaveReadFailed = 4;
+    static constexpr int kSaveIncomplete = 5;
+    static constexpr int kLoadOpenFileFailed = 1;
+    static constexpr int kLoadOpenDeviceFailed = 2;
+    static constexpr int kLoadWriteFailed = 3;
+    static constexpr int kLoadNotAccepted = 5;
+
+    static constexpr int kReplyTimeoutMs = 1000;
+
+    enum class DumpEnd { Answered, RequestNotSent, ReadFailed };
+    using MessageSink = std::function<void(const PresetMessage&)>;
+
     PresetTransfer(DeviceLink& link, const DeviceCatalogue& catalogue);
 
     // True for the codes that the instrument acknowledges: 0x0002, 0x0006, 0x0021.
     static bool expectsReply(uint16_t code);
 
-    // 0, 1, 2, 3, 4 or 5 (see the save handlers).
+    // Writes the message and, for an acknowledged code, reads the reply (1000 ms). True when
+    // written and, where a reply is expected, accepted (bytes 2-3 non-zero).
+    bool sendMessage(const PresetMessage& message);
+    // Sends the setPcConnection message with state (1 enters, 0 leaves); sendMessage's result.
+    bool sendSetPcConnection(uint16_t state);
+    // Requests one area of one preset and hands every answer message to sink in arrival
+    // order; the answer ends with DataEnd (handed over) or after 1000 ms without a report.
+    DumpEnd dump(uint16_t area, uint16_t index, const MessageSink& sink);
+
+    // Saves presets first .. first + count - 1 of bank into the file named by filePath: 0, or
+    // 1 (device not opened), 2 (file not created or written), 3 (dump request not written),
+    // 4 (answer not read), 5 (the file would not pass the load check of the selected kind).
+    // Only a complete save replaces the file; any failure leaves an earlier file as it was.
     int saveToFile(int32_t bank, int32_t first, int32_t count);
-    // 0, 1, 2, 3 or 5.
+    // During a save: one dump appended to the file being written; 0, 2, 3 or 4.
+    int dumpToFile(uint16_t area, uint16_t index);
+    // During a save: appends a setPcConnection message with state to the file being written.
+    void recordSetPcConnection(uint16_t state);
+
+    // Replays the file named by filePath to the selected kind: see sendFile.
     int loadFromFile(int32_t bank);
+    // Replays the file message by message, rewriting DataHeader areas for bank (-1: none):
+    // 0, or 1 (file not opened or not read), 2 (device not opened), 3 (a write failed, the
+    // rest not sent), 5 (all sent, an acknowledgement refused or missing). Each acknowledged
+    // message waits up to 1000 ms for its reply. The file is only read.
+    int sendFile(const char* path, int32_t bank);
 
     PathBuffer filePath;
 
   private:
+    enum class Sent { WriteFailed, Accepted, Refused };
+    Sent send(const PresetMessage& message);
+
     DeviceLink& link_;
     const DeviceCatalogue& catalogue_;
+    // The file of the save in progress.
+    ReplacingFile saveFile_;
 };
 
 }  // namespace orvanta

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -160,6 +161,15 @@ TEST_P(LoadTable, LoadsCountsAndPlacesTheBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadTable, ::testing::ValuesIn(loadCases()),
                          [](const auto& p) { return std::string(p.param.name); });
+
+TEST(FirmwareImage, IsEmptyBeforeAnyLoad) {
+    const auto image = std::make_unique<FirmwareImage>();
+    EXPECT_TRUE(
+        std::all_of(image->bytes.begin(), image->bytes.end(), [](uint8_t b) { return b == 0xFF; }));
+    EXPECT_TRUE(
+        std::all_of(image->loaded.begin(), image->loaded.end(), [](uint8_t b) { return b == 0; }));
+    EXPECT_EQ(image->extent(), 0u);
+}
 
 TEST_F(HexFileTest, UnopenableFileGivesMinusOneAnEmptyImageAndLeavesOutAlone) {
     ASSERT_EQ(loadText(kSixteenAt0100), 16);

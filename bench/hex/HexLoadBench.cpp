@@ -1,0 +1,186 @@
+// Speed of IntelHexReader::load against objcopy's whole ihex-to-binary conversion of the same
+// file: the largest image the loader takes (1 MiB less 16 bytes) as 16-byte records with
+// extended linear address records. Prints figures; never fails on speed.
+//   hex_load_bench [load repetitions] [objcopy repetitions]
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "firmware/FirmwareImage.h"
+#include "firmware/IntelHexReader.h"
+
+namespace {
+
+orvanta::FirmwareImage image;
+orvanta::IntelHexReader reader(image);
+
+constexpr uint32_t kImageBytes = orvanta::FirmwareImage::Capacity - 16;
+
+void appendRecord(std::string& text, uint8_t type, uint16_t address, const uint8_t* data,
+                  unsigned length) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    auto put = [&text](uint8_t byte) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0xF];
+    };
+    unsigned sum = length + (address >> 8) + (address & 0xFF) + type;
+    text += ':';
+    put(static_cast<uint8_t>(length));
+    put(static_cast<uint8_t>(address >> 8));
+    put(static_cast<uint8_t>(address));
+    put(type);
+    for (unsigned i = 0; i < length; ++i) {
+        put(data[i]);
+        sum += data[i];
+    }
+    put(static_cast<uint8_t>(0x100 - (sum & 0xFF)));
+    text += '\n';
+}
+
+std::string makeImageText(std::vector<uint8_t>& expected) {
+    expected.resize(kImageBytes);
+    uint32_t state = 0x12345678;
+    for (auto& byte : expected) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = static_cast<uint8_t>(state);
+    }
+    std::string text;
+    text.reserve(3 * 1024 * 1024);
+    for (uint32_t address = 0; address < kImageBytes; address += 16) {
+        if ((address & 0xFFFF) == 0) {
+            const uint8_t upper[2] = {static_cast<uint8_t>(address >> 24),
+                                      static_cast<uint8_t>(address >> 16)};
+            appendRecord(text, 0x04, 0, upper, 2);
+        }
+        appendRecord(text, 0x00, static_cast<uint16_t>(address), expected.data() + address, 16);
+    }
+    text += ":00000001FF\n";
+    return text;
+}
+
+double seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+struct Timing {
+    double best;
+    double median;
+};
+
+template <typename Run>
+Timing timeRuns(int repetitions, Run run) {
+    std::vector<double> runs;
+    for (int i = 0; i < repetitions; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        runs.push_back(seconds(std::chrono::steady_clock::now() - start));
+    }
+    std::sort(runs.begin(), runs.end());
+    return {runs.front(), runs[runs.size() / 2]};
+}
+
+bool runObjcopy(const std::string& in, const std::string& out) {
+    const pid_t child = fork();
+    if (child == 0) {
+        execlp("objcopy", "objcopy", "-I", "ihex", "-O", "binary", in.c_str(), out.c_str(),
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+long peakRssKiB(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_maxrss;
+}
+
+// Resident set now, from /proc (Linux); -1 when unknown.
+long currentRssKiB() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr) {
+        return -1;
+    }
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "VmRSS: %ld", &kib) == 1) {
+            break;
+        }
+    }
+    std::fclose(status);
+    return kib;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int loadRepetitions = argc > 1 ? std::atoi(argv[1]) : 50;
+    const int objcopyRepetitions = argc > 2 ? std::atoi(argv[2]) : 10;
+
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("orvanta-hex-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string hexPath = (dir / "image.hex").string();
+    const std::string binPath = (dir / "image.bin").string();
+    std::vector<uint8_t> expected;
+    {
+        const std::string text = makeImageText(expected);
+        std::FILE* file = std::fopen(hexPath.c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+    }
+    const double megabytes = static_cast<double>(std::filesystem::file_size(hexPath)) / 1e6;
+    const long rssBefore = currentRssKiB();
+
+    // Warm the page cache and check the result once.
+    const uint8_t* out = nullptr;
+    const int32_t count = reader.load(hexPath.c_str(), out);
+    if (count != static_cast<int32_t>(kImageBytes) ||
+        !std::equal(expected.begin(), expected.end(), image.bytes.begin())) {
+        std::fprintf(stderr, "load gave %d bytes or wrong content\n", count);
+        return 1;
+    }
+    const Timing load = timeRuns(loadRepetitions, [&] { reader.load(hexPath.c_str(), out); });
+    const long rssAfterLoads = currentRssKiB();
+
+    bool objcopyOk = runObjcopy(hexPath, binPath);
+    const Timing objcopy = timeRuns(objcopyRepetitions,
+                                    [&] { objcopyOk = runObjcopy(hexPath, binPath) && objcopyOk; });
+    if (!objcopyOk || std::filesystem::file_size(binPath) != kImageBytes) {
+        std::fprintf(stderr, "objcopy failed\n");
+        return 1;
+    }
+
+    std::printf("file: %.3f MB of Intel HEX text, %u data bytes\n", megabytes, kImageBytes);
+    std::printf(
+        "IntelHexReader::load   best %7.3f ms (%6.0f MB/s)  median %7.3f ms (%6.0f MB/s)"
+        "  [%d runs]\n",
+        load.best * 1e3, megabytes / load.best, load.median * 1e3, megabytes / load.median,
+        loadRepetitions);
+    std::printf(
+        "objcopy ihex -> binary best %7.3f ms (%6.0f MB/s)  median %7.3f ms (%6.0f MB/s)"
+        "  [%d runs]\n",
+        objcopy.best * 1e3, megabytes / objcopy.best, objcopy.median * 1e3,
+        megabytes / objcopy.median, objcopyRepetitions);
+    std::printf("load is %.1fx faster than objcopy (median), %.1fx (best)\n",
+                objcopy.median / load.median, objcopy.best / load.best);
+    std::printf(
+        "RSS: %ld KiB before the first load, %ld KiB after the loads (peak %ld KiB, "
+        "with the generated text); objcopy peak %ld KiB\n",
+        rssBefore, rssAfterLoads, peakRssKiB(RUSAGE_SELF), peakRssKiB(RUSAGE_CHILDREN));
+    std::filesystem::remove_all(dir);
+    return 0;
+}

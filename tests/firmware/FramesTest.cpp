@@ -1,0 +1,175 @@
+// KBOOT and HalfKay frames against the bytes a bootloader expects.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "firmware/HalfKayFrames.h"
+#include "firmware/KbootFrames.h"
+
+namespace orvanta {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::array<uint8_t, kboot::kFrameLength> commandFrame(uint8_t tag, uint8_t flags, uint32_t first,
+                                                      uint32_t second) {
+    std::array<uint8_t, kboot::kCommandPacketLength> packet{};
+    kboot::buildCommandPacket(packet, tag, flags, first, second);
+    std::array<uint8_t, kboot::kFrameLength> frame;
+    frame.fill(0xEE);  // a dirty buffer must come out clean
+    kboot::buildFrame(frame, kboot::kCommandOut, packet);
+    return frame;
+}
+
+Bytes padded(Bytes head) {
+    head.resize(kboot::kFrameLength, 0);
+    return head;
+}
+
+TEST(KbootFrames, CommandFramesEqualTheExampleFrames) {
+    struct Case {
+        const char* name;
+        std::array<uint8_t, kboot::kFrameLength> frame;
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {"erase 4096",
+         commandFrame(kboot::kFlashEraseRegion, 0, 0, 4096),
+         {0x01, 0x00, 0x0C, 0x00, 0x02, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+          0x00}},
+        {"write 1024",
+         commandFrame(kboot::kWriteMemory, kboot::kFlagHasDataPhase, 0, 1024),
+         {0x01, 0x00, 0x0C, 0x00, 0x04, 0x01, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00,
+          0x00}},
+        {"property 1",
+         commandFrame(kboot::kGetProperty, 0, kboot::kCurrentVersion, 0),
+         {0x01, 0x00, 0x0C, 0x00, 0x07, 0x00, 0x00, 0x02, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+          0x00}},
+        {"reset",
+         commandFrame(kboot::kReset, 0, 0, 0),
+         {0x01, 0x00, 0x0C, 0x00, 0x0B, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+          0x00}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Bytes(c.frame.begin(), c.frame.end()), padded(c.expected)) << c.name;
+    }
+}
+
+TEST(KbootFrames, DataFramesCarryTheirLengthAndZeroPadding) {
+    std::array<uint8_t, kboot::kFrameLength> frame;
+    frame.fill(0xEE);
+    const uint8_t one[] = {0x5A};
+    kboot::buildFrame(frame, kboot::kDataOut, one);
+    EXPECT_EQ(Bytes(frame.begin(), frame.end()), padded({0x02, 0x00, 0x01, 0x00, 0x5A}));
+
+    kboot::buildFrame(frame, kboot::kDataOut, {});
+    EXPECT_EQ(Bytes(frame.begin(), frame.end()), padded({0x02, 0x00, 0x00, 0x00}));
+}
+
+TEST(KbootFrames, TheExampleEraseAnswerIsASuccess) {
+    std::array<uint8_t, kboot::kFrameLength> frame{};
+    const Bytes answer = padded({0x03, 0x00, 0x0C, 0x00, 0xA0, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00,
+                                 0x00, 0x02, 0x00, 0x00, 0x00});
+    std::copy(answer.begin(), answer.end(), frame.begin());
+    EXPECT_EQ(kboot::classifyReport(frame, 36), kboot::ReportKind::Answer);
+    EXPECT_EQ(kboot::checkGenericResponse(true, frame, kboot::kFlashEraseRegion), 0);
+    EXPECT_EQ(kboot::checkGenericResponse(true, frame, kboot::kWriteMemory),
+              kboot::kOtherCommandAnswered);
+}
+
+TEST(KbootFrames, ReportsAreClassifiedByIdLengthAndBytesReceived) {
+    struct Case {
+        const char* name;
+        Bytes head;
+        int received;
+        kboot::ReportKind kind;
+    };
+    using K = kboot::ReportKind;
+    const Case cases[] = {
+        {"read error", {0x03, 0, 12, 0}, -1, K::NoAnswer},
+        {"time-out", {0x03, 0, 12, 0}, 0, K::NoAnswer},
+        {"three bytes", {0x03, 0, 12, 0}, 3, K::NoAnswer},
+        {"report id 4", {0x04, 0, 12, 0}, 36, K::NoAnswer},
+        {"report id 1", {0x01, 0, 12, 0}, 36, K::NoAnswer},
+        {"empty", {0x03, 0, 0, 0}, 36, K::Empty},
+        {"empty header only", {0x03, 0, 0, 0}, 4, K::Empty},
+        {"length fits exactly", {0x03, 0, 12, 0}, 16, K::Answer},
+        {"length one beyond", {0x03, 0, 13, 0}, 16, K::NoAnswer},
+        {"length 256 in the high byte", {0x03, 0, 0, 1}, 36, K::NoAnswer},
+    };
+    for (const Case& c : cases) {
+        std::array<uint8_t, kboot::kFrameLength> frame{};
+        std::copy(c.head.begin(), c.head.end(), frame.begin());
+        EXPECT_EQ(kboot::classifyReport(frame, c.received), c.kind) << c.name;
+    }
+}
+
+TEST(KbootFrames, GenericResponseFaultsAreJudgedInOrder) {
+    struct Case {
+        const char* name;
+        bool answered;
+        uint8_t responseTag;
+        uint32_t status;
+        uint32_t commandTag;
+        int expected;
+    };
+    const Case cases[] = {
+        {"no answer beats everything", false, 0x00, 5, 0x09, kboot::kNoAnswer},
+        {"not generic beats tag and status", true, 0xA7, 5, 0x09, kboot::kNotGenericResponse},
+        {"other command beats status", true, 0xA0, 5, 0x09, kboot::kOtherCommandAnswered},
+        {"tag in the upper bytes differs", true, 0xA0, 0, 0x0102, kboot::kOtherCommandAnswered},
+        {"refused", true, 0xA0, 0x10000, 0x02, kboot::kCommandRefused},
+        {"success", true, 0xA0, 0, 0x02, kboot::kAnswerOk},
+    };
+    for (const Case& c : cases) {
+        std::array<uint8_t, kboot::kFrameLength> frame{};
+        frame[0] = kboot::kCommandIn;
+        frame[4] = c.responseTag;
+        for (int i = 0; i < 4; ++i) {
+            frame[8 + i] = static_cast<uint8_t>(c.status >> (8 * i));
+            frame[12 + i] = static_cast<uint8_t>(c.commandTag >> (8 * i));
+        }
+        EXPECT_EQ(kboot::checkGenericResponse(c.answered, frame, kboot::kFlashEraseRegion),
+                  c.expected)
+            << c.name;
+    }
+}
+
+TEST(KbootFrames, EraseCoversWholeMultiplesOf4096) {
+    const std::pair<uint32_t, uint32_t> cases[] = {{0, 0},       {1, 4096},    {33, 4096},
+                                                   {4096, 4096}, {4097, 8192}, {0xFFFF0, 0x100000}};
+    for (const auto& [count, erased] : cases) {
+        EXPECT_EQ(kboot::eraseByteCount(count), erased) << count;
+    }
+}
+
+TEST(HalfKayFrames, HeaderCarriesTheLow24AddressBitsThenZeros) {
+    const std::pair<uint32_t, Bytes> cases[] = {
+        {0x000000, {0x00, 0x00, 0x00}},
+        {0x03FC00, {0x00, 0xFC, 0x03}},
+        {0x123456, {0x56, 0x34, 0x12}},
+        {0x1000400, {0x00, 0x04, 0x00}},
+    };
+    for (const auto& [address, head] : cases) {
+        std::vector<uint8_t> frame(halfkay::kHeaderLength + 4, 0xEE);
+        halfkay::buildBlockHeader(frame, address);
+        Bytes expected = head;
+        expected.resize(halfkay::kHeaderLength, 0);
+        expected.resize(frame.size(), 0xEE);  // the block area is left alone
+        EXPECT_EQ(frame, expected) << std::hex << address;
+        EXPECT_EQ(halfkay::blockAddress(frame), address & 0xFFFFFF);
+    }
+}
+
+TEST(HalfKayFrames, RebootFrameIsThreeFFsThenZerosOverTheWholeLength) {
+    std::vector<uint8_t> frame(1088, 0x5A);
+    halfkay::buildRebootFrame(frame);
+    Bytes expected(1088, 0);
+    expected[0] = expected[1] = expected[2] = 0xFF;
+    EXPECT_EQ(frame, expected);
+    EXPECT_EQ(halfkay::blockAddress(frame), halfkay::kRebootAddress);
+}
+
+}  // namespace
+}  // namespace orvanta

@@ -1,0 +1,317 @@
+// "Update" through the handler: the wait, the dialog, the file checks, the two bootloaders and
+// every failure code as the user sees it.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "firmware/KbootFrames.h"
+#include "sim/HalfKayBootloader.h"
+#include "sim/KbootBootloader.h"
+#include "sim/RecordingDevice.h"
+#include "sim/SimulatedInstrument.h"
+#include "tests/firmware/FirmwareFiles.h"
+#include "tests/support/ToolFixture.h"
+
+namespace orvanta {
+namespace {
+
+using sim::HalfKayBootloader;
+using sim::InstrumentMode;
+using sim::KbootBootloader;
+using Fault = KbootBootloader::Fault;
+using Step = KbootBootloader::Answer;
+
+struct UpdateTest : ::testing::Test {
+    // Puts one instrument of kind i on the bus in mode, then finds and selects it.
+    sim::SimulatedInstrument& plugIn(uint32_t i, InstrumentMode mode) {
+        instrument =
+            std::make_unique<sim::SimulatedInstrument>(tool.bus, tool.kinds.catalogue.kindAt(i));
+        instrument->switchTo(mode);
+        tool.findAndSelect(i);
+        EXPECT_EQ(tool.catalogue().selectedIndex(), i);
+        return *instrument;
+    }
+    std::shared_ptr<KbootBootloader> kboot() {
+        return std::dynamic_pointer_cast<KbootBootloader>(instrument->device());
+    }
+    std::shared_ptr<HalfKayBootloader> halfKay() {
+        return std::dynamic_pointer_cast<HalfKayBootloader>(instrument->device());
+    }
+    // Runs "Update" with the dialog confirming path (nullopt cancels).
+    void update(std::optional<std::string> path) {
+        tool.window.answerDialog(std::move(path));
+        tool.dispatcher.updateFirmware();
+    }
+    std::vector<std::string> statusesSince(std::size_t from) const {
+        const auto all = tool.window.statuses();
+        return {all.begin() + static_cast<std::ptrdiff_t>(from), all.end()};
+    }
+
+    testing::Tool tool;
+    testing::TempDir files;
+    std::unique_ptr<sim::SimulatedInstrument> instrument;
+};
+
+const std::vector<std::string> kSuccessStatuses = {"Press reset button.", "Select firmware file",
+                                                   "Updating in progress...",
+                                                   "Updated successfully"};
+
+TEST_F(UpdateTest, NoBootloaderWaitsEightChecksAndEightPauses) {
+    plugIn(kLoom, InstrumentMode::Running);
+    auto running = std::dynamic_pointer_cast<sim::RecordingDevice>(instrument->device());
+    const int opensBefore = running->openCount();
+    const std::size_t from = tool.window.statuses().size();
+
+    tool.dispatcher.updateFirmware();
+
+    EXPECT_EQ(running->openCount() - opensBefore, 8);
+    EXPECT_EQ(tool.pause.count(), 8);
+    EXPECT_EQ(tool.pause.totalMs(), 16000);
+    EXPECT_EQ(statusesSince(from), (std::vector<std::string>{"Press reset button.",
+                                                             "Update failed (timeout exceeded)"}));
+    EXPECT_EQ(tool.window.progressMode(), ProgressMode::Hidden);
+    EXPECT_TRUE(tool.window.dialogs().empty());
+}
+
+TEST_F(UpdateTest, BootloaderFoundAtFirstOrThirdCheck) {
+    plugIn(kLoom, InstrumentMode::Kboot);
+    update(std::nullopt);
+    EXPECT_EQ(tool.pause.count(), 0);
+    EXPECT_EQ(tool.window.dialogs().size(), 1u);
+
+    plugIn(kBrio, InstrumentMode::Running);
+    tool.pause.onPause([&](int n) {
+        if (n == 2) {
+            instrument->pressReset();
+        }
+    });
+    update(std::nullopt);
+    EXPECT_EQ(tool.pause.count(), 2);
+    EXPECT_EQ(tool.window.dialogs().size(), 2u);
+    EXPECT_EQ(instrument->mode(), InstrumentMode::HalfKay);
+}
+
+TEST_F(UpdateTest, BusyBarRunsWhileWaitingAndDuringTheDialog) {
+    plugIn(kLoom, InstrumentMode::Kboot);
+    ProgressMode duringDialog = ProgressMode::Hidden;
+    tool.window.onStatus([&](const std::string& text) {
+        if (text == "Select firmware file") {
+            duringDialog = tool.window.progressMode();
+        }
+    });
+    update(std::nullopt);
+    EXPECT_EQ(duringDialog, ProgressMode::Busy);
+}
+
+TEST_F(UpdateTest, CancelledDialogKeepsThePreviousPath) {
+    plugIn(kLoom, InstrumentMode::Kboot);
+    const std::string previous = files.write("loom_1.0.hex", testing::hexText({{0, {1, 2, 3}}}));
+    ASSERT_TRUE(tool.services->flashDriver.firmwarePath.assign(previous));
+
+    update(std::nullopt);
+    EXPECT_EQ(tool.window.status(), "");
+    EXPECT_EQ(tool.window.statuses().end()[-2], "Select firmware file");
+    EXPECT_EQ(tool.window.progressMode(), ProgressMode::Hidden);
+    EXPECT_EQ(tool.services->flashDriver.firmwarePath.view(), previous);
+
+    update(std::nullopt);
+    ASSERT_EQ(tool.window.dialogs().size(), 2u);
+    EXPECT_EQ(tool.window.dialogs()[1].initialPath, previous);
+}
+
+TEST_F(UpdateTest, FileChecks) {
+    const std::string good = testing::hexText({{0, testing::patternBytes(40)}});
+    struct Case {
+        std::string name;
+        std::string content;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"fw/pike_2.0.hex", good, "Invalid firmware file (1)"},
+        {"LOOM/update.hex", "", "Invalid firmware file (2)"},
+        {"loom_empty_line.hex", "\n" + good, "Invalid firmware file (2)"},
+        {"loom_bom.hex", "\xEF\xBB\xBF" + good, "Invalid firmware file (2)"},
+        {"loom_short.hex", ":1", "Invalid firmware file (2)"},
+        {"loom_not_hex.hex", ":1G" + good.substr(3), "Invalid firmware file (2)"},
+        {"LOOM/update.hex", good, "Updated successfully"},
+        {"loom_1.3.orb", good, "Updated successfully"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plugIn(kLoom, InstrumentMode::Kboot);
+        update(files.write(c.name, c.content));
+        EXPECT_EQ(tool.window.status(), c.status);
+        EXPECT_EQ(tool.window.progressMode(), ProgressMode::Hidden);
+    }
+    plugIn(kLoom, InstrumentMode::Kboot);
+    update(files.path("loom_missing.hex"));
+    EXPECT_EQ(tool.window.status(), "Invalid firmware file (2)");
+}
+
+TEST_F(UpdateTest, EveryKindWithABootloaderIsUpdatedEndToEnd) {
+    struct Case {
+        uint32_t kind;
+        std::size_t imageSize;
+        int lastProgress;
+    };
+    const Case cases[] = {
+        {kBrio, 200000, 99},          // HalfKay: the whole flash
+        {kNimbus, 1000, 99},          // HalfKay
+        {kDyad2, 0x1F000, 100},       // KBOOT: the whole flash
+        {kQuill, 5000, 100},          // KBOOT
+        {kLoom, 0x100000 - 16, 100},  // KBOOT: the largest image the loader takes
+        {kPike, 777, 100},            // KBOOT
+    };
+    for (const Case& c : cases) {
+        const DeviceKind& kind = tool.kinds.catalogue.kindAt(c.kind);
+        SCOPED_TRACE(kind.displayName);
+        const bool viaHalfKay = kind.has(DeviceKind::FeatureHalfKay);
+        sim::SimulatedInstrument& target =
+            plugIn(c.kind, viaHalfKay ? InstrumentMode::HalfKay : InstrumentMode::Kboot);
+        std::fill(target.flash().begin(), target.flash().end(), uint8_t{0x00});
+        const std::vector<uint8_t> image = testing::patternBytes(c.imageSize);
+        const std::string path =
+            files.write(std::string(kind.key) + "_2.0.hex", testing::hexText({{0, image}}));
+        const std::size_t from = tool.window.statuses().size();
+
+        update(path);
+
+        EXPECT_EQ(statusesSince(from), kSuccessStatuses);
+        EXPECT_EQ(tool.window.progressMode(), ProgressMode::Hidden);
+        EXPECT_EQ(tool.window.progressHistory().back(), c.lastProgress);
+        std::vector<uint8_t> expected = image;
+        // HalfKay rewrites every block; KBOOT erases whole multiples of 4096 bytes.
+        expected.resize(viaHalfKay ? kind.flashSize : kboot::eraseByteCount(image.size()), 0xFF);
+        expected.resize(kind.flashSize, 0x00);
+        EXPECT_TRUE(target.flash() == expected);
+        EXPECT_EQ(target.mode(), InstrumentMode::Running);
+    }
+}
+
+TEST_F(UpdateTest, HalfKaySuccessNeverTriesKboot) {
+    plugIn(kBrio, InstrumentMode::HalfKay);
+    auto atOwnIds = std::make_shared<sim::RecordingDevice>(tool.kinds.brio.usbVendorId(),
+                                                           tool.kinds.brio.usbProductId(), 65);
+    tool.bus.attach(atOwnIds);
+    update(files.write("brio.hex", testing::hexText({{0, {1, 2, 3}}})));
+    EXPECT_EQ(tool.window.status(), "Updated successfully");
+    EXPECT_EQ(atOwnIds->openCount(), 0);
+}
+
+// A file that passes both checks but whose fifth data record has a wrong checksum.
+std::string corruptHex() {
+    std::string text = testing::hexText({{0, testing::patternBytes(160)}});
+    std::size_t line = 0;
+    for (int i = 0; i < 4; ++i) {
+        line = text.find('\n', line) + 1;
+    }
+    const std::size_t end = text.find('\n', line);
+    text[end - 1] = text[end - 1] == '0' ? '1' : '0';
+    return text;
+}
+
+struct FailureCase {
+    std::string name;
+    uint32_t kind;
+    InstrumentMode mode;
+    std::function<void(UpdateTest&)> arrange;
+    int code;
+    bool corruptFile = false;
+};
+
+std::vector<FailureCase> failureCases() {
+    std::vector<FailureCase> cases;
+    const std::pair<Step, int> steps[] = {{Step::FlashEraseRegion, 30},
+                                          {Step::WriteMemory, 40},
+                                          {Step::WriteMemoryFinal, 44},
+                                          {Step::Reset, 50}};
+    const std::pair<Fault, int> faults[] = {{Fault::Silent, 1},
+                                            {Fault::NotGeneric, 2},
+                                            {Fault::OtherCommandTag, 3},
+                                            {Fault::ErrorStatus, 4}};
+    for (const auto& [step, base] : steps) {
+        for (const auto& [fault, sub] : faults) {
+            cases.push_back({"step " + std::to_string(base) + " fault " + std::to_string(sub),
+                             kLoom, InstrumentMode::Kboot,
+                             [step, fault](UpdateTest& t) { t.kboot()->injectFault(step, fault); },
+                             base + sub});
+        }
+    }
+    cases.push_back({"bootloader gone before the flash", kLoom, InstrumentMode::Kboot,
+                     [](UpdateTest& t) {
+                         t.tool.window.onStatus([&t](const std::string& text) {
+                             if (text == "Updating in progress...") {
+                                 t.instrument->device()->setOpenable(false);
+                             }
+                         });
+                     },
+                     11});
+    cases.push_back({"corrupt file", kQuill, InstrumentMode::Kboot, {}, 21, true});
+    cases.push_back(
+        {"image larger than the flash", kDyad2, InstrumentMode::Kboot, [](UpdateTest&) {}, 34});
+    cases.push_back({"data writes refused from frame 2", kLoom, InstrumentMode::Kboot,
+                     [](UpdateTest& t) {
+                         t.tool.window.onStatus([&t](const std::string& text) {
+                             if (text == "Updating in progress...") {
+                                 // After the erase and WriteMemory commands.
+                                 t.kboot()->failWritesFrom(t.kboot()->writeCount() + 2 + 2);
+                             }
+                         });
+                     },
+                     45});
+    cases.push_back({"unplugged during the data phase", kLoom, InstrumentMode::Kboot,
+                     [](UpdateTest& t) { t.kboot()->unplugAtDataFrame(3); }, 45});
+    cases.push_back({"HalfKay refuses block 0, nothing at the own ids", kBrio,
+                     InstrumentMode::HalfKay, [](UpdateTest& t) { t.halfKay()->failWritesFrom(0); },
+                     111});
+    cases.push_back({"HalfKay unplugged at block 3", kNimbus, InstrumentMode::HalfKay,
+                     [](UpdateTest& t) { t.halfKay()->unplugAtBlock(3); }, 111});
+    cases.push_back(
+        {"corrupt file, a device at the own ids", kBrio, InstrumentMode::HalfKay,
+         [](UpdateTest& t) {
+             t.tool.bus.attach(std::make_shared<sim::RecordingDevice>(
+                 t.tool.kinds.brio.usbVendorId(), t.tool.kinds.brio.usbProductId(), 65));
+         },
+         121, true});
+    return cases;
+}
+
+TEST_F(UpdateTest, EveryFailureCodeEndsInItsStatusWithTheBarLeftVisible) {
+    const std::string good = testing::hexText({{0, testing::patternBytes(200000)}});
+    const std::string corrupt = corruptHex();
+    for (const FailureCase& c : failureCases()) {
+        SCOPED_TRACE(c.name);
+        tool.window.onStatus({});
+        plugIn(c.kind, c.mode);
+        if (c.arrange) {
+            c.arrange(*this);
+        }
+        const std::string name = std::string(tool.kinds.catalogue.kindAt(c.kind).key) + ".hex";
+        update(files.write(name, c.corruptFile ? corrupt : good));
+        EXPECT_EQ(tool.window.status(), "Update failed (" + std::to_string(c.code) + ")");
+        EXPECT_NE(tool.window.progressMode(), ProgressMode::Hidden);
+    }
+}
+
+TEST_F(UpdateTest, HalfKayFailureFallsBackToKbootAtTheOwnIds) {
+    plugIn(kBrio, InstrumentMode::HalfKay);
+    halfKay()->failWritesFrom(0);
+    sim::SimulatedInstrument second(tool.bus, tool.kinds.brio);
+    second.switchTo(InstrumentMode::Kboot);
+    const std::string path = files.write("brio.hex", testing::hexText({{0, {1, 2, 3}}}));
+
+    update(path);
+    EXPECT_EQ(tool.window.status(), "Updated successfully");
+    EXPECT_EQ(second.flash()[2], 3);
+
+    plugIn(kBrio, InstrumentMode::HalfKay);
+    halfKay()->failWritesFrom(0);
+    second.switchTo(InstrumentMode::Kboot);
+    std::dynamic_pointer_cast<KbootBootloader>(second.device())
+        ->injectFault(Step::FlashEraseRegion, Fault::ErrorStatus);
+    update(path);
+    EXPECT_EQ(tool.window.status(), "Update failed (134)");
+}
+
+}  // namespace
+}  // namespace orvanta
