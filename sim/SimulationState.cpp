@@ -1,6 +1,7 @@
 #include "sim/SimulationState.h"
 
 #include <fstream>
+#include <functional>
 #include <system_error>
 #include <vector>
 
@@ -22,23 +23,29 @@ bool readWhole(const fs::path& file, std::vector<uint8_t>& bytes) {
 }
 
 // Writes beside the target and renames over it, so an interrupted run leaves the old file.
-bool replaceWhole(const fs::path& file, const std::vector<uint8_t>& bytes) {
+bool replaceWhole(const fs::path& file, const std::function<bool(const fs::path&)>& write) {
     fs::path temporary = file;
     temporary += ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            return false;
-        }
-    }
     std::error_code failed;
+    if (!write(temporary)) {
+        fs::remove(temporary, failed);
+        return false;
+    }
     fs::rename(temporary, file, failed);
     return !failed;
+}
+
+bool writeBytes(const fs::path& file, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+bool keepsPresets(const SimulatedInstrument& instrument) {
+    return instrument.kind().has(DeviceKind::FeaturePresets) ||
+           instrument.kind().has(DeviceKind::FeatureBanks);
 }
 
 }  // namespace
@@ -68,6 +75,12 @@ bool loadInstrumentState(const fs::path& folder, SimulatedInstrument& instrument
         }
         instrument.flash() = std::move(bytes);
     }
+    const fs::path presetFile = presetStateFile(folder, instrument);
+    if (keepsPresets(instrument) && fs::exists(presetFile) &&
+        !instrument.presets().loadFrom(presetFile.string())) {
+        error = presetFile.string() + ": not a preset memory file";
+        return false;
+    }
     return true;
 }
 
@@ -81,8 +94,21 @@ bool saveInstrumentState(const fs::path& folder, SimulatedInstrument& instrument
     }
     if (instrument.kind().flashSize > 0) {
         const fs::path flashFile = flashStateFile(folder, instrument);
-        if (!replaceWhole(flashFile, instrument.flash())) {
+        const auto write = [&](const fs::path& to) { return writeBytes(to, instrument.flash()); };
+        if (!replaceWhole(flashFile, write)) {
             error = flashFile.string() + ": cannot be written";
+            return false;
+        }
+    }
+    // A memory never filled (the instrument never ran) is not written: the next run would
+    // take it for an empty one instead of filling in the factory presets.
+    if (keepsPresets(instrument) && instrument.presets().isFormatted()) {
+        const fs::path presetFile = presetStateFile(folder, instrument);
+        const auto write = [&](const fs::path& to) {
+            return instrument.presets().saveTo(to.string());
+        };
+        if (!replaceWhole(presetFile, write)) {
+            error = presetFile.string() + ": cannot be written";
             return false;
         }
     }

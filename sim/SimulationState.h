@@ -3,8 +3,9 @@
 // front end see one instrument. In the state folder, per instrument (slug: the display name
 // in lower case, spaces as '-', for example "dyad-2"):
 //   <slug>.flash    the whole flash, exactly the kind's flashSize bytes (kinds with a flash)
-//   <slug>.presets  the preset memory, as PresetMemory::saveTo writes it
-// A missing file leaves the instrument as built (flash erased to 0xFF, presets as made).
+//   <slug>.presets  the preset memory, as PresetMemory::saveTo writes it (kinds with presets
+//                   or banks, once the instrument has run and filled in its factory presets)
+// A missing file leaves the instrument as built (flash erased to 0xFF, factory presets).
 #include <filesystem>
 #include <string>
 

@@ -11,8 +11,12 @@ namespace {
 
 constexpr std::size_t kRecordBytes = 16;
 constexpr std::size_t kMessageBytes = 64;
-constexpr int kTables = 250;
-constexpr int kChunksPerTable = 63;
+// The instruments' wavetable upload: per table its data messages (code 0x0005, bytes 2-3 the
+// table, 4-5 the message number), then an end message (0x0006, acknowledged).
+constexpr uint16_t kWavetableDataCode = 0x0005;
+constexpr uint16_t kWavetableEndCode = 0x0006;
+constexpr int kTables = 64;
+constexpr int kChunksPerTable = 249;
 constexpr int kSamplesPerChunk = 29;  // 16-bit samples in bytes 6 to 63
 
 void appendRecord(std::string& text, uint16_t address, uint8_t type,
@@ -96,10 +100,10 @@ std::vector<uint8_t> sampleWavetables() {
                 putLe16(payload, 2 * static_cast<std::size_t>(s),
                         static_cast<uint16_t>(static_cast<int16_t>(value * 16000.0)));
             }
-            appendMessage(out, 0x0001, static_cast<uint16_t>(table), static_cast<uint16_t>(chunk),
-                          payload);
+            appendMessage(out, kWavetableDataCode, static_cast<uint16_t>(table),
+                          static_cast<uint16_t>(chunk), payload);
         }
-        appendMessage(out, 0x0002, static_cast<uint16_t>(table), 0);
+        appendMessage(out, kWavetableEndCode, static_cast<uint16_t>(table), 0);
     }
     appendMessage(out, 0x0021, 0, 0);
     return out;

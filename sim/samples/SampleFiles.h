@@ -18,8 +18,9 @@ std::vector<uint8_t> sampleFirmware(const std::string& banner, std::size_t size,
 // address record before every 64 KiB, an end-of-file record; "\n" line ends.
 std::string intelHexText(std::span<const uint8_t> bytes);
 
-// 16002 messages of 64 bytes: entering the PC connection, 250 tables of 63 raw-data
-// messages and one data-end message each, leaving the PC connection.
+// 16002 messages of 64 bytes: entering the PC connection, 64 tables of 249 data messages
+// (0x0005) and one end message (0x0006) each, leaving the PC connection; each table one cycle
+// of a wave with more harmonics than the one before.
 std::vector<uint8_t> sampleWavetables();
 
 }  // namespace orvanta::sim
