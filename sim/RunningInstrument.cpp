@@ -65,6 +65,11 @@ std::vector<PresetMessage> RunningInstrument::received() const {
     return received_;
 }
 
+int64_t RunningInstrument::messageCount() const {
+    std::lock_guard lock(mutex_);
+    return messages_;
+}
+
 int64_t RunningInstrument::dumpRequestCount() const {
     std::lock_guard lock(mutex_);
     return dumps_;

@@ -41,6 +41,8 @@ class RunningInstrument final : public VirtualDevice {
     // Every message that arrived, without report id.
     std::vector<PresetMessage> received() const;
     int64_t dumpRequestCount() const;
+    // Preset messages that arrived; reports of other protocols (a KBOOT query) not counted.
+    int64_t messageCount() const;
 
   protected:
     void onOutput(std::span<const uint8_t> report) override;

@@ -58,7 +58,7 @@ const std::vector<std::string> kSuccessStatuses = {"Press reset button.", "Selec
 
 TEST_F(UpdateTest, NoBootloaderWaitsEightChecksAndEightPauses) {
     plugIn(kLoom, InstrumentMode::Running);
-    auto running = std::dynamic_pointer_cast<sim::RecordingDevice>(instrument->device());
+    std::shared_ptr<sim::VirtualDevice> running = instrument->device();
     const int opensBefore = running->openCount();
     const std::size_t from = tool.window.statuses().size();
 

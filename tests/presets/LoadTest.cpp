@@ -121,7 +121,8 @@ struct LoadFailure {
     uint32_t kind;
     std::function<void(RunningTool&)> inject;
     std::string status;
-    // Messages that reached the instrument, and virtual time waited for replies.
+    // Messages that reached the instrument, and virtual time waited for replies (the
+    // bootloader check's answer included, where the device can be opened).
     std::size_t received;
     int64_t waitedMs;
 };
@@ -129,22 +130,26 @@ struct LoadFailure {
 TEST(Load, FailuresShowTheirCodeAndSendWhatTheRulesSay) {
     const std::size_t brioMessages = 704640 / 64;
     const std::size_t tableMessages = 1024128 / 64;
+    const int64_t kCheck = RunningTool::kBootloaderCheckWaitMs;
     const LoadFailure cases[] = {
         {"device not openable", kBrio, [](RunningTool& t) { t.device().setOpenable(false); },
          "Presets transfer failed (2)", 0, 0},
         {"a write fails", kBrio,
-         [](RunningTool& t) { t.device().failWritesFrom(t.device().writeCount() + 5); },
-         "Presets transfer failed (3)", 5, 0},
+         [](RunningTool& t) {
+             t.device().failWritesFrom(t.device().writeCount() +
+                                       RunningTool::kBootloaderCheckWrites + 5);
+         },
+         "Presets transfer failed (3)", 5, kCheck},
         {"one DataEnd refused", kBrio, [](RunningTool& t) { t.device().refuseDataEnd(3); },
-         "Presets transfer failed (5)", brioMessages, 0},
+         "Presets transfer failed (5)", brioMessages, kCheck},
         // 2 setPcConnection and 512 DataEnd messages each wait out their reply.
         {"never replies", kBrio, [](RunningTool& t) { t.device().setSilent(true); },
-         "Presets transfer failed (5)", brioMessages, 514 * 1000},
+         "Presets transfer failed (5)", brioMessages, kCheck + 514 * 1000},
         {"wavetables never acknowledged", kNimbus,
          [](RunningTool& t) { t.device().setSilent(true); }, "Wavetables transfer failed (5)",
-         tableMessages, (2 + 64) * 1000},
+         tableMessages, kCheck + (2 + 64) * 1000},
         {"wavetables unplugged", kNimbus, [](RunningTool& t) { t.device().unplugAtMessage(100); },
-         "Wavetables transfer failed (3)", 100, 0},
+         "Wavetables transfer failed (3)", 100, kCheck},
     };
     for (const LoadFailure& c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,7 +200,7 @@ TEST(Load, RefusedFilesSendNothing) {
         t.tool.window.answerDialog(path);
         c.load(t.tool.dispatcher);
         EXPECT_EQ(t.tool.window.status(), c.status) << c.size;
-        EXPECT_EQ(t.device().writeCount(), 0);
+        EXPECT_EQ(t.device().messageCount(), 0);
         EXPECT_TRUE(t.progress().empty());
     }
 }
@@ -234,7 +239,7 @@ TEST(Operations, BankOperationsDoNothingOnAKindWithoutBanks) {
     t.tool.dispatcher.loadWavetables();
     EXPECT_TRUE(t.statuses().empty());
     EXPECT_TRUE(t.tool.window.dialogs().empty());
-    EXPECT_EQ(t.device().writeCount(), 0);
+    EXPECT_EQ(t.device().messageCount(), 0);
 }
 
 TEST(Operations, AKindWithoutPresetsSavesNothingAndLoadsNothing) {
@@ -250,7 +255,7 @@ TEST(Operations, AKindWithoutPresetsSavesNothingAndLoadsNothing) {
                                         "Presets transfer failed (99)",
                                         "Select presets file to load", "Wrong presets file"}));
     EXPECT_EQ(t.tool.window.dialogs()[0].initialPath, "");
-    EXPECT_EQ(t.device().writeCount(), 0);
+    EXPECT_EQ(t.device().messageCount(), 0);
     EXPECT_EQ(t.folder.names(), std::vector<std::string>{"q.orvanta"});
 }
 

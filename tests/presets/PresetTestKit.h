@@ -35,6 +35,12 @@ void writeSized(const std::string& path, long size);
 std::vector<uint8_t> flatten(const std::vector<PresetMessage>& messages);
 
 struct RunningTool {
+    // Before each preset operation the bootloader check asks the kind's own ids for a KBOOT
+    // property once: one write, which the running instrument ignores, and one answer
+    // time-out.
+    static constexpr int64_t kBootloaderCheckWrites = 1;
+    static constexpr int64_t kBootloaderCheckWaitMs = 1000;
+
     explicit RunningTool(uint32_t kindIndex)
         : instrument(tool.bus, tool.catalogue().kindAt(kindIndex)) {
         instrument.switchTo(sim::InstrumentMode::Running);

@@ -84,8 +84,9 @@ TEST(Save, EveryFailureKeepsTheEarlierFileAndClosesTheDevice) {
     const SaveFailure cases[] = {
         {"device not openable", [](RunningTool& t) { t.device().setOpenable(false); }, 1, false},
         {"folder missing", [](RunningTool&) {}, 2, true, "missing/kept.orvanta"},
-        {"dump request not written", [](RunningTool& t) { t.device().failWritesFrom(3); }, 3,
-         false},
+        {"dump request not written",
+         [](RunningTool& t) { t.device().failWritesFrom(RunningTool::kBootloaderCheckWrites + 3); },
+         3, false},
         {"answer not read", [](RunningTool& t) { t.device().failReadsFromDump(4); }, 4, true},
         {"unplugged at a dump request", [](RunningTool& t) { t.device().unplugAtMessage(9); }, 4,
          false},
@@ -124,13 +125,14 @@ TEST(Save, EveryFailureKeepsTheEarlierFileAndClosesTheDevice) {
 TEST(Save, AFailedAreaZeroDumpStillDumpsAreaTwoAndGivesItsCode) {
     RunningTool t(kBrio);
     // Dump 6 is area 0 of index 3: its answer cannot be read; the request for area 2 of index
-    // 3 (write 8: the enter message is write 0) cannot be written.
+    // 3 (write 9: the bootloader check is write 0, the enter message write 1) cannot be written.
     t.device().failReadsFromDump(6);
-    t.device().failWritesFrom(8);
+    t.device().failWritesFrom(RunningTool::kBootloaderCheckWrites + 8);
     t.tool.window.answerDialog(t.file("x.orvanta"));
     t.tool.dispatcher.savePresets();
     EXPECT_EQ(t.tool.window.status(), "Presets transfer failed (4)");
-    EXPECT_EQ(t.device().writeCount(), 10);  // 8 and 9 (the leave message) were tried
+    // Writes 9 and 10 (the leave message) were tried.
+    EXPECT_EQ(t.device().writeCount(), RunningTool::kBootloaderCheckWrites + 10);
     EXPECT_TRUE(t.folder.names().empty());
 }
 
@@ -160,10 +162,9 @@ TEST(Save, AFullDiskFailsWithTwoAndStillLeavesThePcConnection) {
 
 TEST(Save, CancelledDialogEmptiesTheStatusAndTouchesNothing) {
     RunningTool t(kBrio);
-    const int64_t writes = t.device().writeCount();
     t.tool.dispatcher.savePresets();
     EXPECT_EQ(t.statuses(), (std::vector<std::string>{"Select presets file to save", ""}));
-    EXPECT_EQ(t.device().writeCount(), writes);
+    EXPECT_EQ(t.device().messageCount(), 0);
     EXPECT_TRUE(t.progress().empty());
     EXPECT_TRUE(t.folder.names().empty());
 }
