@@ -148,6 +148,17 @@ TEST(CliList, AKindNotFoundIsNamed) {
     EXPECT_FALSE(fs::exists(folder / "x.orvanta"));
 }
 
+TEST(CliDialog, APathLongerThanTheDialogTakesIsLikeACancel) {
+    TempFolder folder;
+    const std::string name(240, 'p');  // with the folder and ".orvanta" beyond 259 characters
+    const CliResult result =
+        runCli({"save", name, "--device", "brio", "--simulate", "brio"}, folder.path());
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.outLines().back(), "Select presets file to save");
+    EXPECT_THAT(result.err, HasSubstr("longer than the 259 characters the file dialog takes"));
+    EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+
 TEST(CliState, AFlashFileOfTheWrongSizeIsRefused) {
     TempFolder folder;
     fs::create_directory(folder / "st");
