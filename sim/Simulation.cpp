@@ -45,17 +45,37 @@ SimulatedInstrument* Simulation::instrumentOf(uint32_t kindIndex) const {
     return nullptr;
 }
 
+std::unique_ptr<HidHandle> Simulation::Watcher::open(uint16_t vendorId, uint16_t productId) {
+    for (const auto& instrument : simulation_.instruments_) {
+        const DeviceKind& kind = instrument->kind();
+        if (kind.usbVendorId() == vendorId && kind.usbProductId() == productId) {
+            std::lock_guard lock(simulation_.mutex_);
+            simulation_.lastOpened_ = instrument.get();
+        }
+    }
+    return simulation_.bus_.open(vendorId, productId);
+}
+
 void Simulation::observeStatus(std::string_view text, uint32_t selectedIndex) {
     if (!isResetPrompt(text)) {
         return;
     }
-    SimulatedInstrument* instrument = instrumentOf(selectedIndex);
-    if (instrument == nullptr) {
-        return;
+    if (SimulatedInstrument* instrument = instrumentOf(selectedIndex)) {
+        schedulePress(instrument);
     }
+}
+
+void Simulation::observeStatus(std::string_view text) {
+    if (isResetPrompt(text)) {
+        schedulePress(nullptr);
+    }
+}
+
+void Simulation::schedulePress(SimulatedInstrument* target) {
     {
         std::lock_guard lock(mutex_);
-        pressDue_ = instrument;
+        pressDue_ = true;
+        pressTarget_ = target;
         pressAt_ = std::chrono::steady_clock::now() + resetDelay_;
     }
     changed_.notify_all();
@@ -64,18 +84,21 @@ void Simulation::observeStatus(std::string_view text, uint32_t selectedIndex) {
 void Simulation::runTimer() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-        if (pressDue_ == nullptr) {
+        if (!pressDue_) {
             changed_.wait(lock);
             continue;
         }
-        if (changed_.wait_until(lock, pressAt_) == std::cv_status::timeout &&
-            std::chrono::steady_clock::now() >= pressAt_ && pressDue_ != nullptr) {
-            SimulatedInstrument* instrument = pressDue_;
-            pressDue_ = nullptr;
-            if (instrument->mode() == InstrumentMode::Running) {
-                instrument->pressReset();
-            }
+        if (std::chrono::steady_clock::now() < pressAt_) {
+            changed_.wait_until(lock, pressAt_);
+            continue;
         }
+        pressDue_ = false;
+        SimulatedInstrument* instrument = pressTarget_ != nullptr ? pressTarget_ : lastOpened_;
+        lock.unlock();
+        if (instrument != nullptr && instrument->mode() == InstrumentMode::Running) {
+            instrument->pressReset();
+        }
+        lock.lock();
     }
 }
 

@@ -52,6 +52,20 @@ TEST(SimulationReset, OtherTextsAndOtherKindsLeaveTheInstrumentsAlone) {
     EXPECT_EQ(simulation.instrumentOf(kBrio), nullptr);
 }
 
+TEST(SimulationReset, WithoutTheKindTheInstrumentLastOpenedIsReset) {
+    KnownKinds kinds;
+    Simulation simulation(kinds.catalogue, specOf(kinds.catalogue, "brio,nimbus"),
+                          BusTiming::Instant, 1);
+    // As discovery probes every kind, then the update's first check opens the selected one.
+    for (const DeviceKind* kind : {&kinds.brio, &kinds.nimbus, &kinds.loom, &kinds.brio}) {
+        simulation.backend().open(kind->usbVendorId(), kind->usbProductId());
+    }
+    simulation.observeStatus("Press reset button.");
+    EXPECT_TRUE(eventually(
+        [&] { return simulation.instrumentOf(kBrio)->mode() == InstrumentMode::HalfKay; }));
+    EXPECT_EQ(simulation.instrumentOf(kNimbus)->mode(), InstrumentMode::Running);
+}
+
 TEST(SimulationReset, APendingPressIsDroppedWhenTheSimulationEnds) {
     KnownKinds kinds;
     auto simulation = std::make_unique<Simulation>(kinds.catalogue, specOf(kinds.catalogue, "brio"),
