@@ -30,7 +30,9 @@ for path in "${wanted[@]}"; do
   grep -q " $path\$" <<<"$listing" || { echo "missing from $deb: $path"; exit 1; }
 done
 depends="$(dpkg-deb -f "$deb" Depends)"
-for package in libhidapi-hidraw0 libstdc++6; do
+needed=(libhidapi-hidraw0 libstdc++6)
+if grep -q '^ORVANTA_BUILD_GUI:BOOL=ON' "$build/CMakeCache.txt"; then needed+=(libqt6widgets6); fi
+for package in "${needed[@]}"; do
   grep -q "$package" <<<"$depends" || { echo "$deb does not depend on $package: $depends"; exit 1; }
 done
 echo "$deb: ${#wanted[@]} files checked; Depends: $depends"
