@@ -57,7 +57,10 @@ bool RequestDispatcher::servePass() {
     for (int slot = 0; slot < kSlotCount; ++slot) {
         if (pending_[slot].load() == 1) {
             pending_[slot].store(0);
-            (this->*handlers_[slot])();
+            // Called through a copy: GCC 12's UndefinedBehaviorSanitizer reports a bogus
+            // out-of-bounds index for a call straight through the array element.
+            const auto handler = handlers_[slot];
+            (this->*handler)();
             clearAll();
             return true;
         }

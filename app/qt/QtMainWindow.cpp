@@ -1,0 +1,250 @@
+#include "app/qt/QtMainWindow.h"
+
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMetaObject>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QThread>
+#include <algorithm>
+
+#include "app/RequestDispatcher.h"
+#include "app/qt/FileDialogSetup.h"
+#include "app/qt/WindowGeometry.h"
+#include "devices/DeviceCatalogue.h"
+#include "resources/Pictures.h"
+
+namespace orvanta {
+
+namespace {
+
+constexpr Qt::WindowFlags kWindowFlags =
+    Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint;
+
+constexpr int kStatusBarIdentifier = 211;
+constexpr int kFirstOperationIdentifier = 201;
+constexpr int kProgressBarIdentifier = 221;
+constexpr int kFirstDeviceIdentifier = 301;
+constexpr int kDeviceIdentifierStep = 4;
+constexpr int kOperationButtonCount = 7;  // slot 7 has no button
+constexpr int kMinStatusBarHeightPx = 22;
+constexpr int kButtonFontCellHeightPx = 14;
+constexpr int kDeviceButtonWidthPx = 104;
+constexpr int kDeviceButtonHeightPx = 79;
+constexpr QSize kPictureSize(100, 75);
+constexpr QRect kProgressBarPlace(222, 32, 104, 20);
+
+struct ButtonPlace {
+    int x;
+    int y;
+    int width;
+    int height;
+    const char* text;
+};
+
+constexpr ButtonPlace kOperationPlaces[kOperationButtonCount] = {
+    {10, 2, 104, 79, "Find Devices"}, {10, 86, 104, 79, "Update"}, {116, 86, 104, 24, ""},
+    {222, 86, 104, 24, ""},           {116, 113, 104, 24, ""},     {222, 113, 104, 24, ""},
+    {169, 141, 104, 24, ""},
+};
+
+QString identifier(int number) {
+    return QString::number(number);
+}
+
+// Arial with a 14-pixel character cell, the size the button texts were laid out for. Qt's
+// pixel size is the em, smaller than the cell: an em of 14 would cut "Load Wavetables".
+QFont operationButtonFont() {
+    QFont font(QStringLiteral("Arial"));
+    font.setWeight(QFont::Normal);
+    for (int em = kButtonFontCellHeightPx; em > 1; --em) {
+        font.setPixelSize(em);
+        if (QFontMetrics(font).height() <= kButtonFontCellHeightPx) {
+            break;
+        }
+    }
+    return font;
+}
+
+}  // namespace
+
+QtMainWindow::QtMainWindow(const DeviceCatalogue& catalogue, std::string versionText,
+                           StatusObserver observer)
+    : QWidget(nullptr, kWindowFlags),
+      MainWindow(catalogue, std::move(versionText)),
+      observer_(std::move(observer)) {
+    setObjectName(QString::fromLatin1(kClassName));
+    setWindowTitle(QString::fromLatin1(kTitle));
+    setWindowIcon(programIcon());
+    setFixedSize(kClientWidthPx, kClientHeightPx);
+    // Creation order is the order of the controls' table: status bar, slots 0 to 6, the
+    // progress bar, then the device buttons.
+    createStatusBar();
+    createOperationButtons();
+    progressBar_ = new QProgressBar(this);
+    progressBar_->setObjectName(identifier(kProgressBarIdentifier));
+    progressBar_->setGeometry(kProgressBarPlace);
+    progressBar_->setRange(0, 100);
+    progressBar_->setValue(0);
+    progressBar_->setTextVisible(false);
+    progressBar_->hide();
+    createDeviceButtons();
+}
+
+void QtMainWindow::createStatusBar() {
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setObjectName(identifier(kStatusBarIdentifier));
+    statusBar_->setSizeGripEnabled(false);
+    const int height = std::max(kMinStatusBarHeightPx, statusBar_->fontMetrics().height() + 8);
+    statusBar_->setGeometry(0, kClientHeightPx - height, kClientWidthPx, height);
+    // The two parts are placed by hand: the status bar's own layout spaces its items.
+    const int textWidth = kClientWidthPx - kVersionPartWidthPx;
+    statusText_ = new QLabel(statusBar_);
+    statusText_->setObjectName(QString::fromLatin1(kStatusTextName));
+    statusText_->setGeometry(0, 0, textWidth, height);
+    auto* version = new QLabel(QString::fromStdString(versionText()), statusBar_);
+    version->setObjectName(QString::fromLatin1(kVersionTextName));
+    version->setGeometry(textWidth, 0, kVersionPartWidthPx, height);
+    for (QLabel* part : {statusText_, version}) {
+        part->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        part->setIndent(3);
+    }
+}
+
+void QtMainWindow::createOperationButtons() {
+    const QFont font = operationButtonFont();
+    for (int slot = 0; slot < kOperationButtonCount; ++slot) {
+        const ButtonPlace& place = kOperationPlaces[slot];
+        auto* button = new QPushButton(QString::fromLatin1(place.text), this);
+        button->setObjectName(identifier(kFirstOperationIdentifier + slot));
+        button->setGeometry(place.x, place.y, place.width, place.height);
+        button->setFont(font);
+        if (slot != SlotFindDevices) {
+            button->hide();
+        }
+        operationButtons_[slot] = button;
+    }
+}
+
+void QtMainWindow::createDeviceButtons() {
+    const DeviceCatalogue& kinds = catalogue();
+    deviceButtons_.reserve(kinds.size());
+    for (uint32_t i = 0; i < kinds.size(); ++i) {
+        auto* button = new QPushButton(this);
+        button->setObjectName(
+            identifier(kFirstDeviceIdentifier + kDeviceIdentifierStep * static_cast<int>(i)));
+        button->setGeometry(0, 0, kDeviceButtonWidthPx, kDeviceButtonHeightPx);
+        // A picture that cannot be loaded leaves the button without one.
+        button->setIcon(QIcon(picturePath(kinds.pictureIdOf(i))));
+        button->setIconSize(kPictureSize);
+        button->hide();
+        deviceButtons_.push_back(button);
+    }
+}
+
+void QtMainWindow::create(RequestDispatcher& dispatcher) {
+    for (int slot = 0; slot < kOperationButtonCount; ++slot) {
+        connect(operationButtons_[slot], &QPushButton::clicked, this,
+                [&dispatcher, slot] { dispatcher.request(slot); });
+    }
+    for (uint32_t i = 0; i < deviceButtons_.size(); ++i) {
+        connect(deviceButtons_[i], &QPushButton::clicked, this,
+                [&dispatcher, i] { dispatcher.requestDevice(i); });
+    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        const WindowPlace place = centredWindowPlace(area.width(), area.height());
+        move(area.x() + place.x, area.y() + place.y);
+    }
+    showNormal();
+}
+
+template <typename Action>
+void QtMainWindow::onWindowThread(Action&& action) {
+    if (QThread::currentThread() == thread()) {
+        action();
+    } else {
+        QMetaObject::invokeMethod(this, std::forward<Action>(action), Qt::BlockingQueuedConnection);
+    }
+}
+
+void QtMainWindow::applyStatus(const std::string& text) {
+    onWindowThread([this, &text] {
+        statusText_->setText(QString::fromStdString(text));
+        if (observer_) {
+            observer_(text);
+        }
+    });
+}
+
+void QtMainWindow::applyProgress(ProgressMode mode, int position) {
+    onWindowThread([this, mode, position] {
+        switch (mode) {
+            case ProgressMode::Hidden:
+                progressBar_->hide();
+                break;
+            case ProgressMode::Busy:
+                // An empty range is Qt's running (indeterminate) bar.
+                progressBar_->setRange(0, 0);
+                progressBar_->show();
+                break;
+            case ProgressMode::Counting:
+                progressBar_->setRange(0, 100);
+                progressBar_->setValue(position);
+                progressBar_->show();
+                break;
+        }
+    });
+}
+
+void QtMainWindow::applyButtonText(int slot, const std::string& text) {
+    if (slot < 0 || slot >= kOperationButtonCount) {
+        return;
+    }
+    onWindowThread(
+        [this, slot, &text] { operationButtons_[slot]->setText(QString::fromStdString(text)); });
+}
+
+void QtMainWindow::applyButtonVisible(int slot, bool visible) {
+    if (slot < 0 || slot >= kOperationButtonCount) {
+        return;
+    }
+    onWindowThread([this, slot, visible] { operationButtons_[slot]->setVisible(visible); });
+}
+
+void QtMainWindow::applyDeviceButton(uint32_t kindIndex, bool visible, int x, int y) {
+    if (kindIndex >= deviceButtons_.size()) {
+        return;
+    }
+    onWindowThread([this, kindIndex, visible, x, y] {
+        QPushButton* button = deviceButtons_[kindIndex];
+        button->hide();
+        if (visible) {
+            button->move(x, y);
+            button->show();
+        }
+    });
+}
+
+std::optional<std::string> QtMainWindow::runFileDialog(const FileDialogRules& rules,
+                                                       std::string_view initialPath) {
+    std::optional<std::string> chosen;
+    onWindowThread([this, &rules, initialPath, &chosen] {
+        QFileDialog dialog(this);
+        setUpFileDialog(
+            dialog, rules,
+            QString::fromUtf8(initialPath.data(), static_cast<qsizetype>(initialPath.size())));
+        dialog.setWindowModality(Qt::WindowModal);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            chosen = dialog.selectedFiles().constFirst().toStdString();
+        }
+    });
+    return chosen;
+}
+
+}  // namespace orvanta

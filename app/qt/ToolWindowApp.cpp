@@ -1,0 +1,42 @@
+#include "app/qt/ToolWindowApp.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/RequestDispatcher.h"
+#include "app/ToolServices.h"
+#include "app/qt/QtMainWindow.h"
+#include "devices/KnownKinds.h"
+#include "devices/Pause.h"
+
+namespace orvanta {
+
+void runToolWindow(int argc, char** argv, HidBackend& backend,
+                   std::function<void(const std::string&)> statusObserver) {
+    // Qt needs its application object before any widget exists.
+    auto* app = new QApplication(argc, argv);
+    // On X11, Qt takes the class part of WM_CLASS from the application name.
+    QCoreApplication::setApplicationName(QString::fromLatin1(QtMainWindow::kClassName));
+    QGuiApplication::setDesktopFileName(QStringLiteral("orvanta-tool"));
+
+    // The process-wide objects, in the order they depend on one another. None is ever
+    // destroyed: the worker may still use them when the window closes.
+    auto* kinds = new KnownKinds;
+    auto* window =
+        new QtMainWindow(kinds->catalogue, MainWindow::kVersionText, std::move(statusObserver));
+    auto* pause = new SleepingPause;
+    auto* services = new ToolServices(kinds->catalogue, backend, *pause);
+    auto* dispatcher = new RequestDispatcher(kinds->catalogue, *window, *services, *pause);
+    kinds->catalogue.setProgressSink(window);
+
+    window->create(*dispatcher);
+    dispatcher->start();
+    const int exitCode = app->exec();
+    // A handler may be running or waiting for the window thread; the process ends under
+    // it instead of waiting for a device operation to finish.
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}
+
+}  // namespace orvanta

@@ -1,0 +1,21 @@
+#pragma once
+// The whole tool behind the Qt window, for every program that shows it: orvanta-tool on
+// real USB, and programs that put simulated instruments on a virtual bus.
+#include <functional>
+#include <string>
+
+namespace orvanta {
+
+class HidBackend;
+
+// Builds the process-wide objects on backend (the catalogue with its kinds, the window,
+// the services, the dispatcher), shows the window, starts the worker and runs the event
+// loop until the window is closed. Then it ends the process at once with the loop's exit
+// code (0), whether or not a handler is still running, and destroys nothing: backend and
+// everything built here stay valid for the worker to the end. statusObserver, when given,
+// sees every status text on the window thread right after it is set. Call once, from the
+// thread that runs main(); argc and argv go to QApplication.
+[[noreturn]] void runToolWindow(int argc, char** argv, HidBackend& backend,
+                                std::function<void(const std::string&)> statusObserver = {});
+
+}  // namespace orvanta

@@ -1,0 +1,26 @@
+#pragma once
+// The main window's size and place on the screen, kept apart from Qt so tests can check them.
+
+namespace orvanta {
+
+// The outer window, frame included, and the client area that a frame of a 3-pixel border
+// and a 26-pixel title bar (border included) leaves of it. Qt sizes the client area.
+inline constexpr int kWindowWidthPx = 350;
+inline constexpr int kWindowHeightPx = 235;
+inline constexpr int kClientWidthPx = 344;
+inline constexpr int kClientHeightPx = 206;
+// The version text's part at the right end of the status bar.
+inline constexpr int kVersionPartWidthPx = 40;
+
+struct WindowPlace {
+    int x;
+    int y;
+};
+
+// Top-left corner of the outer window in the middle of a screen of this size; signed
+// division, so a screen smaller than the window gives a negative place.
+constexpr WindowPlace centredWindowPlace(int screenWidth, int screenHeight) {
+    return {(screenWidth - kWindowWidthPx) / 2, (screenHeight - kWindowHeightPx) / 2};
+}
+
+}  // namespace orvanta

@@ -1,0 +1,123 @@
+#include "cli/CommandLine.h"
+
+#include <CLI/CLI.hpp>
+
+#include "app/MainWindow.h"
+
+namespace orvanta::cli {
+namespace {
+
+struct CommandEntry {
+    Command command;
+    const char* name;
+    const char* description;
+    const char* fileHelp;
+};
+
+constexpr CommandEntry kCommands[] = {
+    {Command::List, "list", "Find the attached instruments and name each kind found", nullptr},
+    {Command::Update, "update", "Write firmware from an Intel HEX file (\"Update\")",
+     "Firmware file (.hex or .orb); its path must contain the kind's key"},
+    {Command::Save, "save", "Save the presets, or bank A, into a file (\"Save Presets\")",
+     "Preset file to write; .orvanta is added to a name without extension"},
+    {Command::SaveBankB, "save-bank-b", "Save bank B into a file (\"Save Bank B\")",
+     "Preset file to write; .orvanta is added to a name without extension"},
+    {Command::Load, "load", "Load presets, or bank A, from a file (\"Load Presets\")",
+     "Preset file to send"},
+    {Command::LoadBankB, "load-bank-b", "Load bank B from a file (\"Load Bank B\")",
+     "Preset file to send"},
+    {Command::LoadWavetables, "load-wavetables", "Load wavetables (\"Load Wavetables\")",
+     "Wavetable file to send"},
+    {Command::Inspect, "inspect", "Load an Intel HEX file as the tool would; no instrument",
+     "Intel HEX file"},
+};
+
+// CLI11's messages are one sentence each; keep them on one line.
+std::string oneLine(std::string text) {
+    for (char& c : text) {
+        if (c == '\n') {
+            c = ' ';
+        }
+    }
+    while (!text.empty() && text.back() == ' ') {
+        text.pop_back();
+    }
+    return text;
+}
+
+// Names the command a message is about, and says "unknown command" where CLI11 only misses
+// a subcommand.
+std::string describeError(CLI::App& app, const CLI::ParseError& error) {
+    const std::vector<CLI::App*> chosen = app.get_subcommands();
+    if (chosen.empty()) {
+        const std::vector<std::string> left = app.remaining();
+        if (!left.empty() && !left.front().empty() && left.front().front() != '-') {
+            return "unknown command \"" + left.front() + "\"";
+        }
+        return oneLine(error.what());
+    }
+    return chosen.front()->get_name() + ": " + oneLine(error.what());
+}
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
+    CLI::App app{
+        "Finds Orvanta instruments, updates their firmware and saves and loads their "
+        "presets, banks and wavetables.",
+        "orvanta-cli"};
+    app.set_version_flag("--version", MainWindow::kVersionText);
+    app.require_subcommand(1);
+    app.fallthrough();
+
+    Invocation invocation;
+    std::string simulate;
+    app.add_option("--device", invocation.device,
+                   "The instrument kind: display name (\"Nimbus\", \"Dyad 2\") in any case, or "
+                   "a key that names one kind only");
+    CLI::Option* simulateOption =
+        app.add_option("--simulate", simulate,
+                       "Use simulated instruments instead of USB: KIND[:STATE],... with STATE "
+                       "running (default), halfkay, kboot or off");
+    app.add_option("--sim-state", invocation.simState,
+                   "Keep the simulated instruments' flash and presets in files in this folder "
+                   "between runs");
+
+    for (const CommandEntry& entry : kCommands) {
+        CLI::App* sub = app.add_subcommand(entry.name, entry.description);
+        sub->callback([&invocation, command = entry.command] { invocation.command = command; });
+        if (entry.fileHelp != nullptr) {
+            sub->add_option("FILE", invocation.file, entry.fileHelp)->required();
+        }
+        if (entry.command == Command::Inspect) {
+            sub->add_option("--bin", invocation.binOut,
+                            "Write the image from the lowest to the highest loaded address, "
+                            "0xFF where nothing was loaded, to this raw binary file");
+        }
+    }
+
+    ParsedCommandLine parsed;
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        parsed.message = app.help();
+        return parsed;
+    } catch (const CLI::CallForAllHelp&) {
+        parsed.message = app.help("", CLI::AppFormatMode::All);
+        return parsed;
+    } catch (const CLI::CallForVersion&) {
+        parsed.message = std::string(MainWindow::kVersionText) + "\n";
+        return parsed;
+    } catch (const CLI::ParseError& error) {
+        parsed.exitCode = 2;
+        parsed.message = describeError(app, error) + " (see orvanta-cli --help)";
+        return parsed;
+    }
+    if (simulateOption->count() > 0) {
+        invocation.simulate = simulate;
+    }
+    parsed.invocation = std::move(invocation);
+    return parsed;
+}
+
+}  // namespace orvanta::cli

@@ -1,0 +1,29 @@
+#pragma once
+// The command line of orvanta-cli, parsed with CLI11 into one invocation.
+#include <optional>
+#include <string>
+
+namespace orvanta::cli {
+
+enum class Command { List, Update, Save, SaveBankB, Load, LoadBankB, LoadWavetables, Inspect };
+
+struct Invocation {
+    Command command = Command::List;
+    std::string file;    // the command's FILE; empty for list
+    std::string binOut;  // inspect --bin OUT; empty when not given
+    std::string device;  // --device NAME; empty when not given
+    std::optional<std::string> simulate;
+    std::string simState;  // --sim-state DIR; empty when not given
+};
+
+struct ParsedCommandLine {
+    std::optional<Invocation> invocation;
+    // Without an invocation: 0 after --help or --version (message for standard output), 2 for
+    // a command line that is wrong (message: one line for standard error).
+    int exitCode = 0;
+    std::string message;
+};
+
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv);
+
+}  // namespace orvanta::cli

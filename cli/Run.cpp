@@ -1,0 +1,246 @@
+#include "cli/Run.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/RequestDispatcher.h"
+#include "app/ToolServices.h"
+#include "cli/ConsoleWindow.h"
+#include "cli/HidrawAccess.h"
+#include "cli/Inspect.h"
+#include "cli/Operations.h"
+#include "devices/HidapiBackend.h"
+#include "devices/KindNames.h"
+#include "devices/KnownKinds.h"
+#include "devices/Pause.h"
+#include "sim/Simulation.h"
+#include "sim/SimulationSpec.h"
+#include "sim/SimulationState.h"
+
+namespace orvanta::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitBadArguments = 2;
+
+// What a run needs once the invocation has been checked.
+struct Plan {
+    const Operation* operation = nullptr;  // null for list
+    uint32_t kindIndex = 0;
+    std::string dialogAnswer;  // absolute path
+    std::optional<sim::SimulationSpec> simulation;
+};
+
+// A file to read must exist; a file to write needs an existing folder.
+std::optional<std::string> checkFile(bool readsFile, const std::string& file) {
+    std::error_code failed;
+    const fs::file_status status = fs::status(file, failed);
+    if (readsFile) {
+        if (!fs::exists(status)) {
+            return file + ": no such file";
+        }
+        if (!fs::is_regular_file(status)) {
+            return file + ": not a regular file";
+        }
+        return std::nullopt;
+    }
+    if (fs::is_directory(status)) {
+        return file + ": is a folder; give a file name to save into";
+    }
+    fs::path folder = fs::absolute(file).parent_path();
+    if (!fs::is_directory(folder, failed)) {
+        return file + ": the folder " + folder.string() + " does not exist";
+    }
+    return std::nullopt;
+}
+
+// Everything that can be wrong with the command line itself, found before any file or
+// device is touched.
+std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invocation& invocation,
+                                    Plan& plan) {
+    plan.operation = operationOf(invocation.command);
+    if (!invocation.device.empty()) {
+        const KindMatch match = matchKindName(catalogue, invocation.device);
+        if (!match.unique()) {
+            return "--device: " + kindNameProblem(catalogue, invocation.device, match);
+        }
+        plan.kindIndex = match.indexes.front();
+    } else if (plan.operation != nullptr) {
+        return std::string(plan.operation->name) + " needs --device NAME";
+    }
+    if (plan.operation != nullptr) {
+        const DeviceKind& kind = catalogue.kindAt(plan.kindIndex);
+        if (!plan.operation->offeredBy(kind)) {
+            const std::string offered = offeredCommands(kind);
+            return std::string(kind.displayName) + " does not offer " + plan.operation->name +
+                   (offered.empty() ? "; it offers no operation" : "; it offers " + offered);
+        }
+    }
+    if (invocation.simulate) {
+        sim::SimulationSpecParse parsed = sim::parseSimulationSpec(catalogue, *invocation.simulate);
+        if (!parsed.spec) {
+            return "--simulate: " + parsed.error;
+        }
+        plan.simulation = std::move(parsed.spec);
+    } else if (!invocation.simState.empty()) {
+        return "--sim-state needs --simulate";
+    }
+    if (plan.operation != nullptr) {
+        if (auto problem = checkFile(plan.operation->readsFile, invocation.file)) {
+            return problem;
+        }
+        plan.dialogAnswer = fs::absolute(invocation.file).lexically_normal().string();
+    }
+    if (invocation.command == Command::Inspect) {
+        if (auto problem = checkFile(true, invocation.file)) {
+            return problem;
+        }
+        if (!invocation.binOut.empty()) {
+            if (auto problem = checkFile(false, invocation.binOut)) {
+                return "--bin " + *problem;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::string attachedKinds(const DeviceCatalogue& catalogue) {
+    std::string names;
+    for (uint32_t i = 0; i < catalogue.size(); ++i) {
+        if (catalogue.isAttached(i) != 0) {
+            names += names.empty() ? "" : ", ";
+            names += catalogue.kindAt(i).displayName;
+        }
+    }
+    return names;
+}
+
+void printAccessNotes(const DeviceCatalogue& catalogue, std::ostream& err) {
+#ifdef __linux__
+    const auto nodes = listHidrawNodes("/sys/class/hidraw", "/dev");
+    for (const std::string& note : inaccessibleInstrumentNotes(catalogue, nodes)) {
+        err << "orvanta-cli: " << note << '\n';
+    }
+#else
+    (void)catalogue;
+    (void)err;
+#endif
+}
+
+// The tool's objects for one run; the backend outlives everything that uses it.
+class Session {
+  public:
+    Session(KnownKinds& kinds, HidBackend& backend, std::ostream& out, std::ostream* progress)
+        : window_(kinds.catalogue, out, progress),
+          services_(std::make_unique<ToolServices>(kinds.catalogue, backend, pause_)),
+          dispatcher_(kinds.catalogue, window_, *services_, pause_) {
+        kinds.catalogue.setProgressSink(&window_);
+    }
+
+    ConsoleWindow& window() { return window_; }
+    RequestDispatcher& dispatcher() { return dispatcher_; }
+
+  private:
+    SleepingPause pause_;
+    ConsoleWindow window_;
+    std::unique_ptr<ToolServices> services_;
+    RequestDispatcher dispatcher_;
+};
+
+int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simulation,
+                 const Plan& plan, std::ostream& out, std::ostream& err, std::ostream* progress) {
+    DeviceCatalogue& catalogue = kinds.catalogue;
+    Session session(kinds, backend, out, progress);
+    ConsoleWindow& window = session.window();
+    RequestDispatcher& dispatcher = session.dispatcher();
+    if (simulation != nullptr) {
+        window.onStatus([&catalogue, simulation](const std::string& text) {
+            simulation->observeStatus(text, catalogue.selectedIndex());
+        });
+    }
+
+    dispatcher.findDevices();
+    if (plan.operation == nullptr) {
+        for (uint32_t i = 0; i < catalogue.size(); ++i) {
+            if (catalogue.isAttached(i) != 0) {
+                out << catalogue.kindAt(i).displayName << " (" << catalogue.kindAt(i).key << ")\n";
+            }
+        }
+        if (simulation == nullptr) {
+            printAccessNotes(catalogue, err);
+        }
+        return dispatcher.selectionState() == 1 ? kExitSuccess : kExitFailure;
+    }
+
+    const DeviceKind& wanted = catalogue.kindAt(plan.kindIndex);
+    dispatcher.selectDevice(plan.kindIndex);
+    if (dispatcher.selectionState() != 2) {
+        const std::string found = attachedKinds(catalogue);
+        err << "orvanta-cli: no " << wanted.displayName << " found"
+            << (found.empty() ? "" : " (found: " + found + ")") << '\n';
+        if (simulation == nullptr) {
+            printAccessNotes(catalogue, err);
+        }
+        return kExitFailure;
+    }
+
+    window.answerDialogsWith(plan.dialogAnswer);
+    (dispatcher.*plan.operation->handler)();
+    if (const FileDialogRules* refused = window.refusedDialog()) {
+        err << "orvanta-cli: " << plan.dialogAnswer << ": the path is longer than the "
+            << refused->longestPath << " characters the file dialog takes\n";
+    }
+    return window.lastStatus() == plan.operation->successText ? kExitSuccess : kExitFailure;
+}
+
+int runSimulated(KnownKinds& kinds, const Invocation& invocation, const Plan& plan,
+                 std::ostream& out, std::ostream& err, std::ostream* progress) {
+    sim::Simulation simulation(kinds.catalogue, *plan.simulation);
+    const fs::path stateFolder = invocation.simState;
+    std::string problem;
+    if (!stateFolder.empty()) {
+        for (const auto& instrument : simulation.instruments()) {
+            if (!sim::loadInstrumentState(stateFolder, *instrument, problem)) {
+                err << "orvanta-cli: --sim-state: " << problem << '\n';
+                return kExitBadArguments;
+            }
+        }
+    }
+    const int status = runOnBackend(kinds, simulation.bus(), &simulation, plan, out, err, progress);
+    if (!stateFolder.empty()) {
+        for (const auto& instrument : simulation.instruments()) {
+            if (!sim::saveInstrumentState(stateFolder, *instrument, problem)) {
+                err << "orvanta-cli: --sim-state: " << problem << '\n';
+                return kExitFailure;
+            }
+        }
+    }
+    return status;
+}
+
+}  // namespace
+
+int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream& err,
+                  std::ostream* progress) {
+    auto kinds = std::make_unique<KnownKinds>();
+    Plan plan;
+    if (const auto problem = makePlan(kinds->catalogue, invocation, plan)) {
+        err << "orvanta-cli: " << *problem << '\n';
+        return kExitBadArguments;
+    }
+    if (invocation.command == Command::Inspect) {
+        return inspectFirmwareFile(invocation.file, invocation.binOut, out, err);
+    }
+    if (plan.simulation) {
+        return runSimulated(*kinds, invocation, plan, out, err, progress);
+    }
+    HidapiBackend backend;
+    return runOnBackend(*kinds, backend, nullptr, plan, out, err, progress);
+}
+
+}  // namespace orvanta::cli

@@ -1,0 +1,105 @@
+#include "sim/Simulation.h"
+
+#include "devices/DeviceCatalogue.h"
+
+namespace orvanta::sim {
+namespace {
+
+bool isResetPrompt(std::string_view text) {
+    return text == "Press reset button." || text == "Take SD card out and press Reset button.";
+}
+
+}  // namespace
+
+Simulation::Simulation(const DeviceCatalogue& catalogue, const SimulationSpec& spec,
+                       BusTiming timing, int resetDelayMs)
+    : bus_(timing), resetDelay_(resetDelayMs) {
+    for (const SimulatedEntry& entry : spec.instruments) {
+        auto instrument =
+            std::make_unique<SimulatedInstrument>(bus_, catalogue.kindAt(entry.kindIndex));
+        instrument->switchTo(entry.mode);
+        instruments_.push_back(std::move(instrument));
+        kindIndexes_.push_back(entry.kindIndex);
+    }
+    timer_ = std::thread([this] { runTimer(); });
+}
+
+Simulation::~Simulation() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    timer_.join();
+    for (auto& instrument : instruments_) {
+        instrument->switchTo(InstrumentMode::Off);
+    }
+}
+
+SimulatedInstrument* Simulation::instrumentOf(uint32_t kindIndex) const {
+    for (std::size_t n = 0; n < kindIndexes_.size(); ++n) {
+        if (kindIndexes_[n] == kindIndex) {
+            return instruments_[n].get();
+        }
+    }
+    return nullptr;
+}
+
+std::unique_ptr<HidHandle> Simulation::Watcher::open(uint16_t vendorId, uint16_t productId) {
+    for (const auto& instrument : simulation_.instruments_) {
+        const DeviceKind& kind = instrument->kind();
+        if (kind.usbVendorId() == vendorId && kind.usbProductId() == productId) {
+            std::lock_guard lock(simulation_.mutex_);
+            simulation_.lastOpened_ = instrument.get();
+        }
+    }
+    return simulation_.bus_.open(vendorId, productId);
+}
+
+void Simulation::observeStatus(std::string_view text, uint32_t selectedIndex) {
+    if (!isResetPrompt(text)) {
+        return;
+    }
+    if (SimulatedInstrument* instrument = instrumentOf(selectedIndex)) {
+        schedulePress(instrument);
+    }
+}
+
+void Simulation::observeStatus(std::string_view text) {
+    if (isResetPrompt(text)) {
+        schedulePress(nullptr);
+    }
+}
+
+void Simulation::schedulePress(SimulatedInstrument* target) {
+    {
+        std::lock_guard lock(mutex_);
+        pressDue_ = true;
+        pressTarget_ = target;
+        pressAt_ = std::chrono::steady_clock::now() + resetDelay_;
+    }
+    changed_.notify_all();
+}
+
+void Simulation::runTimer() {
+    std::unique_lock lock(mutex_);
+    while (!stopping_) {
+        if (!pressDue_) {
+            changed_.wait(lock);
+            continue;
+        }
+        if (std::chrono::steady_clock::now() < pressAt_) {
+            changed_.wait_until(lock, pressAt_);
+            continue;
+        }
+        pressDue_ = false;
+        SimulatedInstrument* instrument = pressTarget_ != nullptr ? pressTarget_ : lastOpened_;
+        lock.unlock();
+        if (instrument != nullptr && instrument->mode() == InstrumentMode::Running) {
+            instrument->pressReset();
+        }
+        lock.lock();
+    }
+}
+
+}  // namespace orvanta::sim

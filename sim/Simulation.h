@@ -1,0 +1,86 @@
+#pragma once
+// The simulated instruments of a SimulationSpec on their own virtual bus, with a person at
+// the bench: when the tool asks for the reset button to be pressed, the instrument it works
+// with restarts into its bootloader a few seconds later, if it is running then.
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "devices/HidBackend.h"
+#include "sim/SimulatedInstrument.h"
+#include "sim/SimulationSpec.h"
+#include "sim/VirtualHidBus.h"
+
+namespace orvanta {
+class DeviceCatalogue;
+}
+
+namespace orvanta::sim {
+
+class Simulation {
+  public:
+    static constexpr int kResetDelayMs = 3000;
+
+    Simulation(const DeviceCatalogue& catalogue, const SimulationSpec& spec,
+               BusTiming timing = BusTiming::RealTime, int resetDelayMs = kResetDelayMs);
+    // Forgets a pending reset and switches every instrument off.
+    ~Simulation();
+    Simulation(const Simulation&) = delete;
+    Simulation& operator=(const Simulation&) = delete;
+
+    VirtualHidBus& bus() { return bus_; }
+    // The bus as the tool should reach it: each open is noted, so that observeStatus without a
+    // kind can tell which instrument the tool works with.
+    HidBackend& backend() { return watcher_; }
+
+    // In the order of the spec.
+    const std::vector<std::unique_ptr<SimulatedInstrument>>& instruments() const {
+        return instruments_;
+    }
+    // The instrument of kind index, or null.
+    SimulatedInstrument* instrumentOf(uint32_t kindIndex) const;
+
+    // Feed every status text the tool shows, with the catalogue's selected index at that
+    // moment. After a reset prompt, presses the reset button of the selected kind's instrument
+    // resetDelayMs later. Any thread; returns at once.
+    void observeStatus(std::string_view text, uint32_t selectedIndex);
+    // The same for a front end that cannot tell the selected kind: the button pressed is that
+    // of the instrument last opened through backend() at its running ids when the time comes
+    // (the update's first bootloader check opens the selected kind's ids).
+    void observeStatus(std::string_view text);
+
+  private:
+    class Watcher final : public HidBackend {
+      public:
+        explicit Watcher(Simulation& simulation) : simulation_(simulation) {}
+        std::unique_ptr<HidHandle> open(uint16_t vendorId, uint16_t productId) override;
+
+      private:
+        Simulation& simulation_;
+    };
+
+    void schedulePress(SimulatedInstrument* target);
+    void runTimer();
+
+    VirtualHidBus bus_;
+    Watcher watcher_{*this};
+    std::vector<std::unique_ptr<SimulatedInstrument>> instruments_;
+    std::vector<uint32_t> kindIndexes_;
+    const std::chrono::milliseconds resetDelay_;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool pressDue_ = false;
+    SimulatedInstrument* pressTarget_ = nullptr;  // null: the one last opened
+    SimulatedInstrument* lastOpened_ = nullptr;
+    std::chrono::steady_clock::time_point pressAt_;
+    bool stopping_ = false;
+    std::thread timer_;
+};
+
+}  // namespace orvanta::sim

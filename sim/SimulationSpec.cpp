@@ -1,0 +1,99 @@
+#include "sim/SimulationSpec.h"
+
+#include <algorithm>
+
+#include "devices/DeviceCatalogue.h"
+#include "devices/KindNames.h"
+
+namespace orvanta::sim {
+namespace {
+
+std::optional<InstrumentMode> modeNamed(std::string_view name) {
+    for (InstrumentMode mode : {InstrumentMode::Running, InstrumentMode::HalfKay,
+                                InstrumentMode::Kboot, InstrumentMode::Off}) {
+        if (name == modeName(mode)) {
+            return mode;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string_view> splitOn(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) {
+            return parts;
+        }
+        start = end + 1;
+    }
+}
+
+SimulationSpecParse refused(std::string error) {
+    return SimulationSpecParse{std::nullopt, std::move(error)};
+}
+
+}  // namespace
+
+const char* modeName(InstrumentMode mode) {
+    switch (mode) {
+        case InstrumentMode::Running:
+            return "running";
+        case InstrumentMode::HalfKay:
+            return "halfkay";
+        case InstrumentMode::Kboot:
+            return "kboot";
+        case InstrumentMode::Off:
+            return "off";
+    }
+    return "";
+}
+
+SimulationSpecParse parseSimulationSpec(const DeviceCatalogue& catalogue, std::string_view text) {
+    const std::string whole(text);
+    SimulationSpec spec;
+    for (std::string_view item : splitOn(text, ',')) {
+        if (item.empty()) {
+            return refused("empty item in simulation list \"" + whole +
+                           "\"; expected KIND[:STATE],...");
+        }
+        const std::size_t colon = item.find(':');
+        const std::string_view kindName = item.substr(0, colon);
+        const KindMatch match = matchKindName(catalogue, kindName);
+        if (!match.unique()) {
+            return refused(kindNameProblem(catalogue, kindName, match));
+        }
+        const uint32_t index = match.indexes.front();
+        const DeviceKind& kind = catalogue.kindAt(index);
+
+        InstrumentMode mode = InstrumentMode::Running;
+        if (colon != std::string_view::npos) {
+            const std::string stateName(item.substr(colon + 1));
+            const std::optional<InstrumentMode> named = modeNamed(stateName);
+            if (!named) {
+                return refused("unknown state \"" + stateName + "\" for " + kind.displayName +
+                               "; expected running, halfkay, kboot or off");
+            }
+            mode = *named;
+        }
+        if (mode == InstrumentMode::HalfKay && !kind.has(DeviceKind::FeatureHalfKay)) {
+            return refused(std::string(kind.displayName) + " has no HalfKay bootloader");
+        }
+        if (mode == InstrumentMode::Kboot && !kind.has(DeviceKind::FeatureKboot)) {
+            return refused(std::string(kind.displayName) + " has no KBOOT bootloader");
+        }
+        const bool twice =
+            std::any_of(spec.instruments.begin(), spec.instruments.end(),
+                        [&](const SimulatedEntry& e) { return e.kindIndex == index; });
+        if (twice) {
+            return refused(std::string(kind.displayName) +
+                           " is named twice in the simulation list");
+        }
+        spec.instruments.push_back({index, mode});
+    }
+    return SimulationSpecParse{std::move(spec), {}};
+}
+
+}  // namespace orvanta::sim

@@ -1,0 +1,44 @@
+#pragma once
+// Which simulated instruments to attach, as a command line names them: a comma-separated list
+// of KIND[:STATE], KIND as devices/KindNames.h resolves it, STATE one of
+//   running  the instrument's firmware runs (the default)
+//   halfkay  it waits in the HalfKay bootloader at 0x16C0/0x0478
+//   kboot    it waits in its KBOOT bootloader at the kind's own ids
+//   off      it is switched off: nothing on the bus, its memory kept
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/SimulatedInstrument.h"
+
+namespace orvanta {
+class DeviceCatalogue;
+}
+
+namespace orvanta::sim {
+
+struct SimulatedEntry {
+    uint32_t kindIndex;
+    InstrumentMode mode;
+};
+
+struct SimulationSpec {
+    // In the order given; each kind at most once.
+    std::vector<SimulatedEntry> instruments;
+};
+
+struct SimulationSpecParse {
+    std::optional<SimulationSpec> spec;
+    // One line saying what is wrong, when spec is empty.
+    std::string error;
+};
+
+// Refuses an empty list or item, an unknown or ambiguous kind, an unknown state, a kind
+// named twice, and a bootloader state the kind does not have.
+SimulationSpecParse parseSimulationSpec(const DeviceCatalogue& catalogue, std::string_view text);
+
+const char* modeName(InstrumentMode mode);
+
+}  // namespace orvanta::sim

@@ -1,0 +1,30 @@
+#pragma once
+// Keeps simulated instruments' memory in files between runs, so that separate runs of a
+// front end see one instrument. In the state folder, per instrument (slug: the display name
+// in lower case, spaces as '-', for example "dyad-2"):
+//   <slug>.flash    the whole flash, exactly the kind's flashSize bytes (kinds with a flash)
+//   <slug>.presets  the preset memory, as PresetMemory::saveTo writes it (kinds with presets
+//                   or banks, once the instrument has run and filled in its factory presets)
+// A missing file leaves the instrument as built (flash erased to 0xFF, factory presets).
+#include <filesystem>
+#include <string>
+
+namespace orvanta::sim {
+
+class SimulatedInstrument;
+
+std::filesystem::path flashStateFile(const std::filesystem::path& folder,
+                                     const SimulatedInstrument& instrument);
+std::filesystem::path presetStateFile(const std::filesystem::path& folder,
+                                      const SimulatedInstrument& instrument);
+
+// Reads the instrument's files where present; false, with one line in error, when a file
+// cannot be read or does not fit the instrument (the instrument is then unchanged).
+bool loadInstrumentState(const std::filesystem::path& folder, SimulatedInstrument& instrument,
+                         std::string& error);
+// Writes the instrument's files, creating the folder; each file is replaced whole, never left
+// half-written. False, with one line in error, when a file cannot be written.
+bool saveInstrumentState(const std::filesystem::path& folder, SimulatedInstrument& instrument,
+                         std::string& error);
+
+}  // namespace orvanta::sim

@@ -1,0 +1,79 @@
+// The person at the simulated bench presses reset after the tool's prompt.
+#include "sim/Simulation.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "devices/KnownKinds.h"
+
+namespace orvanta::sim {
+namespace {
+
+// Waits, with a generous bound, for the simulation's timer thread to act.
+bool eventually(const std::function<bool()>& condition) {
+    for (int i = 0; i < 2000; ++i) {
+        if (condition()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return condition();
+}
+
+SimulationSpec specOf(const DeviceCatalogue& catalogue, const char* text) {
+    return *parseSimulationSpec(catalogue, text).spec;
+}
+
+TEST(SimulationReset, TheSelectedRunningInstrumentRestartsIntoItsBootloader) {
+    KnownKinds kinds;
+    Simulation simulation(kinds.catalogue, specOf(kinds.catalogue, "brio,loom"), BusTiming::Instant,
+                          1);
+    simulation.observeStatus("Press reset button.", kLoom);
+    EXPECT_TRUE(eventually(
+        [&] { return simulation.instrumentOf(kLoom)->mode() == InstrumentMode::Kboot; }));
+    simulation.observeStatus("Press reset button.", kBrio);
+    EXPECT_TRUE(eventually(
+        [&] { return simulation.instrumentOf(kBrio)->mode() == InstrumentMode::HalfKay; }));
+}
+
+TEST(SimulationReset, OtherTextsAndOtherKindsLeaveTheInstrumentsAlone) {
+    KnownKinds kinds;
+    Simulation simulation(kinds.catalogue, specOf(kinds.catalogue, "nimbus,quill:kboot"),
+                          BusTiming::Instant, 1);
+    simulation.observeStatus("Select firmware file", kNimbus);
+    simulation.observeStatus("Press reset button.", kBrio);   // not simulated
+    simulation.observeStatus("Press reset button.", kQuill);  // already in its bootloader
+    simulation.observeStatus("Updated successfully", kNimbus);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(simulation.instrumentOf(kNimbus)->mode(), InstrumentMode::Running);
+    EXPECT_EQ(simulation.instrumentOf(kQuill)->mode(), InstrumentMode::Kboot);
+    EXPECT_EQ(simulation.instrumentOf(kBrio), nullptr);
+}
+
+TEST(SimulationReset, WithoutTheKindTheInstrumentLastOpenedIsReset) {
+    KnownKinds kinds;
+    Simulation simulation(kinds.catalogue, specOf(kinds.catalogue, "brio,nimbus"),
+                          BusTiming::Instant, 1);
+    // As discovery probes every kind, then the update's first check opens the selected one.
+    for (const DeviceKind* kind : {&kinds.brio, &kinds.nimbus, &kinds.loom, &kinds.brio}) {
+        simulation.backend().open(kind->usbVendorId(), kind->usbProductId());
+    }
+    simulation.observeStatus("Press reset button.");
+    EXPECT_TRUE(eventually(
+        [&] { return simulation.instrumentOf(kBrio)->mode() == InstrumentMode::HalfKay; }));
+    EXPECT_EQ(simulation.instrumentOf(kNimbus)->mode(), InstrumentMode::Running);
+}
+
+TEST(SimulationReset, APendingPressIsDroppedWhenTheSimulationEnds) {
+    KnownKinds kinds;
+    auto simulation = std::make_unique<Simulation>(kinds.catalogue, specOf(kinds.catalogue, "brio"),
+                                                   BusTiming::Instant, 60000);
+    simulation->observeStatus("Press reset button.", kBrio);
+    simulation.reset();  // must not wait for the press
+    SUCCEED();
+}
+
+}  // namespace
+}  // namespace orvanta::sim

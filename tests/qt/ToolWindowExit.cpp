@@ -1,0 +1,73 @@
+// tool_window_exit idle|busy: runs the whole tool window and closes it, either before any
+// request or while "Find Devices" is stuck in a device that never answers. The process
+// must end with 0 either way (a hang is caught by the test's time-out).
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <cstring>
+#include <future>
+
+#include "app/qt/QtMainWindow.h"
+#include "app/qt/ToolWindowApp.h"
+#include "devices/HidBackend.h"
+
+namespace {
+
+// Every open waits for ever, as a device that hangs the HID library would.
+class StuckBackend final : public orvanta::HidBackend {
+  public:
+    std::unique_ptr<orvanta::HidHandle> open(uint16_t, uint16_t) override {
+        std::promise<void> never;
+        never.get_future().wait();
+        return nullptr;
+    }
+};
+
+bool closeWhileBusy = false;
+
+QWidget* mainWindow() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String(orvanta::QtMainWindow::kClassName)) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+void closeWindowSoon() {
+    QTimer::singleShot(0, [] {
+        if (QWidget* window = mainWindow()) {
+            window->close();
+        }
+    });
+}
+
+void start() {
+    QTimer::singleShot(0, [] {
+        QWidget* window = mainWindow();
+        if (window == nullptr) {
+            QCoreApplication::exit(3);
+        } else if (closeWhileBusy) {
+            window->findChild<QPushButton*>(QStringLiteral("201"))->click();
+        } else {
+            window->close();
+        }
+    });
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(start)
+
+int main(int argc, char** argv) {
+    if (argc != 2 || (std::strcmp(argv[1], "idle") != 0 && std::strcmp(argv[1], "busy") != 0)) {
+        return 2;
+    }
+    closeWhileBusy = std::strcmp(argv[1], "busy") == 0;
+    static StuckBackend backend;
+    orvanta::runToolWindow(argc, argv, backend, [](const std::string& status) {
+        if (status == "Searching for devices...") {
+            closeWindowSoon();
+        }
+    });
+}
