@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -12,13 +13,15 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "devices/KindNames.h"
 #include "devices/KnownKinds.h"
 #include "sim/SimulatedInstrument.h"
+#include "sim/SimulationSpec.h"
 #include "sim/VirtualHidBus.h"
-#include "sim/uhid/InstrumentList.h"
 #include "sim/uhid/UhidBridge.h"
 
 namespace {
@@ -58,18 +61,10 @@ struct Instrument {
     std::shared_ptr<VirtualDevice> faultedDevice;
 };
 
-std::string fileNameOf(const DeviceKind& kind) {
-    std::string name;
-    for (const char* c = kind.displayName; *c != '\0'; ++c) {
-        name += *c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-    }
-    return name + ".flash";
-}
-
 bool dumpFlash(const std::vector<Instrument>& instruments, const std::filesystem::path& dir) {
     bool ok = true;
     for (const auto& instrument : instruments) {
-        const auto path = dir / fileNameOf(instrument.sim->kind());
+        const auto path = dir / (kindSlug(instrument.sim->kind()) + ".flash");
         const auto partial = path.string() + ".partial";
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
         const auto& flash = instrument.sim->flash();
@@ -82,6 +77,31 @@ bool dumpFlash(const std::vector<Instrument>& instruments, const std::filesystem
         }
     }
     return ok;
+}
+
+// KIND:K as --refuse-from takes it: the kind's index and K; nothing when malformed (error says
+// why).
+std::optional<std::pair<uint32_t, int64_t>> parseRefusal(const DeviceCatalogue& catalogue,
+                                                         const std::string& text,
+                                                         std::string& error) {
+    const auto colon = text.rfind(':');
+    if (colon == std::string::npos) {
+        error = "expected KIND:K";
+        return std::nullopt;
+    }
+    const std::string name = text.substr(0, colon);
+    const auto match = matchKindName(catalogue, name);
+    if (!match.unique()) {
+        error = kindNameProblem(catalogue, name, match);
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    const long long k = std::strtoll(text.c_str() + colon + 1, &end, 10);
+    if (end == text.c_str() + colon + 1 || *end != '\0' || k < 0) {
+        error = "K must be a number from 0";
+        return std::nullopt;
+    }
+    return std::pair<uint32_t, int64_t>{match.indexes.front(), k};
 }
 
 // A bootloader that starts gets the refusal fault; a running instrument never does.
@@ -121,7 +141,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> refusals;
     std::string dumpDir;
     app.add_option("instruments", items,
-                   "KIND[:STATE], KIND a name or key, STATE running (default), halfkay or kboot")
+                   "KIND[:STATE] (or a comma-separated list), KIND a name or a key, STATE running "
+                   "(the default), halfkay, kboot or off")
         ->required();
     app.add_option("--refuse-from", refusals,
                    "KIND:K: the bootloader of KIND refuses write K and every later one "
@@ -134,57 +155,41 @@ int main(int argc, char** argv) {
     KnownKinds known;
     VirtualHidBus bus(BusTiming::RealTime);
     std::vector<Instrument> instruments;
-    std::vector<uhid::InstrumentChoice> choices;
-    std::string message;
-    for (const auto& argument : items) {
-        std::string_view rest = argument;
-        while (!rest.empty()) {
-            const auto comma = rest.find(',');
-            const auto choice =
-                uhid::parseInstrument(known.catalogue, rest.substr(0, comma), message);
-            if (!choice) {
-                std::fprintf(stderr, "orvanta-uhid: %s\n", message.c_str());
-                return 2;
-            }
-            choices.push_back(*choice);
-            rest = comma == std::string_view::npos ? "" : rest.substr(comma + 1);
-        }
+    std::string list;
+    for (const auto& item : items) {
+        list += (list.empty() ? "" : ",") + item;
     }
-    for (const auto& choice : choices) {
+    const auto parsed = parseSimulationSpec(known.catalogue, list);
+    if (!parsed.spec) {
+        std::fprintf(stderr, "orvanta-uhid: %s\n", parsed.error.c_str());
+        return 2;
+    }
+    for (const auto& entry : parsed.spec->instruments) {
         instruments.push_back(Instrument{
-            std::make_unique<SimulatedInstrument>(bus, known.catalogue.kindAt(choice.kindIndex)),
-            -1, nullptr});
+            std::make_unique<SimulatedInstrument>(bus, known.catalogue.kindAt(entry.kindIndex)), -1,
+            nullptr});
     }
     for (const auto& refusal : refusals) {
-        const auto colon = refusal.rfind(':');
-        const auto kind =
-            uhid::findKind(known.catalogue, std::string_view(refusal).substr(0, colon), message);
-        char* end = nullptr;
-        const long long k =
-            colon == std::string::npos ? -1 : std::strtoll(refusal.c_str() + colon + 1, &end, 10);
-        if (!kind || k < 0 || *end != '\0') {
+        std::string error;
+        const auto parsedRefusal = parseRefusal(known.catalogue, refusal, error);
+        auto it = std::find_if(instruments.begin(), instruments.end(), [&](const Instrument& i) {
+            return parsedRefusal && &i.sim->kind() == &known.catalogue.kindAt(parsedRefusal->first);
+        });
+        if (parsedRefusal && it == instruments.end()) {
+            error = "no such instrument is simulated";
+        }
+        if (!error.empty()) {
             std::fprintf(stderr, "orvanta-uhid: --refuse-from %s: %s\n", refusal.c_str(),
-                         kind ? "K must be a number from 0" : message.c_str());
+                         error.c_str());
             return 2;
         }
-        bool found = false;
-        for (auto& instrument : instruments) {
-            if (&instrument.sim->kind() == &known.catalogue.kindAt(*kind)) {
-                instrument.refuseFrom = k;
-                found = true;
-            }
-        }
-        if (!found) {
-            std::fprintf(stderr, "orvanta-uhid: --refuse-from %s: no such instrument\n",
-                         refusal.c_str());
-            return 2;
-        }
+        it->refuseFrom = parsedRefusal->second;
     }
 
     installSignals();
     uhid::UhidBridge bridge(bus, uhid::openKernelPort);
     for (std::size_t i = 0; i < instruments.size(); ++i) {
-        instruments[i].sim->switchTo(choices[i].mode);
+        instruments[i].sim->switchTo(parsed.spec->instruments[i].mode);
     }
     applyFaults(instruments);
     if (!bridge.sync()) {

@@ -3,8 +3,10 @@
 # backend against orvanta-uhid. Ends with the line "N passed, M failed".
 passed=0
 failed=0
-pass() { passed=$((passed + 1)); echo "ok - $1"; }
-fail() { failed=$((failed + 1)); echo "FAIL - $1"; }
+# Each line carries the guest's uptime, which shows where the time goes.
+uptime_s() { cut -d' ' -f1 /proc/uptime; }
+pass() { passed=$((passed + 1)); echo "ok - $1 [$(uptime_s) s]"; }
+fail() { failed=$((failed + 1)); echo "FAIL - $1 [$(uptime_s) s]"; }
 
 hidraw_count() { ls /dev/hidraw* 2>/dev/null | wc -l; }
 
@@ -80,20 +82,23 @@ stop_uhid
 
 if [ $has_cli -eq 1 ]; then
   # --- Find Devices
+  # kind_lines: how many kinds the last list named ("Name (key)").
+  kind_lines() { grep -c ' (.*)$' /tmp/cli.out; }
   start_uhid 4 brio loom:kboot kite dyad2
   cli list
-  expect "list finds four kinds at once" 0 "Devices found, select one"
-  for name in Brio Kite "Dyad 2" Loom; do
-    grep -q "^$name" /tmp/cli.out || fail "list names $name"
-  done
-  grep -q "^Nimbus" /tmp/cli.out && fail "list names no Nimbus"
+  expect "list finds four kinds at once" 0 "Devices found, select one" \
+    "Brio (brio)" "Kite (kite)" "Dyad 2 (dyad)" "Loom (loom)"
+  [ "$(kind_lines)" -eq 4 ] || fail "list names only the four kinds attached"
   stop_uhid
 
   start_uhid 1 nimbus:halfkay
   cli list
-  expect "a HalfKay bootloader counts for Brio and Nimbus" 0 "Devices found, select one"
-  grep -q "^Nimbus" /tmp/cli.out && grep -q "^Brio" /tmp/cli.out || fail "list names Brio and Nimbus"
+  expect "a HalfKay bootloader counts for Brio and Nimbus" 0 "Brio (brio)" "Nimbus (nimbus)"
+  [ "$(kind_lines)" -eq 2 ] || fail "list names only Brio and Nimbus"
   stop_uhid
+
+  cli list
+  expect "list with nothing attached" 1 "No devices found"
 
   # --- Updates, compared with the loader's own image of the file
   mkdir -p /tmp/flash
@@ -132,7 +137,7 @@ if [ $has_cli -eq 1 ]; then
   [ "$(wc -c </tmp/brio1.orvanta)" -eq 704640 ] || fail "Brio's preset file has 704640 bytes"
   cp /tmp/brio1.orvanta /tmp/brio2.orvanta
   bump /tmp/brio2.orvanta 138
-  bump /tmp/brio2.orvanta 352000
+  bump /tmp/brio2.orvanta 352020
   cli load --device brio /tmp/brio2.orvanta
   expect "Brio presets loaded" 0 "File loaded successfully"
   cli save --device brio /tmp/brio3.orvanta
