@@ -27,7 +27,11 @@ fetch_kernel() {
   mkdir -p "$kernel_dir.tmp"
   # linux-image-amd64 only depends on the versioned image package that holds the kernel.
   local image
-  image="$(apt-cache depends linux-image-amd64 | awk '/Depends: linux-image-/ { print $2; exit }')"
+  image="$(apt-cache depends linux-image-amd64 2>/dev/null | awk '/Depends: linux-image-/ { print $2; exit }')"
+  if [ -z "$image" ]; then
+    apt-get update -qq
+    image="$(apt-cache depends linux-image-amd64 | awk '/Depends: linux-image-/ { print $2; exit }')"
+  fi
   [ -n "$image" ] || { echo "build-guest: no linux-image package behind linux-image-amd64" >&2; exit 1; }
   (cd "$kernel_dir.tmp" && apt-get download -q "$image" 2>&1 | grep -v '^W: Download is performed unsandboxed' || true)
   local deb

@@ -37,7 +37,7 @@ qemu_status=${PIPESTATUS[0]}
 set -e
 echo "e2e: guest ran $(($(date +%s) - start)) s"
 
-summary="$(grep -aE '^[0-9]+ passed, [0-9]+ failed' "$work/console.log" | tail -n1 | tr -d '\r')"
+summary="$(grep -aE '^[0-9]+ passed, [0-9]+ failed' "$work/console.log" | tail -n1 | tr -d '\r' || true)"
 if [ -z "$summary" ]; then
   [ "$qemu_status" -eq 124 ] && echo "e2e: the guest did not report within $bound s"
   echo "e2e: no closing line from the guest (qemu status $qemu_status)"
