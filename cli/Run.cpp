@@ -16,7 +16,7 @@
 #include "devices/KnownKinds.h"
 #include "devices/Pause.h"
 #include "sim/Simulation.h"
-#include "sim/SimulationSpec.h"
+#include "sim/SimulationList.h"
 #include "sim/SimulationState.h"
 
 namespace orvanta::cli {
@@ -33,7 +33,7 @@ struct Plan {
     const Operation* operation = nullptr;  // null for list
     uint32_t kindIndex = 0;
     std::string dialogAnswer;  // absolute path
-    std::optional<sim::SimulationSpec> simulation;
+    std::optional<sim::SimulationList> simulation;
 };
 
 // A file to read must exist; a file to write needs an existing folder.
@@ -82,11 +82,11 @@ std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invo
         }
     }
     if (invocation.simulate) {
-        sim::SimulationSpecParse parsed = sim::parseSimulationSpec(catalogue, *invocation.simulate);
-        if (!parsed.spec) {
+        sim::SimulationListParse parsed = sim::parseSimulationList(catalogue, *invocation.simulate);
+        if (!parsed.list) {
             return "--simulate: " + parsed.error;
         }
-        plan.simulation = std::move(parsed.spec);
+        plan.simulation = std::move(parsed.list);
     } else if (!invocation.simState.empty()) {
         return "--sim-state needs --simulate";
     }

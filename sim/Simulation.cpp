@@ -11,10 +11,10 @@ bool isResetPrompt(std::string_view text) {
 
 }  // namespace
 
-Simulation::Simulation(const DeviceCatalogue& catalogue, const SimulationSpec& spec,
+Simulation::Simulation(const DeviceCatalogue& catalogue, const SimulationList& list,
                        BusTiming timing, int resetDelayMs)
     : bus_(timing), resetDelay_(resetDelayMs) {
-    for (const SimulatedEntry& entry : spec.instruments) {
+    for (const SimulatedEntry& entry : list.instruments) {
         auto instrument =
             std::make_unique<SimulatedInstrument>(bus_, catalogue.kindAt(entry.kindIndex));
         instrument->switchTo(entry.mode);

@@ -1,5 +1,5 @@
 #pragma once
-// The simulated instruments of a SimulationSpec on their own virtual bus, with a person at
+// The simulated instruments of a SimulationList on their own virtual bus, with a person at
 // the bench: when the tool asks for the reset button to be pressed, the instrument it works
 // with restarts into its bootloader a few seconds later, if it is running then.
 #include <chrono>
@@ -13,7 +13,7 @@
 
 #include "devices/HidBackend.h"
 #include "sim/SimulatedInstrument.h"
-#include "sim/SimulationSpec.h"
+#include "sim/SimulationList.h"
 #include "sim/VirtualHidBus.h"
 
 namespace orvanta {
@@ -26,7 +26,7 @@ class Simulation {
   public:
     static constexpr int kResetDelayMs = 3000;
 
-    Simulation(const DeviceCatalogue& catalogue, const SimulationSpec& spec,
+    Simulation(const DeviceCatalogue& catalogue, const SimulationList& list,
                BusTiming timing = BusTiming::RealTime, int resetDelayMs = kResetDelayMs);
     // Forgets a pending reset and switches every instrument off.
     ~Simulation();
@@ -38,7 +38,7 @@ class Simulation {
     // kind can tell which instrument the tool works with.
     HidBackend& backend() { return watcher_; }
 
-    // In the order of the spec.
+    // In the order of the list.
     const std::vector<std::unique_ptr<SimulatedInstrument>>& instruments() const {
         return instruments_;
     }

@@ -6,7 +6,7 @@
 #include "app/qt/ToolWindowApp.h"
 #include "devices/KnownKinds.h"
 #include "sim/Simulation.h"
-#include "sim/SimulationSpec.h"
+#include "sim/SimulationList.h"
 
 namespace {
 
@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
     // runToolWindow ends the process without destroying anything; the worker may use these
     // to the end, so they are never destroyed either.
     static KnownKinds kinds;
-    const sim::SimulationSpec spec = *sim::parseSimulationSpec(kinds.catalogue, "brio,nimbus").spec;
-    auto* simulation = new sim::Simulation(kinds.catalogue, spec, sim::BusTiming::RealTime);
+    const sim::SimulationList list = *sim::parseSimulationList(kinds.catalogue, "brio,nimbus").list;
+    auto* simulation = new sim::Simulation(kinds.catalogue, list, sim::BusTiming::RealTime);
     startInSamplesFolder();
     runToolWindow(argc, argv, simulation->backend(),
                   [simulation](const std::string& text) { simulation->observeStatus(text); });

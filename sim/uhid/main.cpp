@@ -20,7 +20,7 @@
 #include "devices/KindNames.h"
 #include "devices/KnownKinds.h"
 #include "sim/SimulatedInstrument.h"
-#include "sim/SimulationSpec.h"
+#include "sim/SimulationList.h"
 #include "sim/VirtualHidBus.h"
 #include "sim/uhid/UhidBridge.h"
 
@@ -159,12 +159,12 @@ int main(int argc, char** argv) {
     for (const auto& item : items) {
         list += (list.empty() ? "" : ",") + item;
     }
-    const auto parsed = parseSimulationSpec(known.catalogue, list);
-    if (!parsed.spec) {
+    const auto parsed = parseSimulationList(known.catalogue, list);
+    if (!parsed.list) {
         std::fprintf(stderr, "orvanta-uhid: %s\n", parsed.error.c_str());
         return 2;
     }
-    for (const auto& entry : parsed.spec->instruments) {
+    for (const auto& entry : parsed.list->instruments) {
         instruments.push_back(Instrument{
             std::make_unique<SimulatedInstrument>(bus, known.catalogue.kindAt(entry.kindIndex)), -1,
             nullptr});
@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
     installSignals();
     uhid::UhidBridge bridge(bus, uhid::openKernelPort);
     for (std::size_t i = 0; i < instruments.size(); ++i) {
-        instruments[i].sim->switchTo(parsed.spec->instruments[i].mode);
+        instruments[i].sim->switchTo(parsed.list->instruments[i].mode);
     }
     applyFaults(instruments);
     if (!bridge.sync()) {

@@ -22,8 +22,8 @@ bool eventually(const std::function<bool()>& condition) {
     return condition();
 }
 
-SimulationSpec specOf(const DeviceCatalogue& catalogue, const char* text) {
-    return *parseSimulationSpec(catalogue, text).spec;
+SimulationList specOf(const DeviceCatalogue& catalogue, const char* text) {
+    return *parseSimulationList(catalogue, text).list;
 }
 
 TEST(SimulationReset, TheSelectedRunningInstrumentRestartsIntoItsBootloader) {

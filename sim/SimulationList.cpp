@@ -1,4 +1,4 @@
-#include "sim/SimulationSpec.h"
+#include "sim/SimulationList.h"
 
 #include <algorithm>
 
@@ -31,8 +31,8 @@ std::vector<std::string_view> splitOn(std::string_view text, char separator) {
     }
 }
 
-SimulationSpecParse refused(std::string error) {
-    return SimulationSpecParse{std::nullopt, std::move(error)};
+SimulationListParse refused(std::string error) {
+    return SimulationListParse{std::nullopt, std::move(error)};
 }
 
 }  // namespace
@@ -51,9 +51,9 @@ const char* modeName(InstrumentMode mode) {
     return "";
 }
 
-SimulationSpecParse parseSimulationSpec(const DeviceCatalogue& catalogue, std::string_view text) {
+SimulationListParse parseSimulationList(const DeviceCatalogue& catalogue, std::string_view text) {
     const std::string whole(text);
-    SimulationSpec spec;
+    SimulationList list;
     for (std::string_view item : splitOn(text, ',')) {
         if (item.empty()) {
             return refused("empty item in simulation list \"" + whole +
@@ -85,15 +85,15 @@ SimulationSpecParse parseSimulationSpec(const DeviceCatalogue& catalogue, std::s
             return refused(std::string(kind.displayName) + " has no KBOOT bootloader");
         }
         const bool twice =
-            std::any_of(spec.instruments.begin(), spec.instruments.end(),
+            std::any_of(list.instruments.begin(), list.instruments.end(),
                         [&](const SimulatedEntry& e) { return e.kindIndex == index; });
         if (twice) {
             return refused(std::string(kind.displayName) +
                            " is named twice in the simulation list");
         }
-        spec.instruments.push_back({index, mode});
+        list.instruments.push_back({index, mode});
     }
-    return SimulationSpecParse{std::move(spec), {}};
+    return SimulationListParse{std::move(list), {}};
 }
 
 }  // namespace orvanta::sim

@@ -1,4 +1,4 @@
-#include "sim/SimulationSpec.h"
+#include "sim/SimulationList.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,12 +10,12 @@ namespace {
 
 using ::testing::HasSubstr;
 
-TEST(SimulationSpec, ReadsKindsAndStatesInOrder) {
+TEST(SimulationList, ReadsKindsAndStatesInOrder) {
     KnownKinds kinds;
-    const SimulationSpecParse parsed = parseSimulationSpec(
+    const SimulationListParse parsed = parseSimulationList(
         kinds.catalogue, "Brio:halfkay,dyad 2,loom:kboot,kite:off,nimbus:running");
-    ASSERT_TRUE(parsed.spec) << parsed.error;
-    const auto& got = parsed.spec->instruments;
+    ASSERT_TRUE(parsed.list) << parsed.error;
+    const auto& got = parsed.list->instruments;
     ASSERT_EQ(got.size(), 5u);
     const std::pair<uint32_t, InstrumentMode> want[] = {{kBrio, InstrumentMode::HalfKay},
                                                         {kDyad2, InstrumentMode::Running},
@@ -33,18 +33,18 @@ struct Refusal {
     const char* saying;
 };
 
-class SimulationSpecRefusal : public ::testing::TestWithParam<Refusal> {};
+class SimulationListRefusal : public ::testing::TestWithParam<Refusal> {};
 
-TEST_P(SimulationSpecRefusal, SaysWhatIsWrongOnOneLine) {
+TEST_P(SimulationListRefusal, SaysWhatIsWrongOnOneLine) {
     KnownKinds kinds;
-    const SimulationSpecParse parsed = parseSimulationSpec(kinds.catalogue, GetParam().text);
-    EXPECT_FALSE(parsed.spec);
+    const SimulationListParse parsed = parseSimulationList(kinds.catalogue, GetParam().text);
+    EXPECT_FALSE(parsed.list);
     EXPECT_THAT(parsed.error, HasSubstr(GetParam().saying));
     EXPECT_EQ(parsed.error.find('\n'), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, SimulationSpecRefusal,
+    Cases, SimulationListRefusal,
     ::testing::Values(Refusal{"", "empty item"}, Refusal{"brio,", "empty item"},
                       Refusal{",brio", "empty item"}, Refusal{"dyad", "names 2 kinds"},
                       Refusal{"harp:running", "unknown instrument kind \"harp\""},

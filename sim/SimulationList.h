@@ -24,20 +24,20 @@ struct SimulatedEntry {
     InstrumentMode mode;
 };
 
-struct SimulationSpec {
+struct SimulationList {
     // In the order given; each kind at most once.
     std::vector<SimulatedEntry> instruments;
 };
 
-struct SimulationSpecParse {
-    std::optional<SimulationSpec> spec;
-    // One line saying what is wrong, when spec is empty.
+struct SimulationListParse {
+    std::optional<SimulationList> list;
+    // One line saying what is wrong, when list is empty.
     std::string error;
 };
 
 // Refuses an empty list or item, an unknown or ambiguous kind, an unknown state, a kind
 // named twice, and a bootloader state the kind does not have.
-SimulationSpecParse parseSimulationSpec(const DeviceCatalogue& catalogue, std::string_view text);
+SimulationListParse parseSimulationList(const DeviceCatalogue& catalogue, std::string_view text);
 
 const char* modeName(InstrumentMode mode);
 
