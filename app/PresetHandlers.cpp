@@ -15,28 +15,52 @@ namespace {
 // Result kept when the selected kind has no presets at all.
 constexpr int kNoPresetKind = 99;
 
-std::string failureText(const char* prefix, int result) {
-    return std::string(prefix) + std::to_string(result) + ")";
+constexpr const char* kPresetsFailed = "Presets transfer failed (";
+constexpr const char* kWavetablesFailed = "Wavetables transfer failed (";
+
+// Presets can only move while the instrument runs its firmware, not its bootloader.
+bool refusedInBootloader(FlashDriver& driver, MainWindow& window) {
+    if (!driver.detectBootloader()) {
+        return false;
+    }
+    window.setStatus("Restart device");
+    return true;
 }
 
-// Shows the end of a transfer: the failure text with its code, or the success text.
-void finishTransfer(MainWindow& window, int result, const char* failurePrefix,
-                    const char* success) {
-    window.setStatus(result != 0 ? failureText(failurePrefix, result) : success);
+// Asks for a file with the given dialog; a cancel empties the status line.
+template <typename Dialog>
+bool askForFile(MainWindow& window, const char* prompt, Dialog dialog, PathBuffer& path) {
+    window.setStatus(prompt);
+    if ((window.*dialog)(path)) {
+        return true;
+    }
+    window.setStatus("");
+    return false;
+}
+
+// Runs a transfer with the bar counting and ends on its failure text with the code, or on
+// its success text.
+template <typename Transfer>
+void runTransfer(MainWindow& window, Transfer transfer, const char* failurePrefix,
+                 const char* success) {
+    window.resetProgress();
+    window.setStatus("Transfer in progress...");
+    const int result = transfer();
+    window.setStatus(result != 0 ? std::string(failurePrefix) + std::to_string(result) + ")"
+                                 : std::string(success));
     window.hideProgress();
 }
 
 }  // namespace
 
 void RequestDispatcher::savePresets() {
-    if (services_.flashDriver.detectBootloader()) {
-        window_.setStatus("Restart device");
+    if (refusedInBootloader(services_.flashDriver, window_)) {
         return;
     }
-    window_.setStatus("Select presets file to save");
     PresetTransfer& transfer = services_.presetTransfer;
     const bool presets = catalogue_.hasFeature(DeviceKind::FeaturePresets);
     const bool banks = catalogue_.hasFeature(DeviceKind::FeatureBanks);
+    window_.setStatus("Select presets file to save");
     if (presets) {
         transfer.filePath.assign(PresetFiles::kPresetsDefaultName);
     } else if (banks) {
@@ -46,111 +70,96 @@ void RequestDispatcher::savePresets() {
         window_.setStatus("");
         return;
     }
-    window_.resetProgress();
-    window_.setStatus("Transfer in progress...");
-    int result = kNoPresetKind;
-    if (presets) {
-        result = transfer.saveToFile(0, 0, 256);
-    } else if (banks) {
-        result = transfer.saveToFile(0, 0, 64);
-    }
-    finishTransfer(window_, result, "Presets transfer failed (", "File saved successfully");
+    runTransfer(
+        window_,
+        [&] {
+            if (presets) {
+                return transfer.saveToFile(0, 0, 256);
+            }
+            return banks ? transfer.saveToFile(0, 0, 64) : kNoPresetKind;
+        },
+        kPresetsFailed, "File saved successfully");
 }
 
 void RequestDispatcher::saveBankB() {
-    if (services_.flashDriver.detectBootloader()) {
-        window_.setStatus("Restart device");
+    if (refusedInBootloader(services_.flashDriver, window_) ||
+        !catalogue_.hasFeature(DeviceKind::FeatureBanks)) {
         return;
     }
-    if (!catalogue_.hasFeature(DeviceKind::FeatureBanks)) {
-        return;
-    }
-    window_.setStatus("Select presets file to save");
     PresetTransfer& transfer = services_.presetTransfer;
+    window_.setStatus("Select presets file to save");
     transfer.filePath.assign(PresetFiles::kBankBDefaultName);
     if (!window_.choosePresetFileToSave(transfer.filePath)) {
         window_.setStatus("");
         return;
     }
-    window_.resetProgress();
-    window_.setStatus("Transfer in progress...");
-    const int result = transfer.saveToFile(1, 0, 64);
-    finishTransfer(window_, result, "Presets transfer failed (", "File saved successfully");
+    runTransfer(
+        window_, [&] { return transfer.saveToFile(1, 0, 64); }, kPresetsFailed,
+        "File saved successfully");
 }
 
 void RequestDispatcher::loadPresets() {
-    if (services_.flashDriver.detectBootloader()) {
-        window_.setStatus("Restart device");
+    if (refusedInBootloader(services_.flashDriver, window_)) {
         return;
     }
-    window_.setStatus("Select presets file to load");
     PresetTransfer& transfer = services_.presetTransfer;
-    if (!window_.choosePresetFileToLoad(transfer.filePath)) {
-        window_.setStatus("");
+    if (!askForFile(window_, "Select presets file to load", &MainWindow::choosePresetFileToLoad,
+                    transfer.filePath)) {
         return;
     }
     if (!PresetFiles::isPresetFile(catalogue_, transfer.filePath.c_str())) {
         window_.setStatus("Wrong presets file");
         return;
     }
-    window_.resetProgress();
-    window_.setStatus("Transfer in progress...");
-    int result = kNoPresetKind;
-    if (catalogue_.hasFeature(DeviceKind::FeaturePresets)) {
-        result = transfer.loadFromFile(-1);
-    } else if (catalogue_.hasFeature(DeviceKind::FeatureBanks)) {
-        result = transfer.loadFromFile(0);
-    }
-    finishTransfer(window_, result, "Presets transfer failed (", "File loaded successfully");
+    const bool presets = catalogue_.hasFeature(DeviceKind::FeaturePresets);
+    const bool banks = catalogue_.hasFeature(DeviceKind::FeatureBanks);
+    runTransfer(
+        window_,
+        [&] {
+            if (presets) {
+                return transfer.loadFromFile(-1);
+            }
+            return banks ? transfer.loadFromFile(0) : kNoPresetKind;
+        },
+        kPresetsFailed, "File loaded successfully");
 }
 
 void RequestDispatcher::loadBankB() {
-    if (services_.flashDriver.detectBootloader()) {
-        window_.setStatus("Restart device");
+    if (refusedInBootloader(services_.flashDriver, window_) ||
+        !catalogue_.hasFeature(DeviceKind::FeatureBanks)) {
         return;
     }
-    if (!catalogue_.hasFeature(DeviceKind::FeatureBanks)) {
-        return;
-    }
-    window_.setStatus("Select presets file to load");
     PresetTransfer& transfer = services_.presetTransfer;
-    if (!window_.choosePresetFileToLoad(transfer.filePath)) {
-        window_.setStatus("");
+    if (!askForFile(window_, "Select presets file to load", &MainWindow::choosePresetFileToLoad,
+                    transfer.filePath)) {
         return;
     }
     if (!PresetFiles::isPresetFile(catalogue_, transfer.filePath.c_str())) {
         window_.setStatus("Wrong presets file");
         return;
     }
-    window_.resetProgress();
-    window_.setStatus("Transfer in progress...");
-    const int result = transfer.loadFromFile(1);
-    finishTransfer(window_, result, "Presets transfer failed (", "Presets loaded successfully");
+    runTransfer(
+        window_, [&] { return transfer.loadFromFile(1); }, kPresetsFailed,
+        "Presets loaded successfully");
 }
 
 void RequestDispatcher::loadWavetables() {
-    if (services_.flashDriver.detectBootloader()) {
-        window_.setStatus("Restart device");
+    if (refusedInBootloader(services_.flashDriver, window_) ||
+        !catalogue_.hasFeature(DeviceKind::FeatureBanks)) {
         return;
     }
-    if (!catalogue_.hasFeature(DeviceKind::FeatureBanks)) {
-        return;
-    }
-    window_.setStatus("Select wavetable file to load");
     PresetTransfer& transfer = services_.presetTransfer;
-    if (!window_.chooseWavetableFile(transfer.filePath)) {
-        window_.setStatus("");
+    if (!askForFile(window_, "Select wavetable file to load", &MainWindow::chooseWavetableFile,
+                    transfer.filePath)) {
         return;
     }
     if (!PresetFiles::isWavetableFile(catalogue_, transfer.filePath.c_str())) {
         window_.setStatus("Wrong wavetables file");
         return;
     }
-    window_.resetProgress();
-    window_.setStatus("Transfer in progress...");
-    const int result = transfer.loadFromFile(-1);
-    finishTransfer(window_, result, "Wavetables transfer failed (",
-                   "Wavetables loaded successfully");
+    runTransfer(
+        window_, [&] { return transfer.loadFromFile(-1); }, kWavetablesFailed,
+        "Wavetables loaded successfully");
 }
 
 }  // namespace orvanta

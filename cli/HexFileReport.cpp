@@ -1,4 +1,4 @@
-#include "cli/Inspect.h"
+#include "cli/HexFileReport.h"
 
 #include <cstdio>
 #include <fstream>
