@@ -1,7 +1,5 @@
 #include "firmware/HalfKayWriter.h"
 
-#include <cstring>
-
 #include "devices/DeviceCatalogue.h"
 #include "devices/DeviceLink.h"
 #include "devices/Pause.h"
@@ -58,9 +56,6 @@ bool HalfKayWriter::writeFrame(std::span<const uint8_t> frame, int budgetMs) {
     const int attempts = attemptsFor(budgetMs);
     if (frame.size() > kLongestFrame) {
         return false;
-    }
-    if (frame.data() != frameArea().data()) {
-        std::memmove(frameArea().data(), frame.data(), frame.size());
     }
     report_[0] = kReportId;
     const int reportLength = static_cast<int>(frame.size() + 1);

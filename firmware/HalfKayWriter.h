@@ -36,7 +36,8 @@ class HalfKayWriter {
   private:
     bool writeBlocks(const char* path, int32_t flashSize, int32_t blockSize);
     // True when the bootloader accepted the frame within budgetMs / 10 attempts, 10 ms apart.
-    // Frames longer than the longest frame are never sent.
+    // Frames longer than the longest frame are never sent. The frame is built in place in
+    // frameArea(), right behind the report id.
     bool writeFrame(std::span<const uint8_t> frame, int budgetMs);
     bool reboot(std::size_t length);
     std::span<uint8_t> frameArea() { return std::span<uint8_t>(report_).subspan(1); }

@@ -34,9 +34,9 @@ void VirtualHidBus::removeFromEnumeration(const VirtualDevice& device) {
     std::erase_if(devices_, [&](const auto& d) { return d.get() == &device; });
 }
 
-void VirtualHidBus::detach(const VirtualDevice& device) {
+void VirtualHidBus::detach(VirtualDevice& device) {
     removeFromEnumeration(device);
-    const_cast<VirtualDevice&>(device).unplug();
+    device.unplug();
 }
 
 std::vector<std::shared_ptr<VirtualDevice>> VirtualHidBus::devices() const {

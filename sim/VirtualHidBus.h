@@ -18,7 +18,7 @@ class VirtualHidBus final : public HidBackend {
     // Appends a device to the enumeration order; it can be opened from then on.
     void attach(std::shared_ptr<VirtualDevice> device);
     // Removes a device from the bus as if unplugged: handles open on it fail from now on.
-    void detach(const VirtualDevice& device);
+    void detach(VirtualDevice& device);
     // Removes it from the enumeration only; an open handle keeps working (a device that
     // re-enumerates once the host lets go of it).
     void removeFromEnumeration(const VirtualDevice& device);
