@@ -7,14 +7,15 @@
 
 #include "app/RequestDispatcher.h"
 #include "app/ToolServices.h"
+#include "cli/AccessNotes.h"
 #include "cli/ConsoleWindow.h"
 #include "cli/HexFileReport.h"
-#include "cli/HidrawAccess.h"
 #include "cli/Operations.h"
 #include "devices/HidapiBackend.h"
 #include "devices/KindNames.h"
 #include "devices/KnownKinds.h"
 #include "devices/Pause.h"
+#include "devices/Utf8Paths.h"
 #include "sim/Simulation.h"
 #include "sim/SimulationList.h"
 #include "sim/SimulationState.h"
@@ -39,7 +40,7 @@ struct Plan {
 // A file to read must exist; a file to write needs an existing folder.
 std::optional<std::string> checkFile(bool readsFile, const std::string& file) {
     std::error_code failed;
-    const fs::file_status status = fs::status(file, failed);
+    const fs::file_status status = fs::status(pathFromUtf8(file), failed);
     if (readsFile) {
         if (!fs::exists(status)) {
             return file + ": no such file";
@@ -52,9 +53,9 @@ std::optional<std::string> checkFile(bool readsFile, const std::string& file) {
     if (fs::is_directory(status)) {
         return file + ": is a folder; give a file name to save into";
     }
-    fs::path folder = fs::absolute(file).parent_path();
+    fs::path folder = fs::absolute(pathFromUtf8(file)).parent_path();
     if (!fs::is_directory(folder, failed)) {
-        return file + ": the folder " + folder.string() + " does not exist";
+        return file + ": the folder " + utf8FromPath(folder) + " does not exist";
     }
     return std::nullopt;
 }
@@ -94,7 +95,8 @@ std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invo
         if (auto problem = checkFile(plan.operation->readsFile, invocation.file)) {
             return problem;
         }
-        plan.dialogAnswer = fs::absolute(invocation.file).lexically_normal().string();
+        plan.dialogAnswer =
+            utf8FromPath(fs::absolute(pathFromUtf8(invocation.file)).lexically_normal());
     }
     if (invocation.command == Command::Inspect) {
         if (auto problem = checkFile(true, invocation.file)) {
@@ -121,15 +123,9 @@ std::string attachedKinds(const DeviceCatalogue& catalogue) {
 }
 
 void printAccessNotes(const DeviceCatalogue& catalogue, std::ostream& err) {
-#ifdef __linux__
-    const auto nodes = listHidrawNodes("/sys/class/hidraw", "/dev");
-    for (const std::string& note : inaccessibleInstrumentNotes(catalogue, nodes)) {
+    for (const std::string& note : deviceAccessNotes(catalogue)) {
         err << "orvanta-cli: " << note << '\n';
     }
-#else
-    (void)catalogue;
-    (void)err;
-#endif
 }
 
 // The tool's objects for one run; the backend outlives everything that uses it.
@@ -201,7 +197,7 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
 int runSimulated(KnownKinds& kinds, const Invocation& invocation, const Plan& plan,
                  std::ostream& out, std::ostream& err, std::ostream* progress) {
     sim::Simulation simulation(kinds.catalogue, *plan.simulation);
-    const fs::path stateFolder = invocation.simState;
+    const fs::path stateFolder = pathFromUtf8(invocation.simState);
     std::string problem;
     if (!stateFolder.empty()) {
         for (const auto& instrument : simulation.instruments()) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "devices/DeviceCatalogue.h"
+#include "devices/Utf8Paths.h"
 #include "firmware/HalfKayWriter.h"
 #include "firmware/KbootClient.h"
 
@@ -31,7 +32,7 @@ bool FlashDriver::detectBootloader() {
 }
 
 bool FlashDriver::looksLikeHexFile(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = openFile(path, "rb");
     if (file == nullptr) {
         return false;
     }

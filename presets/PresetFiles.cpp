@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "devices/DeviceCatalogue.h"
+#include "devices/Utf8Paths.h"
 
 namespace orvanta {
 
@@ -17,7 +18,7 @@ long PresetFiles::presetFileSizeFor(const DeviceCatalogue& catalogue) {
 }
 
 long PresetFiles::fileLength(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = openFile(path, "rb");
     if (file == nullptr) {
         return -1;
     }

@@ -6,6 +6,7 @@
 
 #include "devices/DeviceCatalogue.h"
 #include "devices/DeviceLink.h"
+#include "devices/Utf8Paths.h"
 #include "presets/PresetFiles.h"
 #include "presets/PresetProtocol.h"
 
@@ -143,7 +144,7 @@ int PresetTransfer::loadFromFile(int32_t bank) {
 }
 
 int PresetTransfer::sendFile(const char* path, int32_t bank) {
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = openFile(path, "rb");
     if (file == nullptr) {
         return kLoadOpenFileFailed;
     }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "devices/Bytes.h"
+#include "devices/Utf8Paths.h"
 
 namespace orvanta::sim {
 
@@ -202,7 +203,7 @@ void PresetMemory::storeWavetables(std::vector<PresetMessage> messages) {
 }
 
 bool PresetMemory::saveTo(const std::string& path) const {
-    FilePtr file(std::fopen(path.c_str(), "wb"), &std::fclose);
+    FilePtr file(openFile(path.c_str(), "wb"), &std::fclose);
     if (!file) {
         return false;
     }
@@ -217,7 +218,7 @@ bool PresetMemory::saveTo(const std::string& path) const {
 }
 
 bool PresetMemory::loadFrom(const std::string& path) {
-    FilePtr file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    FilePtr file(openFile(path.c_str(), "rb"), &std::fclose);
     if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) {
         return false;
     }
