@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "devices/Utf8Paths.h"
 #include "firmware/FirmwareImage.h"
 #include "firmware/IntelHexReader.h"
 
@@ -38,7 +39,7 @@ bool writeBinary(const std::string& path, const FirmwareImage& image,
             bytes.push_back(image.loaded[address] != 0 ? image.bytes[address] : 0xFF);
         }
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(pathFromUtf8(path), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     out.close();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "devices/KindNames.h"
+#include "devices/Utf8Paths.h"
 #include "sim/SimulatedInstrument.h"
 
 namespace orvanta::sim {
@@ -77,7 +78,7 @@ bool loadInstrumentState(const fs::path& folder, SimulatedInstrument& instrument
     }
     const fs::path presetFile = presetStateFile(folder, instrument);
     if (keepsPresets(instrument) && fs::exists(presetFile) &&
-        !instrument.presets().loadFrom(presetFile.string())) {
+        !instrument.presets().loadFrom(utf8FromPath(presetFile))) {
         error = presetFile.string() + ": not a preset memory file";
         return false;
     }
@@ -105,7 +106,7 @@ bool saveInstrumentState(const fs::path& folder, SimulatedInstrument& instrument
     if (keepsPresets(instrument) && instrument.presets().isFormatted()) {
         const fs::path presetFile = presetStateFile(folder, instrument);
         const auto write = [&](const fs::path& to) {
-            return instrument.presets().saveTo(to.string());
+            return instrument.presets().saveTo(utf8FromPath(to));
         };
         if (!replaceWhole(presetFile, write)) {
             error = presetFile.string() + ": cannot be written";

@@ -58,9 +58,10 @@ TEST_P(CliPathsUpdate, TakesAFileInAFolderNamedInAnyLetters) {
     ASSERT_EQ(update.exitCode, 0) << update.out << update.err;
     EXPECT_EQ(update.outLines().back(), "Updated successfully");
 
-    const CliResult inspect = runCli({"inspect", absoluteText(file), "--bin", "image.bin"}, inside);
+    const CliResult inspect =
+        runCli({"inspect", absoluteText(file), "--bin", "Abbild-ü.bin"}, inside);
     ASSERT_EQ(inspect.exitCode, 0) << inspect.err;
-    const std::vector<uint8_t> image = readFile(inside / "image.bin");
+    const std::vector<uint8_t> image = readFile(inside / pathFromUtf8("Abbild-ü.bin"));
     const std::vector<uint8_t> flash = readFile(pathFromUtf8(state) / c.flashFile);
     ASSERT_GT(image.size(), 0u);
     ASSERT_GT(flash.size(), image.size());
