@@ -26,7 +26,7 @@ mkdir -p "$WINEPREFIX"
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$jobs"
 ctest --preset "$preset" -j "$jobs" | tee "$build/ctest.log" |
-  grep -E '^[0-9]+% tests passed|\*\*\*|Not Run' || true
+  grep -E '^[0-9]+% tests passed|^Total Test time|\*\*\*|Not Run' || true
 grep -q '^100% tests passed' "$build/ctest.log" || { cat "$build/ctest.log"; exit 1; }
 
 (cd "$build" && cpack -G ZIP >/dev/null)
