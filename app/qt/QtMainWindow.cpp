@@ -238,6 +238,7 @@ std::optional<std::string> QtMainWindow::runFileDialog(const FileDialogRules& ru
                                                        std::string_view initialPath) {
     std::optional<std::string> chosen;
     onWindowThread([this, &rules, initialPath, &chosen] {
+        keepDialogsFromKeepingState();
         QFileDialog dialog(this);
         setUpFileDialog(
             dialog, rules,
