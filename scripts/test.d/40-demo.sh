@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # scripts/demo with a display opens the window: under Xvfb, on the programs of the CI build,
 # the demo process stays up and a window named "Orvanta Tool" appears; then both are ended.
+# Installed elsewhere, the demo still starts in its own samples folder.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root"
@@ -50,3 +51,17 @@ wm_class="$(DISPLAY="$display" xprop -id "${window%%$'\n'*}" WM_CLASS)"
 grep -q '"OrvantaToolMainWindow"' <<<"$wm_class" ||
   { echo "demo test: the window's class is not OrvantaToolMainWindow: $wm_class"; exit 1; }
 echo "demo test: window $window up (pid $demo_pid, $wm_class)"
+
+# Installed into another folder, the demo finds the samples beside it (its dialogs open there).
+DESTDIR="$work/root" cmake --install "$build" --prefix /opt/orvanta >/dev/null
+QT_QPA_PLATFORM=offscreen "$work/root/opt/orvanta/bin/orvanta-tool-demo" >/dev/null 2>&1 &
+installed_pid=$!
+samples="$work/root/opt/orvanta/share/orvanta-tool/samples"
+for _ in $(seq 100); do
+  [ "$(readlink "/proc/$installed_pid/cwd")" = "$samples" ] && break
+  sleep 0.05
+done
+cwd="$(readlink "/proc/$installed_pid/cwd" || true)"
+kill "$installed_pid" 2>/dev/null || true
+[ "$cwd" = "$samples" ] || { echo "demo test: the installed demo started in $cwd, not $samples"; exit 1; }
+echo "demo test: the installed demo starts in its samples folder"
