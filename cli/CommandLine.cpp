@@ -74,7 +74,8 @@ void listSharedOptionsInCommandHelp(CLI::App& app) {
             return option->get_name() != "--help" && option->get_name() != "--help-all" &&
                    option->get_name() != "--version";
         });
-    const std::string text = CLI::Formatter().make_group("Options of every command", false, shared);
+    std::string text = CLI::Formatter().make_group("Options of every command", false, shared);
+    text.erase(0, text.find_first_not_of('\n'));
     for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) {
         sub->footer(text);
     }
