@@ -4,7 +4,8 @@
 namespace orvanta::cli {
 
 std::vector<std::string> deviceAccessNotes(const DeviceCatalogue& catalogue) {
-    return inaccessibleInstrumentNotes(catalogue, listHidrawNodes("/sys/class/hidraw", "/dev"));
+    return inaccessibleInstrumentNotes(catalogue, listHidrawNodes("/sys/class/hidraw", "/dev"),
+                                       installedUdevRule());
 }
 
 }  // namespace orvanta::cli

@@ -32,7 +32,7 @@ grep -q '^100% tests passed' "$build/ctest.log" || { cat "$build/ctest.log"; exi
 (cd "$build" && cpack -G ZIP >/dev/null)
 zip="$build/orvanta-cli-1.2-win64.zip"
 listing="$(cmake -E tar tf "$zip")"
-for path in orvanta-cli.exe README.md licenses/hidapi.txt licenses/CLI11.txt \
+for path in orvanta-cli.exe README.md LICENSE.txt licenses/hidapi.txt licenses/CLI11.txt \
             licenses/mingw-w64-runtime.txt; do
   grep -qx "orvanta-cli-1.2-win64/$path" <<<"$listing" || { echo "missing from $zip: $path"; exit 1; }
 done
