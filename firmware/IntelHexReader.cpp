@@ -63,9 +63,10 @@ bool IntelHexReader::parseLine(std::string_view line) {
     }
     // The base in force before this record; the sum is 64-bit so a base near 4 GiB cannot
     // wrap it below the image's end.
+    // A record may fill the image's last byte; only a byte beyond it refuses the record.
     const uint64_t end = uint64_t{image_.baseAddress} + static_cast<uint64_t>(address) +
                          static_cast<uint64_t>(length);
-    if (end >= FirmwareImage::Capacity) {
+    if (end > FirmwareImage::Capacity) {
         return false;
     }
     unsigned sum = static_cast<unsigned>(length) + (static_cast<unsigned>(address) >> 8) +
@@ -73,7 +74,7 @@ bool IntelHexReader::parseLine(std::string_view line) {
 
     switch (type) {
         case kRecordData: {
-            image_.dataByteCount += length;
+            image_.countDataBytes(static_cast<uint32_t>(length));
             const uint32_t start = image_.baseAddress + static_cast<uint32_t>(address);
             uint8_t* destination = image_.bytes.data() + start;
             const char* digits = text + kDataOffset;
@@ -119,6 +120,7 @@ bool IntelHexReader::parseLine(std::string_view line) {
 
 int32_t IntelHexReader::load(const char* path, const uint8_t*& out) {
     image_.reset();
+    refusedLine_ = 0;
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
     if (!file) {
         return kLoadCannotOpen;
@@ -127,10 +129,12 @@ int32_t IntelHexReader::load(const char* path, const uint8_t*& out) {
     std::size_t position = 0;
     std::size_t filled = 0;
     bool atEnd = false;
+    bool afterLoneLf = false;
+    uint64_t lineNumber = 1;
     for (;;) {
-        // Keep at least one whole piece plus its line end in view, so a piece is never cut
-        // by the chunk boundary.
-        while (!atEnd && filled - position <= kLinePieceMax) {
+        // Keep at least one whole piece, its line end and the character after that in view,
+        // so neither a piece nor a "\r\n" is cut by the chunk boundary.
+        while (!atEnd && filled - position <= kLinePieceMax + 1) {
             std::memmove(buffer, buffer + position, filled - position);
             filled -= position;
             position = 0;
@@ -149,36 +153,56 @@ int32_t IntelHexReader::load(const char* path, const uint8_t*& out) {
         }
         char* const start = buffer + position;
         const std::size_t available = filled - position;
+        // "\n\r" ends a line and then an empty one, which is skipped: files with LF CR line
+        // ends load like any other.
+        if (afterLoneLf && start[0] == '\r' && (available < 2 || start[1] != '\n')) {
+            afterLoneLf = false;
+            ++position;
+            continue;
+        }
+        afterLoneLf = false;
         const std::size_t scanned = available < kLinePieceMax + 1 ? available : kLinePieceMax + 1;
+        // The first line end: "\n", "\r\n" or a lone "\r" (classic Mac files).
         auto* const newline = static_cast<char*>(std::memchr(start, '\n', scanned));
+        const std::size_t beforeNewline =
+            newline != nullptr ? static_cast<std::size_t>(newline - start) : scanned;
+        auto* const carriageReturn = static_cast<char*>(std::memchr(start, '\r', beforeNewline));
+        const std::size_t lineEnd = carriageReturn != nullptr
+                                        ? static_cast<std::size_t>(carriageReturn - start)
+                                        : beforeNewline;
         std::size_t pieceLength;
         std::size_t consumed;
-        if (newline != nullptr) {
-            consumed = static_cast<std::size_t>(newline - start) + 1;
-            pieceLength = consumed;
-            if (consumed >= 2 && newline[-1] == '\r') {
-                // "\r\n" becomes "\n" in place, so the line stays one contiguous view.
-                newline[-1] = '\n';
-                pieceLength = consumed - 1;
-            }
-            if (pieceLength > kLinePieceMax) {
-                // 1023 characters and then the line end on its own, as a 1024-byte line
-                // buffer reads them.
-                pieceLength = kLinePieceMax;
-                consumed = kLinePieceMax;
-            }
+        if (lineEnd < kLinePieceMax) {
+            // Handed on as "\n", so the line stays one contiguous view.
+            const bool crLf =
+                start[lineEnd] == '\r' && lineEnd + 1 < available && start[lineEnd + 1] == '\n';
+            afterLoneLf = start[lineEnd] == '\n';
+            start[lineEnd] = '\n';
+            pieceLength = lineEnd + 1;
+            consumed = pieceLength + (crLf ? 1 : 0);
+            ++lineNumber;
+        } else if (lineEnd < scanned) {
+            // 1023 characters and then the line end on its own, as a 1024-byte line buffer
+            // reads them.
+            pieceLength = kLinePieceMax;
+            consumed = kLinePieceMax;
         } else {
             // No line end among the next 1024 characters, or the file's last line.
             pieceLength = available < kLinePieceMax ? available : kLinePieceMax;
             consumed = pieceLength;
         }
         if (!parseLine(std::string_view(start, pieceLength))) {
+            refusedLine_ = lineNumber - (lineEnd < kLinePieceMax ? 1 : 0);
             return kLoadRefused;
         }
         position += consumed;
         if (image_.endSeen != 0) {
             break;
         }
+    }
+    // A file that ends before its end-of-file record may have been cut short.
+    if (image_.endSeen == 0) {
+        return kLoadRefused;
     }
     out = image_.bytes.data();
     return image_.dataByteCount;

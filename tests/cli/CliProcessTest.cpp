@@ -267,8 +267,9 @@ TEST(CliInspect, ReportsTheLoadedRangeAndFillsGapsWithFF) {
     writeFile(folder / "gap.hex", ":020010000102EB\n:020014000304E3\n:00000001FF\n");
     const CliResult result = runCli({"inspect", "gap.hex", "--bin", "gap.bin"}, folder.path());
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_THAT(result.outLines(), ElementsAre("data bytes: 4", "lowest address: 0x00010",
-                                               "highest address: 0x00015"));
+    EXPECT_THAT(result.outLines(),
+                ElementsAre("data bytes: 4", "lowest address: 0x00010", "highest address: 0x00015",
+                            "fits the flash of: Brio, Nimbus, Dyad 2, Quill, Loom, Pike"));
     EXPECT_EQ(readFile(folder / "gap.bin"),
               (std::vector<uint8_t>{0x01, 0x02, 0xFF, 0xFF, 0x03, 0x04}));
 }
