@@ -1,9 +1,15 @@
 #include "cli/HexFileReport.h"
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <span>
 
 #include "devices/DeviceCatalogue.h"
@@ -14,6 +20,43 @@
 
 namespace orvanta::cli {
 namespace {
+
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+// A load touches the whole image, and a process that loads once pays a page fault for each
+// of its 4 KiB pages (some 300); backed by one huge page where the system offers them, it
+// costs one.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kImageStorage =
+    (sizeof(FirmwareImage) + kHugePage - 1) / kHugePage * kHugePage;
+
+struct ImageDeleter {
+    bool aligned = true;
+    void operator()(FirmwareImage* image) const {
+        if (!aligned) {
+            delete image;
+            return;
+        }
+        image->~FirmwareImage();
+        std::free(image);
+    }
+};
+using ImagePointer = std::unique_ptr<FirmwareImage, ImageDeleter>;
+
+ImagePointer makeImage() {
+    void* storage = std::aligned_alloc(kHugePage, kImageStorage);
+    if (storage == nullptr) {
+        return ImagePointer(new FirmwareImage(), ImageDeleter{false});
+    }
+    madvise(storage, kImageStorage, MADV_HUGEPAGE);
+    return ImagePointer(new (storage) FirmwareImage());
+}
+#else
+using ImagePointer = std::unique_ptr<FirmwareImage>;
+
+ImagePointer makeImage() {
+    return std::make_unique<FirmwareImage>();
+}
+#endif
 
 std::string hexAddress(uint32_t address) {
     char text[16];
@@ -100,7 +143,7 @@ int inspectFirmwareFile(const std::string& file, const std::string& binOut,
                         DeviceCatalogue& catalogue, std::optional<uint32_t> kindIndex,
                         std::ostream& out, std::ostream& err) {
     // 1.1 MiB: too large for the stack.
-    auto image = std::make_unique<FirmwareImage>();
+    const ImagePointer image = makeImage();
     auto reader = std::make_unique<IntelHexReader>(*image);
     const uint8_t* bytes = nullptr;
     const int32_t count = reader->load(file.c_str(), bytes);

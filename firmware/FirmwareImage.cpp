@@ -13,26 +13,6 @@ void FirmwareImage::reset() {
     lowestLoaded_ = Capacity;
 }
 
-void FirmwareImage::markLoaded(uint32_t address, uint32_t count) {
-    if (count == 0) {
-        return;
-    }
-    const uint32_t end = address + count;
-    for (uint32_t a = address; a < end;) {
-        const uint32_t bit = a % 64;
-        const uint32_t n = end - a < 64 - bit ? end - a : 64 - bit;
-        const uint64_t ones = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
-        loaded_[a / 64] |= ones << bit;
-        a += n;
-    }
-    if (end > highestLoadedEnd_) {
-        highestLoadedEnd_ = end;
-    }
-    if (address < lowestLoaded_) {
-        lowestLoaded_ = address;
-    }
-}
-
 void FirmwareImage::readBytes(int32_t address, int32_t length, uint8_t* destination) const {
     if (length <= 0) {
         return;

@@ -23,7 +23,25 @@ class FirmwareImage {
 
     // Flags count bytes from address as loaded (the range must lie inside the image) and
     // widens the extent. The loader calls this after storing the bytes.
-    void markLoaded(uint32_t address, uint32_t count);
+    void markLoaded(uint32_t address, uint32_t count) {
+        if (count == 0) {
+            return;
+        }
+        const uint32_t end = address + count;
+        for (uint32_t a = address; a < end;) {
+            const uint32_t bit = a % 64;
+            const uint32_t n = end - a < 64 - bit ? end - a : 64 - bit;
+            const uint64_t ones = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+            loaded_[a / 64] |= ones << bit;
+            a += n;
+        }
+        if (end > highestLoadedEnd_) {
+            highestLoadedEnd_ = end;
+        }
+        if (address < lowestLoaded_) {
+            lowestLoaded_ = address;
+        }
+    }
     bool isLoaded(uint32_t address) const {
         return address < Capacity && (loaded_[address / 64] >> (address % 64) & 1) != 0;
     }

@@ -1,5 +1,9 @@
 #include "firmware/IntelHexReader.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -41,9 +45,65 @@ inline int32_t hexWord(const char* p) {
     return (high | low) < 0 ? -1 : (high << 8) | low;
 }
 
+#ifdef __SSE2__
+// Sixteen data bytes, the usual record, decoded at once: stores the bytes that the 32 hex
+// digits at p spell and returns their sum; -1, with nothing stored, when one of the 32
+// characters is not a hex digit.
+inline int decodeSixteen(const char* p, uint8_t* destination) {
+    // Each 16-bit lane of the result: the high nibble in its low byte, the low nibble above.
+    const auto nibblePairs = [](const char* at, bool& valid) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i lower = _mm_or_si128(c, _mm_set1_epi8(0x20));
+        // Signed compares: characters from 0x80 on are negative and fail both ranges.
+        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(c, _mm_set1_epi8('0' - 1)),
+                                            _mm_cmplt_epi8(c, _mm_set1_epi8('9' + 1)));
+        const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
+                                             _mm_cmplt_epi8(lower, _mm_set1_epi8('f' + 1)));
+        valid = valid && _mm_movemask_epi8(_mm_or_si128(digit, letter)) == 0xFFFF;
+        // A digit's value is its low four bits, a letter's its low four bits + 9.
+        const __m128i nibbles = _mm_add_epi8(_mm_and_si128(c, _mm_set1_epi8(0x0F)),
+                                             _mm_and_si128(letter, _mm_set1_epi8(9)));
+        return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(nibbles, _mm_set1_epi16(0x00FF)), 4),
+                            _mm_srli_epi16(nibbles, 8));
+    };
+    bool valid = true;
+    const __m128i first = nibblePairs(p, valid);
+    const __m128i second = nibblePairs(p + 16, valid);
+    if (!valid) {
+        return -1;
+    }
+    const __m128i bytes = _mm_packus_epi16(first, second);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), bytes);
+    const __m128i sums = _mm_sad_epu8(bytes, _mm_setzero_si128());
+    return _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+}
+#endif
+
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
+
+// The position of the first line end: "\n", "\r\n" or a lone "\r" (classic Mac files), or
+// scanned when none of the first scanned characters is one.
+std::size_t findLineEnd(const char* start, std::size_t available, std::size_t scanned) {
+    // Most lines are data records whose line end follows their checksum: no search. Every
+    // character before it is then read as a hex digit, so a line end among them would
+    // refuse the record as it refuses the shorter line it would really end.
+    if (start[0] == ':' && available > kShortestLine) {
+        const int length = hexByte(start + 1);
+        const std::size_t end = 2 * static_cast<std::size_t>(length) + kShortestLine;
+        if (length >= 0 && end < scanned && hexByte(start + 7) == kRecordData &&
+            (start[end] == '\n' || start[end] == '\r')) {
+            return end;
+        }
+    }
+    auto* const newline = static_cast<const char*>(std::memchr(start, '\n', scanned));
+    const std::size_t beforeNewline =
+        newline != nullptr ? static_cast<std::size_t>(newline - start) : scanned;
+    auto* const carriageReturn = static_cast<const char*>(std::memchr(start, '\r', beforeNewline));
+    return carriageReturn != nullptr ? static_cast<std::size_t>(carriageReturn - start)
+                                     : beforeNewline;
+}
 
 }  // namespace
 
@@ -78,7 +138,19 @@ bool IntelHexReader::parseLine(std::string_view line) {
             const uint32_t start = image_.baseAddress + static_cast<uint32_t>(address);
             uint8_t* destination = image_.bytes.data() + start;
             const char* digits = text + kDataOffset;
-            for (int i = 0; i < length; ++i) {
+            int i = 0;
+#ifdef __SSE2__
+            // A record with a bad digit is redone byte by byte below, so that exactly the bytes
+            // before the bad one are stored.
+            if (length == 16) {
+                const int decodedSum = decodeSixteen(digits, destination);
+                if (decodedSum >= 0) {
+                    sum += static_cast<unsigned>(decodedSum);
+                    i = length;
+                }
+            }
+#endif
+            for (; i < length; ++i) {
                 const int value = hexByte(digits + 2 * i);
                 if (value < 0) {
                     image_.markLoaded(start, static_cast<uint32_t>(i));
@@ -162,14 +234,7 @@ int32_t IntelHexReader::load(const char* path, const uint8_t*& out) {
         }
         afterLoneLf = false;
         const std::size_t scanned = available < kLinePieceMax + 1 ? available : kLinePieceMax + 1;
-        // The first line end: "\n", "\r\n" or a lone "\r" (classic Mac files).
-        auto* const newline = static_cast<char*>(std::memchr(start, '\n', scanned));
-        const std::size_t beforeNewline =
-            newline != nullptr ? static_cast<std::size_t>(newline - start) : scanned;
-        auto* const carriageReturn = static_cast<char*>(std::memchr(start, '\r', beforeNewline));
-        const std::size_t lineEnd = carriageReturn != nullptr
-                                        ? static_cast<std::size_t>(carriageReturn - start)
-                                        : beforeNewline;
+        const std::size_t lineEnd = findLineEnd(start, available, scanned);
         std::size_t pieceLength;
         std::size_t consumed;
         if (lineEnd < kLinePieceMax) {
