@@ -190,6 +190,11 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
         return kExitFailure;
     }
 
+    // A bad file must not leave the instrument waiting in its bootloader.
+    if (plan.operation->command == Command::Update &&
+        dispatcher.refuseFirmwareFile(plan.dialogAnswer.c_str())) {
+        return kExitFailure;
+    }
     window.answerDialogsWith(plan.dialogAnswer);
     (dispatcher.*plan.operation->handler)();
     if (const FileDialogRules* refused = window.refusedDialog()) {
@@ -235,7 +240,10 @@ int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream&
         return kExitBadArguments;
     }
     if (invocation.command == Command::Inspect) {
-        return inspectFirmwareFile(invocation.file, invocation.binOut, out, err);
+        const std::optional<uint32_t> kind =
+            invocation.device.empty() ? std::nullopt : std::optional<uint32_t>(plan.kindIndex);
+        return inspectFirmwareFile(invocation.file, invocation.binOut, kinds->catalogue, kind, out,
+                                   err);
     }
     if (plan.simulation) {
         return runSimulated(*kinds, invocation, plan, out, err, progress);
