@@ -37,7 +37,9 @@ Run runProcess(const std::vector<std::string>& arguments) {
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = fork();
     if (child == 0) {
-        std::freopen("/dev/null", "w", stdout);
+        if (std::freopen("/dev/null", "w", stdout) == nullptr) {
+            _exit(127);
+        }
         execvp(argv[0], argv.data());
         _exit(127);
     }
