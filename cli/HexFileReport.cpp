@@ -1,11 +1,11 @@
 #include "cli/HexFileReport.h"
 
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "files/ReplacingFile.h"
 #include "firmware/FirmwareImage.h"
 #include "firmware/IntelHexReader.h"
 
@@ -38,11 +38,9 @@ bool writeBinary(const std::string& path, const FirmwareImage& image,
             bytes.push_back(image.loaded[address] != 0 ? image.bytes[address] : 0xFF);
         }
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
+    // Replaced only when whole: a full disk leaves an earlier OUT as it was.
+    files::ReplacingFile out;
+    return out.create(path) && out.append(bytes) && out.commit();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "devices/DeviceCatalogue.h"
+#include "files/FileSystem.h"
 #include "firmware/HalfKayWriter.h"
 #include "firmware/KbootClient.h"
 
@@ -31,7 +32,7 @@ bool FlashDriver::detectBootloader() {
 }
 
 bool FlashDriver::looksLikeHexFile(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = files::openRegularFile(path);
     if (file == nullptr) {
         return false;
     }
@@ -51,12 +52,18 @@ int FlashDriver::flashFirmware(const char* path) {
         h = halfKay_.flashFile(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId,
                                path, static_cast<int32_t>(kind.flashSize),
                                static_cast<int32_t>(kind.blockSize));
-        if (h == 0) {
+        if (h == HalfKayWriter::kSuccess) {
             return kSuccess;
+        }
+        if (h == HalfKayWriter::kInterrupted) {
+            return kInterrupted;
         }
     }
     // Every kind that gets here tries KBOOT, whether or not it has the feature.
     const int k = kboot_.flashFile(kind.usbVendorId(), kind.usbProductId(), path);
+    if (k == KbootClient::kInterrupted) {
+        return kInterrupted;
+    }
     if (k != 0 && h != 0 && kind.has(DeviceKind::FeatureHalfKay)) {
         return h * 100 + k;
     }

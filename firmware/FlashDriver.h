@@ -15,6 +15,8 @@ class FlashDriver {
   public:
     static constexpr int kSuccess = 0;
     static constexpr int kNoSelectedKind = 1;
+    // A watched interrupt ended the write early; the instrument waits in its bootloader.
+    static constexpr int kInterrupted = 2;
 
     FlashDriver(const DeviceCatalogue& catalogue, HalfKayWriter& halfKay, KbootClient& kboot);
 
@@ -23,7 +25,8 @@ class FlashDriver {
     bool detectBootloader();
     // True when the file begins with ':' and two hexadecimal digits.
     bool looksLikeHexFile(const char* path);
-    // 0, 1, the KBOOT code, or h x 100 + k for HalfKay kinds whose two writers both failed.
+    // 0, 1, the KBOOT code, or h x 100 + k for HalfKay kinds whose two writers both failed; 2
+    // when either writer was interrupted (KBOOT is then not tried).
     int flashFirmware(const char* path);
 
     PathBuffer firmwarePath;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "files/FileSystem.h"
+
 namespace orvanta {
 
 namespace {
@@ -119,7 +121,7 @@ bool IntelHexReader::parseLine(std::string_view line) {
 
 int32_t IntelHexReader::load(const char* path, const uint8_t*& out) {
     image_.reset();
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+    std::unique_ptr<std::FILE, FileCloser> file(files::openRegularFile(path));
     if (!file) {
         return kLoadCannotOpen;
     }
