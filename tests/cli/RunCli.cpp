@@ -117,8 +117,9 @@ CliResult runCli(const std::vector<std::string>& arguments, const std::filesyste
 }
 
 CliProcess::CliProcess(const std::vector<std::string>& arguments,
-                       const std::filesystem::path& folder)
-    : child_(startCli(arguments, folder, {}, out_, err_)) {}
+                       const std::filesystem::path& folder) {
+    child_ = startCli(arguments, folder, {}, out_, err_);
+}
 
 CliProcess::~CliProcess() {
     if (child_ > 0) {
