@@ -65,6 +65,10 @@ void RequestDispatcher::updateFirmware() {
     window_.resetProgress();
     window_.setStatus("Updating in progress...");
     const int result = driver.flashFirmware(path);
+    if (result == FlashDriver::kInterrupted) {
+        window_.setStatus("Update interrupted");
+        return;
+    }
     if (result != FlashDriver::kSuccess) {
         // The bar stays where the writers left it.
         window_.setStatus("Update failed (" + std::to_string(result) + ")");

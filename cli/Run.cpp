@@ -10,6 +10,7 @@
 #include "cli/ConsoleWindow.h"
 #include "cli/HexFileReport.h"
 #include "cli/HidrawAccess.h"
+#include "cli/Interrupts.h"
 #include "cli/Operations.h"
 #include "devices/HidapiBackend.h"
 #include "devices/KindNames.h"
@@ -28,6 +29,8 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitBadArguments = 2;
 
+constexpr const char* kUpdateInterrupted = "Update interrupted";
+
 // What a run needs once the invocation has been checked.
 struct Plan {
     const Operation* operation = nullptr;  // null for list
@@ -36,10 +39,12 @@ struct Plan {
     std::optional<sim::SimulationList> simulation;
 };
 
-// A file to read must exist; a file to write needs an existing folder.
-std::optional<std::string> checkFile(bool readsFile, const std::string& file) {
+// A file to read must exist; a file to write needs an existing folder. Checks path, the file
+// named as typed.
+std::optional<std::string> checkFile(bool readsFile, const std::string& file,
+                                     const fs::path& path) {
     std::error_code failed;
-    const fs::file_status status = fs::status(file, failed);
+    const fs::file_status status = fs::status(path, failed);
     if (readsFile) {
         if (!fs::exists(status)) {
             return file + ": no such file";
@@ -52,7 +57,11 @@ std::optional<std::string> checkFile(bool readsFile, const std::string& file) {
     if (fs::is_directory(status)) {
         return file + ": is a folder; give a file name to save into";
     }
-    fs::path folder = fs::absolute(file).parent_path();
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        return file + ": not a regular file";
+    }
+    // The folder as the system resolves it: "link/.." is the parent of the link's target.
+    const fs::path folder = path.parent_path();
     if (!fs::is_directory(folder, failed)) {
         return file + ": the folder " + folder.string() + " does not exist";
     }
@@ -91,18 +100,27 @@ std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invo
         return "--sim-state needs --simulate";
     }
     if (plan.operation != nullptr) {
-        if (auto problem = checkFile(plan.operation->readsFile, invocation.file)) {
+        // Absolute but not made lexically normal, which would take "link/.." for the folder
+        // of the link instead of the parent of its target; checked and used alike.
+        const fs::path path = fs::absolute(invocation.file);
+        if (auto problem = checkFile(plan.operation->readsFile, invocation.file, path)) {
             return problem;
         }
-        plan.dialogAnswer = fs::absolute(invocation.file).lexically_normal().string();
+        plan.dialogAnswer = path.string();
     }
     if (invocation.command == Command::Inspect) {
-        if (auto problem = checkFile(true, invocation.file)) {
+        if (auto problem = checkFile(true, invocation.file, invocation.file)) {
             return problem;
         }
         if (!invocation.binOut.empty()) {
-            if (auto problem = checkFile(false, invocation.binOut)) {
+            if (auto problem =
+                    checkFile(false, invocation.binOut, fs::absolute(invocation.binOut))) {
                 return "--bin " + *problem;
+            }
+            std::error_code failed;
+            if (fs::equivalent(invocation.file, invocation.binOut, failed)) {
+                return "--bin " + invocation.binOut + ": is the input file " + invocation.file +
+                       " itself";
             }
         }
     }
@@ -141,6 +159,7 @@ class Session {
           services_(std::make_unique<ToolServices>(kinds.catalogue, backend, pause_)),
           dispatcher_(kinds.catalogue, window_, *services_, pause_) {
         kinds.catalogue.setProgressSink(&window_);
+        services_->watchInterrupts(InterruptCatcher::flag());
     }
 
     ConsoleWindow& window() { return window_; }
@@ -154,16 +173,22 @@ class Session {
 };
 
 int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simulation,
-                 const Plan& plan, std::ostream& out, std::ostream& err, std::ostream* progress) {
+                 const Plan& plan, InterruptCatcher& interrupts, std::ostream& out,
+                 std::ostream& err, std::ostream* progress) {
     DeviceCatalogue& catalogue = kinds.catalogue;
     Session session(kinds, backend, out, progress);
     ConsoleWindow& window = session.window();
     RequestDispatcher& dispatcher = session.dispatcher();
-    if (simulation != nullptr) {
-        window.onStatus([&catalogue, simulation](const std::string& text) {
+    const char* catchFrom =
+        plan.operation != nullptr ? plan.operation->catchesInterruptsFrom : nullptr;
+    window.onStatus([&catalogue, simulation, catchFrom, &interrupts](const std::string& text) {
+        if (simulation != nullptr) {
             simulation->observeStatus(text, catalogue.selectedIndex());
-        });
-    }
+        }
+        if (catchFrom != nullptr && text == catchFrom) {
+            interrupts.catchFromNow();
+        }
+    });
 
     dispatcher.findDevices();
     if (plan.operation == nullptr) {
@@ -201,14 +226,32 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
         err << "orvanta-cli: " << plan.dialogAnswer << ": the path is longer than the "
             << refused->longestPath << " characters the file dialog takes\n";
     }
+    if (window.lastStatus() == kUpdateInterrupted) {
+        err << "orvanta-cli: the instrument is left in its bootloader; the update can simply be "
+               "run again\n";
+    }
     return window.lastStatus() == plan.operation->successText ? kExitSuccess : kExitFailure;
 }
 
 int runSimulated(KnownKinds& kinds, const Invocation& invocation, const Plan& plan,
-                 std::ostream& out, std::ostream& err, std::ostream* progress) {
-    sim::Simulation simulation(kinds.catalogue, *plan.simulation);
+                 InterruptCatcher& interrupts, std::ostream& out, std::ostream& err,
+                 std::ostream* progress) {
     const fs::path stateFolder = invocation.simState;
     std::string problem;
+    // Held to the end of the run: runs on one folder take turns.
+    const auto waiting = [&] {
+        err << "orvanta-cli: --sim-state: waiting for another run to finish with "
+            << stateFolder.string() << '\n';
+    };
+    const std::optional<files::FileLock> lock =
+        stateFolder.empty() ? std::nullopt : sim::lockStateFolder(stateFolder, waiting, problem);
+    if (!stateFolder.empty()) {
+        if (!lock) {
+            err << "orvanta-cli: --sim-state: " << problem << '\n';
+            return kExitBadArguments;
+        }
+    }
+    sim::Simulation simulation(kinds.catalogue, *plan.simulation);
     if (!stateFolder.empty()) {
         for (const auto& instrument : simulation.instruments()) {
             if (!sim::loadInstrumentState(stateFolder, *instrument, problem)) {
@@ -217,8 +260,11 @@ int runSimulated(KnownKinds& kinds, const Invocation& invocation, const Plan& pl
             }
         }
     }
-    const int status = runOnBackend(kinds, simulation.bus(), &simulation, plan, out, err, progress);
+    const int status =
+        runOnBackend(kinds, simulation.bus(), &simulation, plan, interrupts, out, err, progress);
     if (!stateFolder.empty()) {
+        // Half a state file would be worse than a late end.
+        interrupts.catchFromNow();
         for (const auto& instrument : simulation.instruments()) {
             if (!sim::saveInstrumentState(stateFolder, *instrument, problem)) {
                 err << "orvanta-cli: --sim-state: " << problem << '\n';
@@ -245,11 +291,12 @@ int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream&
         return inspectFirmwareFile(invocation.file, invocation.binOut, kinds->catalogue, kind, out,
                                    err);
     }
+    InterruptCatcher interrupts;
     if (plan.simulation) {
-        return runSimulated(*kinds, invocation, plan, out, err, progress);
+        return runSimulated(*kinds, invocation, plan, interrupts, out, err, progress);
     }
     HidapiBackend backend;
-    return runOnBackend(*kinds, backend, nullptr, plan, out, err, progress);
+    return runOnBackend(*kinds, backend, nullptr, plan, interrupts, out, err, progress);
 }
 
 }  // namespace orvanta::cli

@@ -17,6 +17,8 @@ class FlashDriver {
   public:
     static constexpr int kSuccess = 0;
     static constexpr int kNoSelectedKind = 1;
+    // A watched interrupt ended the write early; the instrument waits in its bootloader.
+    static constexpr int kInterrupted = 2;
 
     // The file checks of an update, numbered as "Invalid firmware file (N)" shows them.
     static constexpr int kFilePasses = 0;
@@ -51,7 +53,8 @@ class FlashDriver {
     // a record, an end-of-file record, at least one data byte) into the kind's flash. Loads
     // the file into the image.
     int checkFirmwareFile(const char* path);
-    // 0, 1, the KBOOT code, or h x 100 + k for HalfKay kinds whose two writers both failed.
+    // 0, 1, the KBOOT code, or h x 100 + k for HalfKay kinds whose two writers both failed; 2
+    // when either writer was interrupted (KBOOT is then not tried).
     int flashFirmware(const char* path);
 
     PathBuffer firmwarePath;
