@@ -4,8 +4,8 @@
 
 #include "devices/DeviceCatalogue.h"
 #include "devices/DeviceLink.h"
-#include "firmware/FirmwareFileCheck.h"
 #include "files/FileSystem.h"
+#include "firmware/FirmwareFileCheck.h"
 #include "firmware/HalfKayWriter.h"
 #include "firmware/IntelHexReader.h"
 #include "firmware/KbootClient.h"
