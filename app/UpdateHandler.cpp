@@ -9,9 +9,23 @@
 
 namespace orvanta {
 
+bool RequestDispatcher::refuseFirmwareFile(const char* path) {
+    // Nothing is written unless the whole file loads and fits the kind's flash.
+    const int failed = services_.flashDriver.checkFirmwareFile(path);
+    if (failed == FlashDriver::kFilePasses) {
+        return false;
+    }
+    window_.setStatus("Invalid firmware file (" + std::to_string(failed) + ")");
+    window_.hideProgress();
+    return true;
+}
+
 void RequestDispatcher::updateFirmware() {
     FlashDriver& driver = services_.flashDriver;
     window_.showBusyProgress();
+    // Before the prompt: the check below tells this instrument's HalfKay bootloader from
+    // another's by the devices that leave the kind's own ids.
+    const int ownBefore = driver.countOwnDevices();
     // "Take SD card out and press Reset button." would be the prompt for instruments whose
     // memory card must come out first; no known kind needs it.
     window_.setStatus("Press reset button.");
@@ -19,7 +33,13 @@ void RequestDispatcher::updateFirmware() {
     // Counts only the pauses: a check that waits for a silent device adds nothing.
     bool found = false;
     for (int elapsedMs = 0; elapsedMs < kUpdateWaitLimitMs; elapsedMs += kBootloaderCheckPauseMs) {
-        if (driver.detectBootloader()) {
+        const FlashDriver::BootloaderCheck check = driver.checkBootloader(ownBefore);
+        if (check == FlashDriver::BootloaderCheck::SeveralHalfKay) {
+            window_.setStatus("Update failed (several bootloaders attached)");
+            window_.hideProgress();
+            return;
+        }
+        if (check == FlashDriver::BootloaderCheck::Found) {
             found = true;
             break;
         }
@@ -38,20 +58,17 @@ void RequestDispatcher::updateFirmware() {
         return;
     }
     const char* path = driver.firmwarePath.c_str();
-    if (!catalogue_.nameHasKey(path)) {
-        window_.setStatus("Invalid firmware file (1)");
-        window_.hideProgress();
-        return;
-    }
-    if (!driver.looksLikeHexFile(path)) {
-        window_.setStatus("Invalid firmware file (2)");
-        window_.hideProgress();
+    if (refuseFirmwareFile(path)) {
         return;
     }
 
     window_.resetProgress();
     window_.setStatus("Updating in progress...");
     const int result = driver.flashFirmware(path);
+    if (result == FlashDriver::kInterrupted) {
+        window_.setStatus("Update interrupted");
+        return;
+    }
     if (result != FlashDriver::kSuccess) {
         // The bar stays where the writers left it.
         window_.setStatus("Update failed (" + std::to_string(result) + ")");

@@ -97,10 +97,10 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     app.add_option("--device", invocation.device,
                    "The instrument kind: display name (\"Nimbus\", \"Dyad 2\") in any case, or "
                    "a key that names one kind only");
-    CLI::Option* simulateOption =
-        app.add_option("--simulate", simulate,
-                       "Use simulated instruments instead of USB: KIND[:STATE],... with STATE "
-                       "running (default), halfkay, kboot or off");
+    CLI::Option* simulateOption = app.add_option(
+        "--simulate", simulate,
+        "Use simulated instruments instead of USB: KIND[@SERIAL][:STATE],... with STATE "
+        "running (default), halfkay, kboot or off");
     app.add_option("--sim-state", invocation.simState,
                    "Keep the simulated instruments' flash and presets in files in this folder "
                    "between runs");

@@ -27,13 +27,14 @@ ConsoleWindow::ConsoleWindow(const DeviceCatalogue& catalogue, std::ostream& out
 
 void ConsoleWindow::applyStatus(const std::string& text) {
     lastStatus_ = text;
+    // First, so that whoever reads the text finds its effects in place.
+    if (observer_) {
+        observer_(text);
+    }
     if (!text.empty()) {
         eraseBar();
         out_ << text << '\n' << std::flush;
         drawBar();
-    }
-    if (observer_) {
-        observer_(text);
     }
 }
 

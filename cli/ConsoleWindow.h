@@ -17,7 +17,7 @@ class ConsoleWindow final : public MainWindow {
 
     // Every file dialog from now on is confirmed with this path.
     void answerDialogsWith(std::string path) { answer_ = std::move(path); }
-    // Called with every status text after it is printed, on the thread that set it.
+    // Called with every status text just before it is printed, on the thread that set it.
     void onStatus(std::function<void(const std::string&)> observer) {
         observer_ = std::move(observer);
     }

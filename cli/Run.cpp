@@ -10,12 +10,13 @@
 #include "cli/AccessNotes.h"
 #include "cli/ConsoleWindow.h"
 #include "cli/HexFileReport.h"
+#include "cli/Interrupts.h"
 #include "cli/Operations.h"
 #include "devices/HidapiBackend.h"
 #include "devices/KindNames.h"
 #include "devices/KnownKinds.h"
 #include "devices/Pause.h"
-#include "devices/Utf8Paths.h"
+#include "files/Utf8Paths.h"
 #include "sim/Simulation.h"
 #include "sim/SimulationList.h"
 #include "sim/SimulationState.h"
@@ -29,6 +30,8 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitBadArguments = 2;
 
+constexpr const char* kUpdateInterrupted = "Update interrupted";
+
 // What a run needs once the invocation has been checked.
 struct Plan {
     const Operation* operation = nullptr;  // null for list
@@ -37,10 +40,12 @@ struct Plan {
     std::optional<sim::SimulationList> simulation;
 };
 
-// A file to read must exist; a file to write needs an existing folder.
-std::optional<std::string> checkFile(bool readsFile, const std::string& file) {
+// A file to read must exist; a file to write needs an existing folder. Checks path, the file
+// named as typed.
+std::optional<std::string> checkFile(bool readsFile, const std::string& file,
+                                     const fs::path& path) {
     std::error_code failed;
-    const fs::file_status status = fs::status(pathFromUtf8(file), failed);
+    const fs::file_status status = fs::status(path, failed);
     if (readsFile) {
         if (!fs::exists(status)) {
             return file + ": no such file";
@@ -53,7 +58,11 @@ std::optional<std::string> checkFile(bool readsFile, const std::string& file) {
     if (fs::is_directory(status)) {
         return file + ": is a folder; give a file name to save into";
     }
-    fs::path folder = fs::absolute(pathFromUtf8(file)).parent_path();
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        return file + ": not a regular file";
+    }
+    // The folder as the system resolves it: "link/.." is the parent of the link's target.
+    const fs::path folder = path.parent_path();
     if (!fs::is_directory(folder, failed)) {
         return file + ": the folder " + utf8FromPath(folder) + " does not exist";
     }
@@ -92,19 +101,28 @@ std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invo
         return "--sim-state needs --simulate";
     }
     if (plan.operation != nullptr) {
-        if (auto problem = checkFile(plan.operation->readsFile, invocation.file)) {
+        // Absolute but not made lexically normal, which would take "link/.." for the folder
+        // of the link instead of the parent of its target; checked and used alike.
+        const fs::path path = fs::absolute(pathFromUtf8(invocation.file));
+        if (auto problem = checkFile(plan.operation->readsFile, invocation.file, path)) {
             return problem;
         }
-        plan.dialogAnswer =
-            utf8FromPath(fs::absolute(pathFromUtf8(invocation.file)).lexically_normal());
+        plan.dialogAnswer = utf8FromPath(path);
     }
     if (invocation.command == Command::Inspect) {
-        if (auto problem = checkFile(true, invocation.file)) {
+        if (auto problem = checkFile(true, invocation.file, pathFromUtf8(invocation.file))) {
             return problem;
         }
         if (!invocation.binOut.empty()) {
-            if (auto problem = checkFile(false, invocation.binOut)) {
+            if (auto problem = checkFile(false, invocation.binOut,
+                                         fs::absolute(pathFromUtf8(invocation.binOut)))) {
                 return "--bin " + *problem;
+            }
+            std::error_code failed;
+            if (fs::equivalent(pathFromUtf8(invocation.file), pathFromUtf8(invocation.binOut),
+                               failed)) {
+                return "--bin " + invocation.binOut + ": is the input file " + invocation.file +
+                       " itself";
             }
         }
     }
@@ -136,6 +154,7 @@ class Session {
           services_(std::make_unique<ToolServices>(kinds.catalogue, backend, pause_)),
           dispatcher_(kinds.catalogue, window_, *services_, pause_) {
         kinds.catalogue.setProgressSink(&window_);
+        services_->watchInterrupts(InterruptCatcher::flag());
     }
 
     ConsoleWindow& window() { return window_; }
@@ -149,16 +168,22 @@ class Session {
 };
 
 int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simulation,
-                 const Plan& plan, std::ostream& out, std::ostream& err, std::ostream* progress) {
+                 const Plan& plan, InterruptCatcher& interrupts, std::ostream& out,
+                 std::ostream& err, std::ostream* progress) {
     DeviceCatalogue& catalogue = kinds.catalogue;
     Session session(kinds, backend, out, progress);
     ConsoleWindow& window = session.window();
     RequestDispatcher& dispatcher = session.dispatcher();
-    if (simulation != nullptr) {
-        window.onStatus([&catalogue, simulation](const std::string& text) {
+    const char* catchFrom =
+        plan.operation != nullptr ? plan.operation->catchesInterruptsFrom : nullptr;
+    window.onStatus([&catalogue, simulation, catchFrom, &interrupts](const std::string& text) {
+        if (simulation != nullptr) {
             simulation->observeStatus(text, catalogue.selectedIndex());
-        });
-    }
+        }
+        if (catchFrom != nullptr && text == catchFrom) {
+            interrupts.catchFromNow();
+        }
+    });
 
     dispatcher.findDevices();
     if (plan.operation == nullptr) {
@@ -185,20 +210,43 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
         return kExitFailure;
     }
 
+    // A bad file must not leave the instrument waiting in its bootloader.
+    if (plan.operation->command == Command::Update &&
+        dispatcher.refuseFirmwareFile(plan.dialogAnswer.c_str())) {
+        return kExitFailure;
+    }
     window.answerDialogsWith(plan.dialogAnswer);
     (dispatcher.*plan.operation->handler)();
     if (const FileDialogRules* refused = window.refusedDialog()) {
         err << "orvanta-cli: " << plan.dialogAnswer << ": the path is longer than the "
             << refused->longestPath << " characters the file dialog takes\n";
     }
+    if (window.lastStatus() == kUpdateInterrupted) {
+        err << "orvanta-cli: the instrument is left in its bootloader; the update can simply be "
+               "run again\n";
+    }
     return window.lastStatus() == plan.operation->successText ? kExitSuccess : kExitFailure;
 }
 
 int runSimulated(KnownKinds& kinds, const Invocation& invocation, const Plan& plan,
-                 std::ostream& out, std::ostream& err, std::ostream* progress) {
-    sim::Simulation simulation(kinds.catalogue, *plan.simulation);
+                 InterruptCatcher& interrupts, std::ostream& out, std::ostream& err,
+                 std::ostream* progress) {
     const fs::path stateFolder = pathFromUtf8(invocation.simState);
     std::string problem;
+    // Held to the end of the run: runs on one folder take turns.
+    const auto waiting = [&] {
+        err << "orvanta-cli: --sim-state: waiting for another run to finish with "
+            << utf8FromPath(stateFolder) << '\n';
+    };
+    const std::optional<files::FileLock> lock =
+        stateFolder.empty() ? std::nullopt : sim::lockStateFolder(stateFolder, waiting, problem);
+    if (!stateFolder.empty()) {
+        if (!lock) {
+            err << "orvanta-cli: --sim-state: " << problem << '\n';
+            return kExitBadArguments;
+        }
+    }
+    sim::Simulation simulation(kinds.catalogue, *plan.simulation);
     if (!stateFolder.empty()) {
         for (const auto& instrument : simulation.instruments()) {
             if (!sim::loadInstrumentState(stateFolder, *instrument, problem)) {
@@ -207,8 +255,11 @@ int runSimulated(KnownKinds& kinds, const Invocation& invocation, const Plan& pl
             }
         }
     }
-    const int status = runOnBackend(kinds, simulation.bus(), &simulation, plan, out, err, progress);
+    const int status =
+        runOnBackend(kinds, simulation.bus(), &simulation, plan, interrupts, out, err, progress);
     if (!stateFolder.empty()) {
+        // Half a state file would be worse than a late end.
+        interrupts.catchFromNow();
         for (const auto& instrument : simulation.instruments()) {
             if (!sim::saveInstrumentState(stateFolder, *instrument, problem)) {
                 err << "orvanta-cli: --sim-state: " << problem << '\n';
@@ -230,13 +281,17 @@ int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream&
         return kExitBadArguments;
     }
     if (invocation.command == Command::Inspect) {
-        return inspectFirmwareFile(invocation.file, invocation.binOut, out, err);
+        const std::optional<uint32_t> kind =
+            invocation.device.empty() ? std::nullopt : std::optional<uint32_t>(plan.kindIndex);
+        return inspectFirmwareFile(invocation.file, invocation.binOut, kinds->catalogue, kind, out,
+                                   err);
     }
+    InterruptCatcher interrupts;
     if (plan.simulation) {
-        return runSimulated(*kinds, invocation, plan, out, err, progress);
+        return runSimulated(*kinds, invocation, plan, interrupts, out, err, progress);
     }
     HidapiBackend backend;
-    return runOnBackend(*kinds, backend, nullptr, plan, out, err, progress);
+    return runOnBackend(*kinds, backend, nullptr, plan, interrupts, out, err, progress);
 }
 
 }  // namespace orvanta::cli

@@ -3,8 +3,11 @@
 #include <cstdio>
 
 #include "devices/DeviceCatalogue.h"
-#include "devices/Utf8Paths.h"
+#include "devices/DeviceLink.h"
+#include "files/FileSystem.h"
+#include "firmware/FirmwareFileCheck.h"
 #include "firmware/HalfKayWriter.h"
+#include "firmware/IntelHexReader.h"
 #include "firmware/KbootClient.h"
 
 namespace orvanta {
@@ -17,9 +20,9 @@ bool isHexDigit(int c) {
 
 }  // namespace
 
-FlashDriver::FlashDriver(const DeviceCatalogue& catalogue, HalfKayWriter& halfKay,
-                         KbootClient& kboot)
-    : catalogue_(catalogue), halfKay_(halfKay), kboot_(kboot) {}
+FlashDriver::FlashDriver(const DeviceCatalogue& catalogue, DeviceLink& link, IntelHexReader& reader,
+                         HalfKayWriter& halfKay, KbootClient& kboot)
+    : catalogue_(catalogue), link_(link), reader_(reader), halfKay_(halfKay), kboot_(kboot) {}
 
 bool FlashDriver::detectBootloader() {
     const DeviceKind& kind = catalogue_.selectedKind();
@@ -31,8 +34,49 @@ bool FlashDriver::detectBootloader() {
            kboot_.queryInfo(kind.usbVendorId(), kind.usbProductId());
 }
 
+int FlashDriver::countOwnDevices() {
+    const DeviceKind& kind = catalogue_.selectedKind();
+    return link_.count(kind.usbVendorId(), kind.usbProductId());
+}
+
+FlashDriver::BootloaderCheck FlashDriver::checkBootloader(int ownBefore) {
+    const DeviceKind& kind = catalogue_.selectedKind();
+    if (kind.has(DeviceKind::FeatureHalfKay)) {
+        const int halfKays =
+            link_.count(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId);
+        if (halfKays > 1) {
+            return BootloaderCheck::SeveralHalfKay;
+        }
+        const bool ours =
+            halfKays == 1 && (ownBefore == 0 || countOwnDevices() < ownBefore) &&
+            halfKay_.probe(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId);
+        if (ours) {
+            return BootloaderCheck::Found;
+        }
+    }
+    const bool kboot = kind.has(DeviceKind::FeatureKboot) &&
+                       kboot_.queryInfo(kind.usbVendorId(), kind.usbProductId());
+    return kboot ? BootloaderCheck::Found : BootloaderCheck::NotYet;
+}
+
+int FlashDriver::checkFirmwareFile(const char* path) {
+    if (!catalogue_.nameHasKey(path)) {
+        return kFileLacksKey;
+    }
+    if (!looksLikeHexFile(path)) {
+        return kFileNotHex;
+    }
+    const uint8_t* bytes = nullptr;
+    const int32_t loaded = reader_.load(path, bytes);
+    if (firmwareFileFault(loaded, reader_, catalogue_.selectedKind().flashSize) !=
+        FirmwareFileFault::None) {
+        return kFileDoesNotFit;
+    }
+    return kFilePasses;
+}
+
 bool FlashDriver::looksLikeHexFile(const char* path) {
-    std::FILE* file = openFile(path, "rb");
+    std::FILE* file = files::openRegularFile(path);
     if (file == nullptr) {
         return false;
     }
@@ -52,12 +96,18 @@ int FlashDriver::flashFirmware(const char* path) {
         h = halfKay_.flashFile(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId,
                                path, static_cast<int32_t>(kind.flashSize),
                                static_cast<int32_t>(kind.blockSize));
-        if (h == 0) {
+        if (h == HalfKayWriter::kSuccess) {
             return kSuccess;
+        }
+        if (h == HalfKayWriter::kInterrupted) {
+            return kInterrupted;
         }
     }
     // Every kind that gets here tries KBOOT, whether or not it has the feature.
     const int k = kboot_.flashFile(kind.usbVendorId(), kind.usbProductId(), path);
+    if (k == KbootClient::kInterrupted) {
+        return kInterrupted;
+    }
     if (k != 0 && h != 0 && kind.has(DeviceKind::FeatureHalfKay)) {
         return h * 100 + k;
     }

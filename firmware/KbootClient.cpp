@@ -95,9 +95,15 @@ int KbootClient::writeImage(const char* path) {
     // end of the image unwritten nor run past it.
     const uint32_t length = std::min(image_.extent(), FirmwareImage::Capacity);
 
+    if (interruptRequested(interrupt_)) {
+        return kInterrupted;
+    }
     const int erase = eraseRegion(kStartAddress, eraseByteCount(length));
     if (erase != kSuccess) {
         return erase;
+    }
+    if (interruptRequested(interrupt_)) {
+        return kInterrupted;
     }
     const int command = checkGenericResponse(
         sendCommand(kWriteMemory, kFlagHasDataPhase, kStartAddress, length), kWriteMemory);
@@ -105,7 +111,14 @@ int KbootClient::writeImage(const char* path) {
         return kWriteCommandFailedBase + command;
     }
 
+    bool interrupted = false;
     for (uint32_t offset = 0; offset < length;) {
+        if (interruptRequested(interrupt_)) {
+            // Ends the data phase early, so that the bootloader takes commands again.
+            writeFrame({}, FrameKind::Data);
+            interrupted = true;
+            break;
+        }
         const uint32_t chunk = std::min(kDataChunkBytes, length - offset);
         const int written = writeFrame({bytes + offset, chunk}, FrameKind::Data);
         offset += chunk;
@@ -119,6 +132,9 @@ int KbootClient::writeImage(const char* path) {
     }
 
     const int last = checkGenericResponse(readFrame(kFinalAnswerTimeoutMs), kWriteMemory);
+    if (interrupted) {
+        return kInterrupted;
+    }
     return last == kAnswerOk ? kSuccess : kWriteFinalFailedBase + last;
 }
 

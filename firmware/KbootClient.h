@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 
+#include "devices/InterruptFlag.h"
 #include "firmware/KbootFrames.h"
 
 namespace orvanta {
@@ -32,6 +33,7 @@ class KbootClient {
     static constexpr int kWriteCommandFailedBase = 40;
     static constexpr int kWriteFinalFailedBase = 44;
     static constexpr int kResetFailedBase = 50;
+    static constexpr int kInterrupted = 60;
 
     KbootClient(DeviceLink& link, IntelHexReader& reader, FirmwareImage& image,
                 const DeviceCatalogue& catalogue);
@@ -40,8 +42,12 @@ class KbootClient {
     // 3, 5), each within 1000 ms. Closes the device again.
     bool queryInfo(uint16_t vendorId, uint16_t productId);
     // Loads the file, erases, writes the image's extent from address 0, resets the device:
-    // 0 on success, else 11, 21, 31-34, 41-48 or 51-54. Reports progress up to 100.
+    // 0 on success, else 11, 21, 31-34, 41-48 or 51-54, or 60 when the watched flag was set:
+    // the frame in flight is finished, the data phase ended and the bootloader left running
+    // without a reset. Reports progress up to 100.
     int flashFile(uint16_t vendorId, uint16_t productId, const char* path);
+    // From now on flashFile stops after the frame in flight once flag is set.
+    void watchInterrupts(const InterruptFlag& flag) { interrupt_ = &flag; }
 
   private:
     enum class FrameKind { Command, Data };
@@ -62,6 +68,7 @@ class KbootClient {
     IntelHexReader& reader_;
     FirmwareImage& image_;
     const DeviceCatalogue& catalogue_;
+    const InterruptFlag* interrupt_ = nullptr;
     std::array<uint8_t, kboot::kFrameLength> frame_{};
     std::array<uint8_t, kboot::kCommandPacketLength> packet_{};
 };

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "devices/DeviceCatalogue.h"
-#include "devices/Utf8Paths.h"
+#include "files/FileSystem.h"
 
 namespace orvanta {
 
@@ -18,7 +18,7 @@ long PresetFiles::presetFileSizeFor(const DeviceCatalogue& catalogue) {
 }
 
 long PresetFiles::fileLength(const char* path) {
-    std::FILE* file = openFile(path, "rb");
+    std::FILE* file = files::openRegularFile(path);
     if (file == nullptr) {
         return -1;
     }

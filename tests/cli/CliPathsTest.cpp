@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "devices/Utf8Paths.h"
+#include "files/Utf8Paths.h"
 #include "tests/cli/RunCli.h"
 
 namespace orvanta::testing {

@@ -1,5 +1,6 @@
 // The Windows form of running orvanta-cli.exe: CreateProcessW with the arguments quoted as
 // CommandLineToArgvW splits them, standard input from NUL, output and error through pipes.
+// (CliProcess, which sends signals, is POSIX's.)
 #include <windows.h>
 
 #include <fstream>
@@ -8,7 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "devices/Utf8Paths.h"
+#include "files/Utf8Paths.h"
 #include "tests/cli/RunCli.h"
 #include "tests/support/UniqueFolder.h"
 
@@ -70,7 +71,12 @@ std::vector<std::string> CliResult::outLines() const {
     return lines;
 }
 
-CliResult runCli(const std::vector<std::string>& arguments, const std::filesystem::path& folder) {
+// beforeExec (limits, another user) has no Windows form; the tests that need it are POSIX's.
+CliResult runCli(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
+                 const std::function<void()>& beforeExec) {
+    if (beforeExec) {
+        throw std::logic_error("runCli: no code runs in the child before it starts on Windows");
+    }
     const std::filesystem::path program = ORVANTA_CLI_PATH;
     std::wstring commandLine;
     appendQuoted(commandLine, program.wstring());

@@ -1,10 +1,10 @@
-// The save's Windows forms: a read-only file is refused, a target that another program holds
-// open stays as it was, and names in any letters are saved under those letters.
+// The save's Windows forms: a read-only file and one that another program holds open are
+// refused and kept, and names in any letters are saved under those letters.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
-#include "devices/Utf8Paths.h"
+#include "files/Utf8Paths.h"
 #include "tests/presets/PresetTestKit.h"
 
 namespace orvanta {
@@ -31,9 +31,9 @@ TEST(WindowsSave, AReadOnlyFileIsRefusedAndKept) {
     ::SetFileAttributesW(pathFromUtf8(path).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-// Another program has the file open without letting it be deleted or renamed (as an editor
-// may): the move over it fails at the end, and the earlier file and the folder stay as they
-// were.
+// Another program has the file open without letting it be written or replaced (as an editor
+// may): a save into it in place could not open it either, so the save is refused before the
+// instrument is asked for anything, and the earlier file and the folder stay as they were.
 TEST(WindowsSave, AFileHeldOpenElsewhereIsKeptAndNoTemporaryFileStays) {
     RunningTool t(kBrio);
     const std::string path = t.file("held.orvanta");
@@ -49,7 +49,8 @@ TEST(WindowsSave, AFileHeldOpenElsewhereIsKeptAndNoTemporaryFileStays) {
     EXPECT_EQ(t.tool.window.status(), "Presets transfer failed (2)");
     EXPECT_EQ(testing::readBytes(path), kEarlier);
     EXPECT_EQ(t.folder.names(), std::vector<std::string>{"held.orvanta"});
-    EXPECT_EQ(t.device().dumpRequestCount(), 512) << "the whole bank was read before the move";
+    EXPECT_EQ(t.device().dumpRequestCount(), 0);
+    EXPECT_FALSE(t.device().isOpen());
 }
 
 TEST(WindowsSave, ANameInAnyLettersIsSavedUnderThoseLetters) {

@@ -1,4 +1,4 @@
-#include "devices/Utf8Paths.h"
+#include "files/Utf8Paths.h"
 
 namespace orvanta {
 

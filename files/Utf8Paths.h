@@ -3,7 +3,6 @@
 // status texts); these turn such text into the platform's paths and back. On Linux both keep
 // the bytes as they are. On Windows a path is wide text, and a narrow name would be read in
 // the ANSI code page, which lacks most letters: every file is opened through these paths.
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -12,8 +11,5 @@ namespace orvanta {
 
 std::filesystem::path pathFromUtf8(std::string_view utf8);
 std::string utf8FromPath(const std::filesystem::path& path);
-
-// std::fopen for a UTF-8 path; null when the file cannot be opened.
-std::FILE* openFile(const char* utf8Path, const char* mode);
 
 }  // namespace orvanta
