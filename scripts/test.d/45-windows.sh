@@ -36,10 +36,14 @@ for path in orvanta-cli.exe README.md LICENSE.txt licenses/hidapi.txt licenses/C
             licenses/mingw-w64-runtime.txt; do
   grep -qx "orvanta-cli-1.2-win64/$path" <<<"$listing" || { echo "missing from $zip: $path"; exit 1; }
 done
-# Static: the program needs nothing beside it but Windows' own DLLs.
+# Static: the program needs nothing beside it but Windows' own DLLs (the synch API set holds
+# WaitOnAddress, Windows 8 and later).
 imports="$(x86_64-w64-mingw32-objdump -p "$build/cli/orvanta-cli.exe" | sed -n 's/^\s*DLL Name: //p')"
-if grep -viE '^(kernel32|msvcrt|shell32|user32|advapi32)\.dll$' <<<"$imports"; then
+if grep -viE '^(kernel32|msvcrt|shell32|user32|advapi32|api-ms-win-core-synch-l1-2-0)\.dll$' \
+     <<<"$imports"; then
   echo "orvanta-cli.exe needs DLLs that Windows does not have"; exit 1
 fi
 tests="$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$build/ctest.log")"
-echo "windows: $tests tests passed under Wine; $zip checked; stage took $((SECONDS - started)) s"
+skipped="$(grep -c '\*\*\*Skipped' "$build/ctest.log" || true)"
+echo "windows: $tests tests under Wine, none failed, $skipped skipped; $zip checked;" \
+  "stage took $((SECONDS - started)) s"
