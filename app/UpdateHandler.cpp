@@ -1,4 +1,5 @@
 // "Update": wait for a bootloader, choose and check a file, flash it.
+#include <cstdio>
 #include <string>
 
 #include "app/MainWindow.h"
@@ -18,7 +19,8 @@ void RequestDispatcher::updateFirmware() {
 
     // Counts only the pauses: a check that waits for a silent device adds nothing.
     bool found = false;
-    for (int elapsedMs = 0; elapsedMs < kUpdateWaitLimitMs; elapsedMs += kBootloaderCheckPauseMs) {
+    const int waitLimitMs = driver.options.bootloaderWaitMs;
+    for (int elapsedMs = 0; elapsedMs < waitLimitMs; elapsedMs += kBootloaderCheckPauseMs) {
         if (driver.detectBootloader()) {
             found = true;
             break;
@@ -52,6 +54,15 @@ void RequestDispatcher::updateFirmware() {
     window_.resetProgress();
     window_.setStatus("Updating in progress...");
     const int result = driver.flashFirmware(path);
+    if (result >= KbootClient::kVerifyCommandFailedBase + 1 &&
+        result <= KbootClient::kVerifyMismatch) {
+        // Only a front end that asks for the read-back gets here; no Reset was sent.
+        char address[16];
+        std::snprintf(address, sizeof address, "0x%05X", driver.verifyFailureAddress());
+        window_.setStatus("Verify failed at " + std::string(address) + " (" +
+                          std::to_string(result) + ")");
+        return;
+    }
     if (result != FlashDriver::kSuccess) {
         // The bar stays where the writers left it.
         window_.setStatus("Update failed (" + std::to_string(result) + ")");
