@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "firmware/FirmwareImage.h"
 #include "firmware/IntelHexReader.h"
 
@@ -48,34 +50,53 @@ bool writeBinary(const std::string& path, const FirmwareImage& image,
 }  // namespace
 
 int inspectFirmwareFile(const std::string& file, const std::string& binOut, std::ostream& out,
-                        std::ostream& err) {
+                        std::ostream& err, bool json) {
     // 2 MiB: too large for the stack.
     auto image = std::make_unique<FirmwareImage>();
     IntelHexReader reader(*image);
     const uint8_t* bytes = nullptr;
     const int32_t count = reader.load(file.c_str(), bytes);
+    const std::optional<LoadedRange> range =
+        count >= 0 ? loadedRange(*image) : std::optional<LoadedRange>();
+    int status = 0;
     if (count == -1) {
         err << "orvanta-cli: " << file << ": cannot be opened\n";
-        return 1;
-    }
-    if (count < 0) {
-        out << file << ": refused by the Intel HEX loader (" << count
-            << "): a line is not an acceptable record\n";
-        return 1;
-    }
-    const std::optional<LoadedRange> range = loadedRange(*image);
-    out << "data bytes: " << count << '\n';
-    if (range) {
-        out << "lowest address: " << hexAddress(range->lowest) << '\n'
-            << "highest address: " << hexAddress(range->highest) << '\n';
+        status = 1;
+    } else if (count < 0) {
+        if (!json) {
+            out << file << ": refused by the Intel HEX loader (" << count
+                << "): a line is not an acceptable record\n";
+        }
+        status = 1;
     } else {
-        out << "nothing loaded\n";
+        if (!json) {
+            out << "data bytes: " << count << '\n';
+            if (range) {
+                out << "lowest address: " << hexAddress(range->lowest) << '\n'
+                    << "highest address: " << hexAddress(range->highest) << '\n';
+            } else {
+                out << "nothing loaded\n";
+            }
+        }
+        if (!binOut.empty() && !writeBinary(binOut, *image, range)) {
+            err << "orvanta-cli: " << binOut << ": cannot be written\n";
+            status = 1;
+        }
     }
-    if (!binOut.empty() && !writeBinary(binOut, *image, range)) {
-        err << "orvanta-cli: " << binOut << ": cannot be written\n";
-        return 1;
+    if (json) {
+        const nlohmann::json nothing = nullptr;
+        out << nlohmann::json{{"command", "inspect"},
+                              {"file", file},
+                              {"loaded", count >= 0},
+                              {"data_bytes", count >= 0 ? nlohmann::json(count) : nothing},
+                              {"lowest_address", range ? nlohmann::json(range->lowest) : nothing},
+                              {"highest_address", range ? nlohmann::json(range->highest) : nothing},
+                              {"loader_result", count},
+                              {"exit_status", status}}
+                   .dump(2)
+            << '\n';
     }
-    return 0;
+    return status;
 }
 
 }  // namespace orvanta::cli

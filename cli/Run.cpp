@@ -1,20 +1,30 @@
 #include "cli/Run.h"
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/RequestDispatcher.h"
 #include "app/ToolServices.h"
 #include "cli/ConsoleWindow.h"
+#include "cli/FailureExplanations.h"
 #include "cli/HexFileReport.h"
+#include "cli/HidTrace.h"
 #include "cli/HidrawAccess.h"
+#include "cli/JsonReport.h"
 #include "cli/Operations.h"
+#include "cli/ProgressBytes.h"
+#include "cli/RunRecorder.h"
+#include "cli/UpdateChoices.h"
 #include "devices/HidapiBackend.h"
 #include "devices/KindNames.h"
 #include "devices/KnownKinds.h"
 #include "devices/Pause.h"
+#include "presets/PresetFiles.h"
+#include "sim/ReadBackFaults.h"
 #include "sim/Simulation.h"
 #include "sim/SimulationList.h"
 #include "sim/SimulationState.h"
@@ -34,6 +44,18 @@ struct Plan {
     uint32_t kindIndex = 0;
     std::string dialogAnswer;  // absolute path
     std::optional<sim::SimulationList> simulation;
+    std::vector<sim::NamedReadBackFault> readBackFaults;
+};
+
+// Where one run's texts go, and what it records for its final report.
+struct Outputs {
+    const Invocation& invocation;
+    std::ostream& status;  // the status lines: out, or nowhere for --quiet and --json
+    std::ostream& out;
+    std::ostream& err;
+    std::ostream* bar;  // the text bar, or null
+    RunRecorder& recorder;
+    std::vector<ListedDevice> listed;
 };
 
 // A file to read must exist; a file to write needs an existing folder.
@@ -80,6 +102,16 @@ std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invo
             return std::string(kind.displayName) + " does not offer " + plan.operation->name +
                    (offered.empty() ? "; it offers no operation" : "; it offers " + offered);
         }
+        if (invocation.command == Command::Update) {
+            if (auto problem = checkUpdateChoices(kind, invocation)) {
+                return problem;
+            }
+        }
+    }
+    if (!invocation.trace.empty() && invocation.trace != "-") {
+        if (auto problem = checkFile(false, invocation.trace)) {
+            return "--trace " + *problem;
+        }
     }
     if (invocation.simulate) {
         sim::SimulationListParse parsed = sim::parseSimulationList(catalogue, *invocation.simulate);
@@ -89,6 +121,23 @@ std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invo
         plan.simulation = std::move(parsed.list);
     } else if (!invocation.simState.empty()) {
         return "--sim-state needs --simulate";
+    }
+    for (const std::string& text : invocation.simFaults) {
+        if (!plan.simulation) {
+            return "--sim-fault needs --simulate";
+        }
+        sim::ReadBackFaultParse parsed = sim::parseReadBackFault(catalogue, text);
+        if (!parsed.named) {
+            return "--sim-fault: " + parsed.error;
+        }
+        const auto& listed = plan.simulation->instruments;
+        if (std::none_of(listed.begin(), listed.end(), [&](const sim::SimulatedEntry& entry) {
+                return entry.kindIndex == parsed.named->kindIndex;
+            })) {
+            return "--sim-fault " + text + ": no " +
+                   catalogue.kindAt(parsed.named->kindIndex).displayName + " is simulated";
+        }
+        plan.readBackFaults.push_back(*parsed.named);
     }
     if (plan.operation != nullptr) {
         if (auto problem = checkFile(plan.operation->readsFile, invocation.file)) {
@@ -144,6 +193,7 @@ class Session {
 
     ConsoleWindow& window() { return window_; }
     RequestDispatcher& dispatcher() { return dispatcher_; }
+    ToolServices& services() { return *services_; }
 
   private:
     SleepingPause pause_;
@@ -153,9 +203,12 @@ class Session {
 };
 
 int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simulation,
-                 const Plan& plan, std::ostream& out, std::ostream& err, std::ostream* progress) {
+                 const Plan& plan, Outputs& outputs) {
     DeviceCatalogue& catalogue = kinds.catalogue;
-    Session session(kinds, backend, out, progress);
+    const Invocation& invocation = outputs.invocation;
+    std::ostream& out = outputs.out;
+    std::ostream& err = outputs.err;
+    Session session(kinds, backend, outputs.status, outputs.bar);
     ConsoleWindow& window = session.window();
     RequestDispatcher& dispatcher = session.dispatcher();
     if (simulation != nullptr) {
@@ -163,12 +216,29 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
             simulation->observeStatus(text, catalogue.selectedIndex());
         });
     }
+    window.onStatus([&outputs](const std::string& text) { outputs.recorder.status(text); });
+    session.services().link.setObserver(&outputs.recorder);
+    applyUpdateChoices(invocation, session.services().flashDriver.options);
+    // --quiet: the one status line, at the end.
+    auto printFinalStatus = [&] {
+        if (invocation.quiet && !invocation.json && !window.lastStatus().empty()) {
+            out << window.lastStatus() << '\n';
+        }
+    };
 
     dispatcher.findDevices();
     if (plan.operation == nullptr) {
+        printFinalStatus();
         for (uint32_t i = 0; i < catalogue.size(); ++i) {
             if (catalogue.isAttached(i) != 0) {
-                out << catalogue.kindAt(i).displayName << " (" << catalogue.kindAt(i).key << ")\n";
+                const DeviceKind& kind = catalogue.kindAt(i);
+                if (invocation.json) {
+                    outputs.listed.push_back({kind.displayName, kind.key, "", std::nullopt,
+                                              std::nullopt, kind.usbVendorId(),
+                                              kind.usbProductId()});
+                } else {
+                    out << kind.displayName << " (" << kind.key << ")\n";
+                }
             }
         }
         if (simulation == nullptr) {
@@ -180,6 +250,7 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
     const DeviceKind& wanted = catalogue.kindAt(plan.kindIndex);
     dispatcher.selectDevice(plan.kindIndex);
     if (dispatcher.selectionState() != 2) {
+        printFinalStatus();
         const std::string found = attachedKinds(catalogue);
         err << "orvanta-cli: no " << wanted.displayName << " found"
             << (found.empty() ? "" : " (found: " + found + ")") << '\n';
@@ -189,8 +260,13 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
         return kExitFailure;
     }
 
+    if (outputs.bar != nullptr) {
+        window.setBarLayout(terminalColumns(2),
+                            operationBytes(invocation.command, catalogue, plan.dialogAnswer));
+    }
     window.answerDialogsWith(plan.dialogAnswer);
     (dispatcher.*plan.operation->handler)();
+    printFinalStatus();
     if (const FileDialogRules* refused = window.refusedDialog()) {
         err << "orvanta-cli: " << plan.dialogAnswer << ": the path is longer than the "
             << refused->longestPath << " characters the file dialog takes\n";
@@ -198,9 +274,13 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
     return window.lastStatus() == plan.operation->successText ? kExitSuccess : kExitFailure;
 }
 
-int runSimulated(KnownKinds& kinds, const Invocation& invocation, const Plan& plan,
-                 std::ostream& out, std::ostream& err, std::ostream* progress) {
+int runSimulated(KnownKinds& kinds, const Plan& plan, Outputs& outputs) {
+    const Invocation& invocation = outputs.invocation;
+    std::ostream& err = outputs.err;
     sim::Simulation simulation(kinds.catalogue, *plan.simulation);
+    for (const sim::NamedReadBackFault& fault : plan.readBackFaults) {
+        simulation.instrumentOf(fault.kindIndex)->setReadBackFault(fault.fault);
+    }
     const fs::path stateFolder = invocation.simState;
     std::string problem;
     if (!stateFolder.empty()) {
@@ -211,7 +291,7 @@ int runSimulated(KnownKinds& kinds, const Invocation& invocation, const Plan& pl
             }
         }
     }
-    const int status = runOnBackend(kinds, simulation.bus(), &simulation, plan, out, err, progress);
+    const int status = runOnBackend(kinds, simulation.bus(), &simulation, plan, outputs);
     if (!stateFolder.empty()) {
         for (const auto& instrument : simulation.instruments()) {
             if (!sim::saveInstrumentState(stateFolder, *instrument, problem)) {
@@ -221,6 +301,48 @@ int runSimulated(KnownKinds& kinds, const Invocation& invocation, const Plan& pl
         }
     }
     return status;
+}
+
+// After a failure text: what it means, with the kind and the chosen file filled in.
+void explainFinalStatus(const DeviceCatalogue& catalogue, const Plan& plan,
+                        const Invocation& invocation, const std::string& finalStatus,
+                        std::ostream& err) {
+    FailureContext context;
+    if (plan.operation != nullptr) {
+        const DeviceKind& kind = catalogue.kindAt(plan.kindIndex);
+        context.kind = kind.displayName;
+        context.key = kind.key;
+        context.fileSize = PresetFiles::fileLength(plan.dialogAnswer.c_str());
+        context.expectedSize = invocation.command == Command::LoadWavetables
+                                   ? PresetFiles::kWavetableFileSize
+                                   : PresetFiles::presetFileSizeFor(catalogue);
+    }
+    const bool saves =
+        invocation.command == Command::Save || invocation.command == Command::SaveBankB;
+    const Direction direction = plan.operation == nullptr ? Direction::Any
+                                : saves                   ? Direction::Save
+                                                          : Direction::Load;
+    if (const auto explanation = explainFailure(finalStatus, direction, context)) {
+        err << "orvanta-cli: " << *explanation << '\n';
+    }
+}
+
+void printJson(const DeviceCatalogue& catalogue, const Plan& plan, const Outputs& outputs,
+               int status) {
+    if (plan.operation == nullptr) {
+        outputs.out << listJson(outputs.listed).dump(2) << '\n';
+        return;
+    }
+    OperationReport report;
+    report.command = plan.operation->name;
+    report.kind = catalogue.kindAt(plan.kindIndex).displayName;
+    report.statuses = outputs.recorder.statuses();
+    report.finalStatus = outputs.recorder.finalStatus();
+    report.written = plan.operation->command != Command::Save &&
+                     plan.operation->command != Command::SaveBankB &&
+                     outputs.recorder.wroteDuringTransfer();
+    report.exitStatus = status;
+    outputs.out << operationJson(report).dump(2) << '\n';
 }
 
 }  // namespace
@@ -234,13 +356,45 @@ int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream&
         return kExitBadArguments;
     }
     if (invocation.command == Command::Inspect) {
-        return inspectFirmwareFile(invocation.file, invocation.binOut, out, err);
+        return inspectFirmwareFile(invocation.file, invocation.binOut, out, err, invocation.json);
     }
+
+    std::ofstream traceFile;
+    std::optional<HidTrace> trace;
+    if (invocation.trace == "-") {
+        trace.emplace(err, steadyClockMs);
+    } else if (!invocation.trace.empty()) {
+        traceFile.open(invocation.trace, std::ios::trunc);
+        if (!traceFile) {
+            err << "orvanta-cli: --trace " << invocation.trace << ": cannot be written\n";
+            return kExitBadArguments;
+        }
+        trace.emplace(traceFile, steadyClockMs);
+    }
+    RunRecorder recorder(trace ? &*trace : nullptr);
+    std::ostream nowhere(nullptr);
+    const bool textStatus = !invocation.quiet && !invocation.json;
+    Outputs outputs{invocation, textStatus ? out : nowhere,      out,
+                    err,        textStatus ? progress : nullptr, recorder,
+                    {}};
+
+    int status = kExitFailure;
     if (plan.simulation) {
-        return runSimulated(*kinds, invocation, plan, out, err, progress);
+        status = runSimulated(*kinds, plan, outputs);
+        if (status == kExitBadArguments) {
+            return status;
+        }
+    } else {
+        HidapiBackend backend;
+        status = runOnBackend(*kinds, backend, nullptr, plan, outputs);
     }
-    HidapiBackend backend;
-    return runOnBackend(*kinds, backend, nullptr, plan, out, err, progress);
+    if (invocation.json) {
+        printJson(kinds->catalogue, plan, outputs, status);
+    }
+    if (status == kExitFailure) {
+        explainFinalStatus(kinds->catalogue, plan, invocation, recorder.finalStatus(), err);
+    }
+    return status;
 }
 
 }  // namespace orvanta::cli

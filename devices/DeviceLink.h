@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "devices/HidBackend.h"
+#include "devices/LinkObserver.h"
 
 namespace orvanta {
 
@@ -25,6 +26,8 @@ class DeviceLink {
     // Closes the current device; nothing when there is none.
     void close();
     bool isOpen() const { return current_ != nullptr; }
+    // Everything the link does is also shown to observer from now on; null: to nobody.
+    void setObserver(LinkObserver* observer) { observer_ = observer; }
 
     // Sends a message of up to 64 bytes behind report id 0 (1000 ms). False, with nothing
     // sent, when length exceeds 64; false when the write fails or times out.
@@ -38,8 +41,11 @@ class DeviceLink {
     int readRaw(uint8_t* buffer, int capacity, int timeoutMs);
 
   private:
+    int readDevice(uint8_t* buffer, int capacity, int timeoutMs);
+
     HidBackend& backend_;
     std::unique_ptr<HidHandle> current_;
+    LinkObserver* observer_ = nullptr;
 };
 
 }  // namespace orvanta
