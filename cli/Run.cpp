@@ -10,6 +10,7 @@
 #include "app/RequestDispatcher.h"
 #include "app/ToolServices.h"
 #include "cli/ConsoleWindow.h"
+#include "cli/DeviceListing.h"
 #include "cli/FailureExplanations.h"
 #include "cli/HexFileReport.h"
 #include "cli/HidTrace.h"
@@ -229,15 +230,13 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
     dispatcher.findDevices();
     if (plan.operation == nullptr) {
         printFinalStatus();
-        for (uint32_t i = 0; i < catalogue.size(); ++i) {
-            if (catalogue.isAttached(i) != 0) {
-                const DeviceKind& kind = catalogue.kindAt(i);
-                if (invocation.json) {
-                    outputs.listed.push_back({kind.displayName, kind.key, "", std::nullopt,
-                                              std::nullopt, kind.usbVendorId(),
-                                              kind.usbProductId()});
-                } else {
-                    out << kind.displayName << " (" << kind.key << ")\n";
+        if (invocation.json) {
+            outputs.listed = listAttachedDevices(catalogue, session.services());
+        } else {
+            for (uint32_t i = 0; i < catalogue.size(); ++i) {
+                if (catalogue.isAttached(i) != 0) {
+                    out << catalogue.kindAt(i).displayName << " (" << catalogue.kindAt(i).key
+                        << ")\n";
                 }
             }
         }

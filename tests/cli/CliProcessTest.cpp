@@ -92,7 +92,27 @@ INSTANTIATE_TEST_SUITE_P(
                      "Brio does not offer load-wavetables; it offers update, save, load"},
         BadArguments{{"save-bank-b", "out.orvanta", "--device", "brio", "--simulate", "brio"},
                      "Brio does not offer save-bank-b"},
-        BadArguments{{"inspect", "missing.hex"}, "missing.hex: no such file"}));
+        BadArguments{{"inspect", "missing.hex"}, "missing.hex: no such file"},
+        BadArguments{
+            {"update", "brio-not-hex.hex", "--device", "brio", "--simulate", "brio", "--verify"},
+            "HalfKay, which cannot read flash back"},
+        BadArguments{{"update", "brio-not-hex.hex", "--device", "nimbus", "--simulate", "nimbus",
+                      "--no-reset"},
+                     "HalfKay, which always restarts the instrument"},
+        BadArguments{{"update", "brio-not-hex.hex", "--device", "loom", "--wait", "-1"}, "--wait"},
+        BadArguments{{"update", "brio-not-hex.hex", "--device", "loom", "--wait", "soon"},
+                     "--wait"},
+        BadArguments{{"list", "--sim-fault", "loom:read-refused"}, "--sim-fault needs --simulate"},
+        BadArguments{{"list", "--simulate", "kite", "--sim-fault", "kite:read-wrong"},
+                     "Kite has no KBOOT bootloader to read back"},
+        BadArguments{{"list", "--simulate", "brio", "--sim-fault", "loom:read-refused"},
+                     "no Loom is simulated"},
+        BadArguments{{"list", "--simulate", "loom", "--sim-fault", "loom:read-wrong@zz"},
+                     "\"zz\" is not an address"},
+        BadArguments{{"list", "--simulate", "loom", "--sim-fault", "loom:flaky"},
+                     "unknown fault \"flaky\""},
+        BadArguments{{"list", "--simulate", "brio", "--trace", "no-folder/trace.txt"},
+                     "--trace no-folder/trace.txt: the folder"}));
 
 struct Outcome {
     std::vector<std::string> arguments;
