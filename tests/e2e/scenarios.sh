@@ -119,6 +119,24 @@ if [ $has_cli -eq 1 ]; then
   if flash_matches /tmp/flash/loom.flash /tmp/loom_fw.bin; then pass "Loom's flash holds the file"; else
     fail "Loom's flash holds the file"; fi
 
+  # --- The read-back of a KBOOT update: ReadMemory's data reports (id 4) through hidraw
+  start_uhid 1 loom:kboot --dump-flash /tmp/flash
+  cli update --device loom --verify /e2e/loom_fw.hex
+  expect "a Loom update with --verify through the real kernel" 0 "Updated successfully"
+  stop_uhid
+  if flash_matches /tmp/flash/loom.flash /tmp/loom_fw.bin; then pass "the verified Loom flash holds the file"; else
+    fail "the verified Loom flash holds the file"; fi
+
+  start_uhid 1 loom:kboot --fault loom:read-wrong@0x10a00
+  cli update --device loom --verify /e2e/loom_fw.hex
+  expect "a wrong byte read back through the kernel stops the update before its Reset" 1 \
+    "Verify failed at 0x10A00 (66)"
+  cli list --json
+  if grep -q '"state": "KBOOT bootloader"' /tmp/cli.out; then
+    pass "the Loom stays in its bootloader after a failed read-back"; else
+    fail "the Loom stays in its bootloader after a failed read-back"; sed 's/^/    /' /tmp/cli.out; fi
+  stop_uhid
+
   # --- A refused frame: hid_write fails for it, as a stalled control transfer does
   start_uhid 1 brio:halfkay --refuse-from brio:5
   cli update --device brio /e2e/brio_fw.hex
