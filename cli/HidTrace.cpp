@@ -49,6 +49,10 @@ void HidTrace::opened(uint16_t vendorId, uint16_t productId, bool ok) {
     line("open " + ids(vendorId, productId) + (ok ? "" : " failed"));
 }
 
+void HidTrace::openedPath(const std::string& path, bool ok) {
+    line("open " + path + (ok ? "" : " failed"));
+}
+
 void HidTrace::closed() {
     line("close");
 }

@@ -24,6 +24,12 @@ void RunRecorder::opened(uint16_t vendorId, uint16_t productId, bool ok) {
     }
 }
 
+void RunRecorder::openedPath(const std::string& path, bool ok) {
+    if (trace_ != nullptr) {
+        trace_->openedPath(path, ok);
+    }
+}
+
 void RunRecorder::closed() {
     if (trace_ != nullptr) {
         trace_->closed();

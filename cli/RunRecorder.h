@@ -23,6 +23,7 @@ class RunRecorder final : public LinkObserver {
 
     void probed(uint16_t vendorId, uint16_t productId, bool found) override;
     void opened(uint16_t vendorId, uint16_t productId, bool ok) override;
+    void openedPath(const std::string& path, bool ok) override;
     void closed() override;
     void wrote(std::span<const uint8_t> report, int result) override;
     void read(std::span<const uint8_t> data, int result, bool idInData, int timeoutMs) override;

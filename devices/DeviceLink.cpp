@@ -21,6 +21,22 @@ bool DeviceLink::open(uint16_t vendorId, uint16_t productId) {
     return current_ != nullptr;
 }
 
+bool DeviceLink::openPath(const std::string& path) {
+    current_ = backend_.openPath(path);
+    if (observer_ != nullptr) {
+        observer_->openedPath(path, current_ != nullptr);
+    }
+    return current_ != nullptr;
+}
+
+std::vector<HidDeviceInfo> DeviceLink::enumerate(uint16_t vendorId, uint16_t productId) {
+    return backend_.enumerate(vendorId, productId);
+}
+
+int DeviceLink::count(uint16_t vendorId, uint16_t productId) {
+    return static_cast<int>(backend_.count(vendorId, productId));
+}
+
 void DeviceLink::close() {
     if (observer_ != nullptr && current_) {
         observer_->closed();

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "devices/HidBackend.h"
 #include "devices/LinkObserver.h"
@@ -23,6 +25,13 @@ class DeviceLink {
     bool probe(uint16_t vendorId, uint16_t productId);
     // Makes the first device with these ids current; false, and none current, on failure.
     bool open(uint16_t vendorId, uint16_t productId);
+    // Makes the device with this path (HidDeviceInfo::path) current; false, and none current,
+    // on failure.
+    bool openPath(const std::string& path);
+    // The attached devices with these ids in enumeration order, and their number. Nothing is
+    // opened; the current device stays as it is.
+    std::vector<HidDeviceInfo> enumerate(uint16_t vendorId, uint16_t productId);
+    int count(uint16_t vendorId, uint16_t productId);
     // Closes the current device; nothing when there is none.
     void close();
     bool isOpen() const { return current_ != nullptr; }

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace orvanta {
 
@@ -20,12 +22,34 @@ class HidHandle {
     virtual int read(uint8_t* buffer, std::size_t capacity, int timeoutMs) = 0;
 };
 
+// One attached HID interface as the enumeration reports it. Strings are UTF-8; empty when
+// the device gives none.
+struct HidDeviceInfo {
+    std::string path;  // the platform's name for it (the hidraw node on Linux); opens it
+    std::string serialNumber;
+    std::string manufacturer;
+    std::string product;
+    int interfaceNumber = -1;  // the USB interface; -1 when unknown
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+};
+
 class HidBackend {
   public:
     virtual ~HidBackend() = default;
+    // The attached devices with these ids, in enumeration order.
+    virtual std::vector<HidDeviceInfo> enumerate(uint16_t vendorId, uint16_t productId) = 0;
     // Opens the first device in enumeration order with these ids; null when there is none
     // or it cannot be opened.
     virtual std::unique_ptr<HidHandle> open(uint16_t vendorId, uint16_t productId) = 0;
+    // Opens the device with this path (HidDeviceInfo::path); null when it is gone or cannot
+    // be opened.
+    virtual std::unique_ptr<HidHandle> openPath(const std::string& path) = 0;
+
+    // How many devices with these ids are attached (whether or not they can be opened).
+    std::size_t count(uint16_t vendorId, uint16_t productId) {
+        return enumerate(vendorId, productId).size();
+    }
 };
 
 }  // namespace orvanta

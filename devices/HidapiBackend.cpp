@@ -102,14 +102,71 @@ class HidapiHandle final : public HidHandle {
     std::thread writer_;
 };
 
-}  // namespace
-
-std::unique_ptr<HidHandle> HidapiBackend::open(uint16_t vendorId, uint16_t productId) {
-    hid_device* device = hid_open(vendorId, productId, nullptr);
+std::unique_ptr<HidHandle> wrap(hid_device* device) {
     if (device == nullptr) {
         return nullptr;
     }
     return std::make_unique<HidapiHandle>(device);
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// hidapi's strings are wide: UTF-32 on Linux, UTF-16 on Windows.
+std::string toUtf8(const wchar_t* text) {
+    std::string out;
+    if (text == nullptr) {
+        return out;
+    }
+    for (const wchar_t* p = text; *p != L'\0'; ++p) {
+        char32_t c = static_cast<char32_t>(*p);
+        if constexpr (sizeof(wchar_t) == 2) {
+            c &= 0xFFFF;
+            if (c >= 0xD800 && c < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(p[1]) - 0xDC00);
+                ++p;
+            }
+        }
+        appendUtf8(out, c > 0x10FFFF ? U'\uFFFD' : c);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<HidDeviceInfo> HidapiBackend::enumerate(uint16_t vendorId, uint16_t productId) {
+    std::vector<HidDeviceInfo> found;
+    hid_device_info* list = hid_enumerate(vendorId, productId);
+    for (const hid_device_info* d = list; d != nullptr; d = d->next) {
+        found.push_back(HidDeviceInfo{d->path != nullptr ? d->path : "", toUtf8(d->serial_number),
+                                      toUtf8(d->manufacturer_string), toUtf8(d->product_string),
+                                      d->interface_number, d->vendor_id, d->product_id});
+    }
+    hid_free_enumeration(list);
+    return found;
+}
+
+std::unique_ptr<HidHandle> HidapiBackend::open(uint16_t vendorId, uint16_t productId) {
+    return wrap(hid_open(vendorId, productId, nullptr));
+}
+
+std::unique_ptr<HidHandle> HidapiBackend::openPath(const std::string& path) {
+    return wrap(hid_open_path(path.c_str()));
 }
 
 }  // namespace orvanta

@@ -7,7 +7,9 @@ namespace orvanta {
 // although the library's write has none: see HidapiBackend.cpp.
 class HidapiBackend final : public HidBackend {
   public:
+    std::vector<HidDeviceInfo> enumerate(uint16_t vendorId, uint16_t productId) override;
     std::unique_ptr<HidHandle> open(uint16_t vendorId, uint16_t productId) override;
+    std::unique_ptr<HidHandle> openPath(const std::string& path) override;
 };
 
 }  // namespace orvanta

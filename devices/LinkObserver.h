@@ -3,6 +3,7 @@
 // what went over the wire. The link calls it on the worker thread, after each step.
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace orvanta {
 
@@ -12,6 +13,7 @@ class LinkObserver {
     // A probe opened and closed at once (found) or found nothing.
     virtual void probed(uint16_t vendorId, uint16_t productId, bool found) = 0;
     virtual void opened(uint16_t vendorId, uint16_t productId, bool ok) = 0;
+    virtual void openedPath(const std::string& path, bool ok) = 0;
     virtual void closed() = 0;
     // report[0] is the report id; result is the link's write result (-1 on failure).
     virtual void wrote(std::span<const uint8_t> report, int result) = 0;

@@ -1,11 +1,46 @@
 #include "sim/SimulatedInstrument.h"
 
+#include <cstdio>
+
+#include "devices/KindNames.h"
 #include "sim/VirtualHidBus.h"
 
 namespace orvanta::sim {
+namespace {
 
-SimulatedInstrument::SimulatedInstrument(VirtualHidBus& bus, const DeviceKind& kind)
-    : bus_(bus), kind_(kind), flash_(kind.flashSize, 0xFF) {}
+constexpr const char* kManufacturer = "Orvanta";
+
+std::string productName(const DeviceKind& kind, InstrumentMode mode) {
+    switch (mode) {
+        case InstrumentMode::HalfKay:
+            return "HalfKay bootloader";
+        case InstrumentMode::Kboot:
+            return std::string(kind.displayName) + " KBOOT bootloader";
+        default:
+            return kind.displayName;
+    }
+}
+
+}  // namespace
+
+std::string madeUpSerial(const DeviceKind& kind, int n) {
+    std::string serial;
+    for (char c : kindSlug(kind)) {
+        if (c != '-') {
+            serial += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        }
+    }
+    char number[16];
+    std::snprintf(number, sizeof number, "%04d", n);
+    return serial + number;
+}
+
+SimulatedInstrument::SimulatedInstrument(VirtualHidBus& bus, const DeviceKind& kind,
+                                         std::string serial)
+    : bus_(bus),
+      kind_(kind),
+      serial_(serial.empty() ? madeUpSerial(kind, 1) : std::move(serial)),
+      flash_(kind.flashSize, 0xFF) {}
 
 SimulatedInstrument::~SimulatedInstrument() {
     switchTo(InstrumentMode::Off);
@@ -32,6 +67,7 @@ void SimulatedInstrument::switchTo(InstrumentMode mode) {
             device_ = makeKbootBootloader(*this);
             break;
     }
+    device_->setIdentity(serial_, kManufacturer, productName(kind_, mode));
     bus_.attach(device_);
 }
 

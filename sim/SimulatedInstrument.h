@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "devices/DeviceKind.h"
@@ -29,14 +30,20 @@ struct ReadBackFault {
     uint32_t address = 0;  // WrongData: the byte that comes back changed
 };
 
+// The serial number made up for the n-th instrument of a kind (n from 1) that was given none:
+// the kind's slug in upper case without '-', then n in four digits ("DYAD20001").
+std::string madeUpSerial(const DeviceKind& kind, int n);
+
 class SimulatedInstrument {
   public:
-    SimulatedInstrument(VirtualHidBus& bus, const DeviceKind& kind);
+    // Every device of the instrument shows this serial number; empty: madeUpSerial(kind, 1).
+    SimulatedInstrument(VirtualHidBus& bus, const DeviceKind& kind, std::string serial = {});
     ~SimulatedInstrument();
     SimulatedInstrument(const SimulatedInstrument&) = delete;
     SimulatedInstrument& operator=(const SimulatedInstrument&) = delete;
 
     const DeviceKind& kind() const { return kind_; }
+    const std::string& serial() const { return serial_; }
     VirtualHidBus& bus() { return bus_; }
 
     // Puts the device of this mode on the bus at once, unplugging the previous one.
@@ -64,6 +71,7 @@ class SimulatedInstrument {
   private:
     VirtualHidBus& bus_;
     const DeviceKind& kind_;
+    const std::string serial_;
     mutable std::recursive_mutex mutex_;
     InstrumentMode mode_ = InstrumentMode::Off;
     InstrumentMode pendingMode_ = InstrumentMode::Off;

@@ -15,8 +15,8 @@ Simulation::Simulation(const DeviceCatalogue& catalogue, const SimulationList& l
                        BusTiming timing, int resetDelayMs)
     : bus_(timing), resetDelay_(resetDelayMs) {
     for (const SimulatedEntry& entry : list.instruments) {
-        auto instrument =
-            std::make_unique<SimulatedInstrument>(bus_, catalogue.kindAt(entry.kindIndex));
+        auto instrument = std::make_unique<SimulatedInstrument>(
+            bus_, catalogue.kindAt(entry.kindIndex), entry.serial);
         instrument->switchTo(entry.mode);
         instruments_.push_back(std::move(instrument));
         kindIndexes_.push_back(entry.kindIndex);
@@ -45,15 +45,34 @@ SimulatedInstrument* Simulation::instrumentOf(uint32_t kindIndex) const {
     return nullptr;
 }
 
-std::unique_ptr<HidHandle> Simulation::Watcher::open(uint16_t vendorId, uint16_t productId) {
+void Simulation::Watcher::noteOpened(const std::string& path) {
     for (const auto& instrument : simulation_.instruments_) {
+        const auto device = instrument->device();
         const DeviceKind& kind = instrument->kind();
-        if (kind.usbVendorId() == vendorId && kind.usbProductId() == productId) {
+        if (device && device->path() == path && device->vendorId() == kind.usbVendorId() &&
+            device->productId() == kind.usbProductId()) {
             std::lock_guard lock(simulation_.mutex_);
             simulation_.lastOpened_ = instrument.get();
         }
     }
-    return simulation_.bus_.open(vendorId, productId);
+}
+
+std::vector<HidDeviceInfo> Simulation::Watcher::enumerate(uint16_t vendorId, uint16_t productId) {
+    return simulation_.bus_.enumerate(vendorId, productId);
+}
+
+std::unique_ptr<HidHandle> Simulation::Watcher::open(uint16_t vendorId, uint16_t productId) {
+    const auto found = simulation_.bus_.enumerate(vendorId, productId);
+    if (found.empty()) {
+        return nullptr;
+    }
+    noteOpened(found.front().path);
+    return simulation_.bus_.openPath(found.front().path);
+}
+
+std::unique_ptr<HidHandle> Simulation::Watcher::openPath(const std::string& path) {
+    noteOpened(path);
+    return simulation_.bus_.openPath(path);
 }
 
 void Simulation::observeStatus(std::string_view text, uint32_t selectedIndex) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -42,7 +43,7 @@ class Simulation {
     const std::vector<std::unique_ptr<SimulatedInstrument>>& instruments() const {
         return instruments_;
     }
-    // The instrument of kind index, or null.
+    // The first instrument of kind index in the list, or null.
     SimulatedInstrument* instrumentOf(uint32_t kindIndex) const;
 
     // Feed every status text the tool shows, with the catalogue's selected index at that
@@ -58,9 +59,14 @@ class Simulation {
     class Watcher final : public HidBackend {
       public:
         explicit Watcher(Simulation& simulation) : simulation_(simulation) {}
+        std::vector<HidDeviceInfo> enumerate(uint16_t vendorId, uint16_t productId) override;
         std::unique_ptr<HidHandle> open(uint16_t vendorId, uint16_t productId) override;
+        std::unique_ptr<HidHandle> openPath(const std::string& path) override;
 
       private:
+        // Notes the instrument whose running device has this path, if any.
+        void noteOpened(const std::string& path);
+
         Simulation& simulation_;
     };
 

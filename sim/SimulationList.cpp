@@ -57,10 +57,12 @@ SimulationListParse parseSimulationList(const DeviceCatalogue& catalogue, std::s
     for (std::string_view item : splitOn(text, ',')) {
         if (item.empty()) {
             return refused("empty item in simulation list \"" + whole +
-                           "\"; expected KIND[:STATE],...");
+                           "\"; expected KIND[@SERIAL][:STATE],...");
         }
         const std::size_t colon = item.find(':');
-        const std::string_view kindName = item.substr(0, colon);
+        const std::string_view named = item.substr(0, colon);
+        const std::size_t at = named.find('@');
+        const std::string_view kindName = named.substr(0, at);
         const KindMatch match = matchKindName(catalogue, kindName);
         if (!match.unique()) {
             return refused(kindNameProblem(catalogue, kindName, match));
@@ -68,15 +70,23 @@ SimulationListParse parseSimulationList(const DeviceCatalogue& catalogue, std::s
         const uint32_t index = match.indexes.front();
         const DeviceKind& kind = catalogue.kindAt(index);
 
+        std::string serial;
+        if (at != std::string_view::npos) {
+            serial = std::string(named.substr(at + 1));
+            if (serial.empty()) {
+                return refused("empty serial for " + std::string(kind.displayName) +
+                               "; expected KIND@SERIAL");
+            }
+        }
         InstrumentMode mode = InstrumentMode::Running;
         if (colon != std::string_view::npos) {
             const std::string stateName(item.substr(colon + 1));
-            const std::optional<InstrumentMode> named = modeNamed(stateName);
-            if (!named) {
+            const std::optional<InstrumentMode> state = modeNamed(stateName);
+            if (!state) {
                 return refused("unknown state \"" + stateName + "\" for " + kind.displayName +
                                "; expected running, halfkay, kboot or off");
             }
-            mode = *named;
+            mode = *state;
         }
         if (mode == InstrumentMode::HalfKay && !kind.has(DeviceKind::FeatureHalfKay)) {
             return refused(std::string(kind.displayName) + " has no HalfKay bootloader");
@@ -84,14 +94,33 @@ SimulationListParse parseSimulationList(const DeviceCatalogue& catalogue, std::s
         if (mode == InstrumentMode::Kboot && !kind.has(DeviceKind::FeatureKboot)) {
             return refused(std::string(kind.displayName) + " has no KBOOT bootloader");
         }
-        const bool twice =
-            std::any_of(list.instruments.begin(), list.instruments.end(),
-                        [&](const SimulatedEntry& e) { return e.kindIndex == index; });
-        if (twice) {
-            return refused(std::string(kind.displayName) +
-                           " is named twice in the simulation list");
+        list.instruments.push_back({index, mode, std::move(serial)});
+    }
+    // Made-up serials are given once every explicit one is known, so that they cannot repeat
+    // one of those.
+    std::vector<int> taken(catalogue.size(), 0);
+    for (SimulatedEntry& entry : list.instruments) {
+        const DeviceKind& kind = catalogue.kindAt(entry.kindIndex);
+        if (entry.serial.empty()) {
+            do {
+                entry.serial = madeUpSerial(kind, ++taken[entry.kindIndex]);
+            } while (std::count_if(list.instruments.begin(), list.instruments.end(),
+                                   [&](const SimulatedEntry& e) {
+                                       return e.kindIndex == entry.kindIndex &&
+                                              e.serial == entry.serial;
+                                   }) > 1);
         }
-        list.instruments.push_back({index, mode});
+    }
+    for (std::size_t n = 0; n < list.instruments.size(); ++n) {
+        const SimulatedEntry& entry = list.instruments[n];
+        for (std::size_t m = 0; m < n; ++m) {
+            if (list.instruments[m].kindIndex == entry.kindIndex &&
+                list.instruments[m].serial == entry.serial) {
+                return refused(std::string(catalogue.kindAt(entry.kindIndex).displayName) +
+                               " with serial " + entry.serial +
+                               " is named twice in the simulation list");
+            }
+        }
     }
     return SimulationListParse{std::move(list), {}};
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Which simulated instruments to attach, as a command line names them: a comma-separated list
-// of KIND[:STATE], KIND as devices/KindNames.h resolves it, STATE one of
+// of KIND[@SERIAL][:STATE], KIND as devices/KindNames.h resolves it, SERIAL the serial number
+// its devices show (made up when none is given, see madeUpSerial), STATE one of
 //   running  the instrument's firmware runs (the default)
 //   halfkay  it waits in the HalfKay bootloader at 0x16C0/0x0478
 //   kboot    it waits in its KBOOT bootloader at the kind's own ids
@@ -22,10 +23,11 @@ namespace orvanta::sim {
 struct SimulatedEntry {
     uint32_t kindIndex;
     InstrumentMode mode;
+    std::string serial;  // never empty
 };
 
 struct SimulationList {
-    // In the order given; each kind at most once.
+    // In the order given; a kind may come more than once, each time with its own serial.
     std::vector<SimulatedEntry> instruments;
 };
 
@@ -35,8 +37,9 @@ struct SimulationListParse {
     std::string error;
 };
 
-// Refuses an empty list or item, an unknown or ambiguous kind, an unknown state, a kind
-// named twice, and a bootloader state the kind does not have.
+// Refuses an empty list or item, an unknown or ambiguous kind, an empty serial, an unknown
+// state, one serial twice for a kind, and a bootloader state the kind does not have. An
+// instrument given no serial gets madeUpSerial(kind, n) for the n-th of its kind in the list.
 SimulationListParse parseSimulationList(const DeviceCatalogue& catalogue, std::string_view text);
 
 const char* modeName(InstrumentMode mode);

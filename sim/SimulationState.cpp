@@ -48,14 +48,22 @@ bool keepsPresets(const SimulatedInstrument& instrument) {
            instrument.kind().has(DeviceKind::FeatureBanks);
 }
 
+std::string stateName(const SimulatedInstrument& instrument) {
+    const std::string slug = kindSlug(instrument.kind());
+    if (instrument.serial() == madeUpSerial(instrument.kind(), 1)) {
+        return slug;
+    }
+    return slug + "@" + instrument.serial();
+}
+
 }  // namespace
 
 fs::path flashStateFile(const fs::path& folder, const SimulatedInstrument& instrument) {
-    return folder / (kindSlug(instrument.kind()) + ".flash");
+    return folder / (stateName(instrument) + ".flash");
 }
 
 fs::path presetStateFile(const fs::path& folder, const SimulatedInstrument& instrument) {
-    return folder / (kindSlug(instrument.kind()) + ".presets");
+    return folder / (stateName(instrument) + ".presets");
 }
 
 bool loadInstrumentState(const fs::path& folder, SimulatedInstrument& instrument,

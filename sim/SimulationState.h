@@ -1,9 +1,10 @@
 #pragma once
 // Keeps simulated instruments' memory in files between runs, so that separate runs of a
-// front end see one instrument. In the state folder, per instrument (slug: the display name
-// in lower case, spaces as '-', for example "dyad-2"):
-//   <slug>.flash    the whole flash, exactly the kind's flashSize bytes (kinds with a flash)
-//   <slug>.presets  the preset memory, as PresetMemory::saveTo writes it (kinds with presets
+// front end see one instrument. In the state folder, per instrument (name: the display name
+// in lower case, spaces as '-', for example "dyad-2"; followed by '@' and the serial number
+// unless the instrument has the first serial made up for its kind, as in "brio@A1"):
+//   <name>.flash    the whole flash, exactly the kind's flashSize bytes (kinds with a flash)
+//   <name>.presets  the preset memory, as PresetMemory::saveTo writes it (kinds with presets
 //                   or banks, once the instrument has run and filled in its factory presets)
 // A missing file leaves the instrument as built (flash erased to 0xFF, factory presets).
 #include <filesystem>

@@ -10,7 +10,40 @@
 namespace orvanta::sim {
 
 VirtualDevice::VirtualDevice(uint16_t vendorId, uint16_t productId, std::size_t outputReportLength)
-    : vendorId_(vendorId), productId_(productId), outputReportLength_(outputReportLength) {}
+    : vendorId_(vendorId), productId_(productId), outputReportLength_(outputReportLength) {
+    info_.vendorId = vendorId;
+    info_.productId = productId;
+    info_.interfaceNumber = 0;
+}
+
+void VirtualDevice::setIdentity(std::string serialNumber, std::string manufacturer,
+                                std::string product, int interfaceNumber) {
+    std::lock_guard lock(mutex_);
+    info_.serialNumber = std::move(serialNumber);
+    info_.manufacturer = std::move(manufacturer);
+    info_.product = std::move(product);
+    info_.interfaceNumber = interfaceNumber;
+}
+
+void VirtualDevice::setPath(std::string path) {
+    std::lock_guard lock(mutex_);
+    info_.path = std::move(path);
+}
+
+HidDeviceInfo VirtualDevice::info() const {
+    std::lock_guard lock(mutex_);
+    return info_;
+}
+
+std::string VirtualDevice::serialNumber() const {
+    std::lock_guard lock(mutex_);
+    return info_.serialNumber;
+}
+
+std::string VirtualDevice::path() const {
+    std::lock_guard lock(mutex_);
+    return info_.path;
+}
 
 void VirtualDevice::queueInput(std::span<const uint8_t> report) {
     {

@@ -6,7 +6,10 @@
 #include <deque>
 #include <mutex>
 #include <span>
+#include <string>
 #include <vector>
+
+#include "devices/HidBackend.h"
 
 namespace orvanta::sim {
 
@@ -28,6 +31,14 @@ class VirtualDevice {
     uint16_t vendorId() const { return vendorId_; }
     uint16_t productId() const { return productId_; }
     std::size_t outputReportLength() const { return outputReportLength_; }
+
+    // What the enumeration shows of the device besides its ids; set before it is attached.
+    void setIdentity(std::string serialNumber, std::string manufacturer, std::string product,
+                     int interfaceNumber = 0);
+    // The enumeration entry; the path is the one the bus gave it when it was attached.
+    HidDeviceInfo info() const;
+    std::string serialNumber() const;
+    std::string path() const;
 
     // Queues one input report exactly as a read returns it. Any thread.
     void queueInput(std::span<const uint8_t> report);
@@ -70,6 +81,7 @@ class VirtualDevice {
     int hostRead(VirtualHidBus& bus, uint8_t* buffer, std::size_t capacity, int timeoutMs);
     void hostOpened();
     void hostClosed();
+    void setPath(std::string path);
 
     const uint16_t vendorId_;
     const uint16_t productId_;
@@ -87,6 +99,7 @@ class VirtualDevice {
     bool plugged_ = true;
     int openHandles_ = 0;
     int opens_ = 0;
+    HidDeviceInfo info_;
 };
 
 }  // namespace orvanta::sim

@@ -1,6 +1,7 @@
 #include "sim/VirtualHidBus.h"
 
 #include <algorithm>
+#include <string>
 
 namespace orvanta::sim {
 
@@ -26,6 +27,7 @@ class VirtualHandle final : public HidHandle {
 
 void VirtualHidBus::attach(std::shared_ptr<VirtualDevice> device) {
     std::lock_guard lock(mutex_);
+    device->setPath("virtual:" + std::to_string(attachments_++));
     devices_.push_back(std::move(device));
 }
 
@@ -44,6 +46,17 @@ std::vector<std::shared_ptr<VirtualDevice>> VirtualHidBus::devices() const {
     return devices_;
 }
 
+std::vector<HidDeviceInfo> VirtualHidBus::enumerate(uint16_t vendorId, uint16_t productId) {
+    std::vector<HidDeviceInfo> found;
+    std::lock_guard lock(mutex_);
+    for (const auto& device : devices_) {
+        if (device->vendorId() == vendorId && device->productId() == productId) {
+            found.push_back(device->info());
+        }
+    }
+    return found;
+}
+
 std::unique_ptr<HidHandle> VirtualHidBus::open(uint16_t vendorId, uint16_t productId) {
     std::shared_ptr<VirtualDevice> match;
     {
@@ -56,10 +69,28 @@ std::unique_ptr<HidHandle> VirtualHidBus::open(uint16_t vendorId, uint16_t produ
         }
         match = *it;
     }
-    if (!match->isOpenable()) {
+    return openDevice(std::move(match));
+}
+
+std::unique_ptr<HidHandle> VirtualHidBus::openPath(const std::string& path) {
+    std::shared_ptr<VirtualDevice> match;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = std::find_if(devices_.begin(), devices_.end(),
+                               [&](const auto& d) { return d->path() == path; });
+        if (it == devices_.end()) {
+            return nullptr;
+        }
+        match = *it;
+    }
+    return openDevice(std::move(match));
+}
+
+std::unique_ptr<HidHandle> VirtualHidBus::openDevice(std::shared_ptr<VirtualDevice> device) {
+    if (!device->isOpenable()) {
         return nullptr;
     }
-    return std::make_unique<VirtualHandle>(*this, std::move(match));
+    return std::make_unique<VirtualHandle>(*this, std::move(device));
 }
 
 }  // namespace orvanta::sim

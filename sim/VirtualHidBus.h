@@ -15,7 +15,8 @@ class VirtualHidBus final : public HidBackend {
   public:
     explicit VirtualHidBus(BusTiming timing = BusTiming::Instant) : timing_(timing) {}
 
-    // Appends a device to the enumeration order; it can be opened from then on.
+    // Appends a device to the enumeration order and gives it the next path ("virtual:0",
+    // "virtual:1", ... in the order of attachment); it can be opened from then on.
     void attach(std::shared_ptr<VirtualDevice> device);
     // Removes a device from the bus as if unplugged: handles open on it fail from now on.
     void detach(VirtualDevice& device);
@@ -24,7 +25,9 @@ class VirtualHidBus final : public HidBackend {
     void removeFromEnumeration(const VirtualDevice& device);
     std::vector<std::shared_ptr<VirtualDevice>> devices() const;
 
+    std::vector<HidDeviceInfo> enumerate(uint16_t vendorId, uint16_t productId) override;
     std::unique_ptr<HidHandle> open(uint16_t vendorId, uint16_t productId) override;
+    std::unique_ptr<HidHandle> openPath(const std::string& path) override;
 
     BusTiming timing() const { return timing_; }
     // Time-outs and write delays that Instant timing skipped, added up.
@@ -32,9 +35,12 @@ class VirtualHidBus final : public HidBackend {
     void addVirtualElapsed(int64_t ms) { elapsedMs_ += ms; }
 
   private:
+    std::unique_ptr<HidHandle> openDevice(std::shared_ptr<VirtualDevice> device);
+
     const BusTiming timing_;
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<VirtualDevice>> devices_;
+    uint64_t attachments_ = 0;
     std::atomic<int64_t> elapsedMs_{0};
 };
 

@@ -125,6 +125,7 @@ bool create(int fd, const PortSetup& setup) {
     auto& c = event.u.create2;
     std::strncpy(reinterpret_cast<char*>(c.name), setup.name.c_str(), sizeof c.name - 1);
     std::strncpy(reinterpret_cast<char*>(c.phys), "orvanta-uhid", sizeof c.phys - 1);
+    std::strncpy(reinterpret_cast<char*>(c.uniq), setup.uniq.c_str(), sizeof c.uniq - 1);
     c.rd_size = static_cast<uint16_t>(setup.descriptor.size());
     c.bus = kBusUsb;
     c.vendor = setup.vendorId;

@@ -13,7 +13,8 @@ PortSetup setupFor(const VirtualDevice& device, ReportLayout layout) {
     std::array<char, 64> name{};
     std::snprintf(name.data(), name.size(), "Orvanta simulated device %04x:%04x", device.vendorId(),
                   device.productId());
-    return PortSetup{name.data(), device.vendorId(), device.productId(), reportDescriptor(layout)};
+    return PortSetup{name.data(), device.serialNumber(), device.vendorId(), device.productId(),
+                     reportDescriptor(layout)};
 }
 
 }  // namespace
@@ -41,7 +42,8 @@ bool UhidBridge::sync() {
     for (const auto& device : onBus) {
         const bool mirrored = std::any_of(mirrors_.begin(), mirrors_.end(), [&](const Mirror& m) {
             return m.device == device || (m.device->vendorId() == device->vendorId() &&
-                                          m.device->productId() == device->productId());
+                                          m.device->productId() == device->productId() &&
+                                          m.device->serialNumber() == device->serialNumber());
         });
         if (mirrored) {
             continue;

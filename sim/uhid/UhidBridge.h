@@ -26,8 +26,9 @@ class UhidBridge {
 
     // Brings the uhid devices in line with the bus. A device that left the enumeration keeps its
     // uhid device until the host has closed it (an answer it still has to read is not lost); an
-    // unplugged one loses it at once. A new device gets one unless a device with the same ids
-    // still has one. False when a uhid device could not be created (tried again next time).
+    // unplugged one loses it at once. A new device gets one unless a device with the same ids and
+    // serial number (the same instrument) still has one. False when a uhid device could not be
+    // created (tried again next time).
     bool sync();
     // Handles every pending host request of every uhid device.
     void serviceEvents();

@@ -27,6 +27,7 @@ struct PortEvent {
 
 struct PortSetup {
     std::string name;
+    std::string uniq;  // the serial number hidapi reports
     uint16_t vendorId = 0;
     uint16_t productId = 0;
     std::vector<uint8_t> descriptor;

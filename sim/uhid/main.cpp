@@ -22,6 +22,7 @@
 #include "sim/ReadBackFaults.h"
 #include "sim/SimulatedInstrument.h"
 #include "sim/SimulationList.h"
+#include "sim/SimulationState.h"
 #include "sim/VirtualHidBus.h"
 #include "sim/uhid/UhidBridge.h"
 
@@ -65,7 +66,7 @@ struct Instrument {
 bool dumpFlash(const std::vector<Instrument>& instruments, const std::filesystem::path& dir) {
     bool ok = true;
     for (const auto& instrument : instruments) {
-        const auto path = dir / (kindSlug(instrument.sim->kind()) + ".flash");
+        const auto path = flashStateFile(dir, *instrument.sim);
         const auto partial = path.string() + ".partial";
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
         const auto& flash = instrument.sim->flash();
@@ -143,8 +144,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> faults;
     std::string dumpDir;
     app.add_option("instruments", items,
-                   "KIND[:STATE] (or a comma-separated list), KIND a name or a key, STATE running "
-                   "(the default), halfkay, kboot or off")
+                   "KIND[@SERIAL][:STATE] (or a comma-separated list), KIND a name or a key, "
+                   "SERIAL its serial number (made up when not given), STATE running (the "
+                   "default), halfkay, kboot or off")
         ->required();
     app.add_option("--refuse-from", refusals,
                    "KIND:K: the bootloader of KIND refuses write K and every later one "
@@ -170,9 +172,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     for (const auto& entry : parsed.list->instruments) {
-        instruments.push_back(Instrument{
-            std::make_unique<SimulatedInstrument>(bus, known.catalogue.kindAt(entry.kindIndex)), -1,
-            nullptr});
+        instruments.push_back(
+            Instrument{std::make_unique<SimulatedInstrument>(
+                           bus, known.catalogue.kindAt(entry.kindIndex), entry.serial),
+                       -1, nullptr});
     }
     for (const auto& refusal : refusals) {
         std::string error;

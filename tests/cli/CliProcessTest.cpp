@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{{"list", "--simulate", "", "--sim-state", "st"}, "empty item"},
         BadArguments{{"list", "--simulate", "loom:halfkay", "--sim-state", "st"},
                      "Loom has no HalfKay bootloader"},
-        BadArguments{{"list", "--simulate", "brio,Brio", "--sim-state", "st"}, "named twice"},
+        BadArguments{{"list", "--simulate", "brio@A1,Brio@A1", "--sim-state", "st"}, "named twice"},
         BadArguments{{"list", "--sim-state", "st"}, "--sim-state needs --simulate"},
         BadArguments{{"update", "missing-brio.hex", "--device", "brio", "--simulate", "brio",
                       "--sim-state", "st"},

@@ -28,6 +28,32 @@ TEST(SimulationList, ReadsKindsAndStatesInOrder) {
     }
 }
 
+TEST(SimulationList, TakesAKindMoreThanOnceWithASerialEachAndMakesUpTheMissingOnes) {
+    KnownKinds kinds;
+    struct Case {
+        const char* text;
+        std::vector<std::string> serials;
+    };
+    const Case cases[] = {
+        {"brio@A1,brio@B2:halfkay", {"A1", "B2"}},
+        {"brio,dyad 2,brio", {"BRIO0001", "DYAD20001", "BRIO0002"}},
+        {"brio,brio@BRIO0001", {"BRIO0002", "BRIO0001"}},
+        {"brio@X,nimbus@X:kboot", {"X", "X"}},
+    };
+    for (const Case& c : cases) {
+        const SimulationListParse parsed = parseSimulationList(kinds.catalogue, c.text);
+        ASSERT_TRUE(parsed.list) << c.text << ": " << parsed.error;
+        std::vector<std::string> serials;
+        for (const SimulatedEntry& entry : parsed.list->instruments) {
+            serials.push_back(entry.serial);
+        }
+        EXPECT_EQ(serials, c.serials) << c.text;
+    }
+    const auto parsed = parseSimulationList(kinds.catalogue, "brio@A1,brio@B2:halfkay");
+    EXPECT_EQ(parsed.list->instruments[1].kindIndex, kBrio);
+    EXPECT_EQ(parsed.list->instruments[1].mode, InstrumentMode::HalfKay);
+}
+
 struct Refusal {
     const char* text;
     const char* saying;
@@ -53,7 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"brio:halfkay:x", "unknown state \"halfkay:x\""},
                       Refusal{"quill:halfkay", "Quill has no HalfKay bootloader"},
                       Refusal{"kite:kboot", "Kite has no KBOOT bootloader"},
-                      Refusal{"nimbus,Nimbus:kboot", "Nimbus is named twice"}));
+                      Refusal{"nimbus@A1,Nimbus@A1:kboot", "Nimbus with serial A1 is named twice"},
+                      Refusal{"brio@:halfkay", "empty serial for Brio"},
+                      Refusal{"@A1", "unknown instrument kind \"\""}));
 
 }  // namespace
 }  // namespace orvanta::sim

@@ -26,6 +26,29 @@ SimulationList specOf(const DeviceCatalogue& catalogue, const char* text) {
     return *parseSimulationList(catalogue, text).list;
 }
 
+// Every device an instrument puts on the bus shows its serial, in each of its modes.
+TEST(SimulationReset, EachInstrumentShowsItsSerialAsItRestarts) {
+    KnownKinds kinds;
+    Simulation simulation(kinds.catalogue, specOf(kinds.catalogue, "brio@A1,brio@B2,loom"),
+                          BusTiming::Instant, 1);
+    const auto serialsAt = [&](uint16_t vendorId, uint16_t productId) {
+        std::vector<std::string> serials;
+        for (const HidDeviceInfo& info : simulation.backend().enumerate(vendorId, productId)) {
+            serials.push_back(info.serialNumber + " " + info.product);
+        }
+        return serials;
+    };
+    using Serials = std::vector<std::string>;
+    EXPECT_EQ(serialsAt(kinds.brio.usbVendorId(), kinds.brio.usbProductId()),
+              (Serials{"A1 Brio", "B2 Brio"}));
+    simulation.instruments()[1]->pressReset();
+    EXPECT_EQ(serialsAt(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId),
+              (Serials{"B2 HalfKay bootloader"}));
+    simulation.instruments()[2]->pressReset();
+    EXPECT_EQ(serialsAt(kinds.loom.usbVendorId(), kinds.loom.usbProductId()),
+              (Serials{"LOOM0001 Loom KBOOT bootloader"}));
+}
+
 TEST(SimulationReset, TheSelectedRunningInstrumentRestartsIntoItsBootloader) {
     KnownKinds kinds;
     Simulation simulation(kinds.catalogue, specOf(kinds.catalogue, "brio,loom"), BusTiming::Instant,

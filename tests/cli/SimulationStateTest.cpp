@@ -37,6 +37,24 @@ TEST(SimulationState, FlashSurvivesIntoANewInstrument) {
     EXPECT_EQ(after.flash().back(), 0x34);
 }
 
+TEST(SimulationState, InstrumentsOfOneKindKeepFilesOfTheirOwn) {
+    KnownKinds kinds;
+    VirtualHidBus bus;
+    const struct {
+        const char* serial;
+        const char* flashFile;
+        const char* presetFile;
+    } cases[] = {{"", "brio.flash", "brio.presets"},
+                 {"BRIO0001", "brio.flash", "brio.presets"},
+                 {"BRIO0002", "brio@BRIO0002.flash", "brio@BRIO0002.presets"},
+                 {"A1", "brio@A1.flash", "brio@A1.presets"}};
+    for (const auto& c : cases) {
+        SimulatedInstrument instrument(bus, kinds.brio, c.serial);
+        EXPECT_EQ(flashStateFile("st", instrument).filename(), c.flashFile) << c.serial;
+        EXPECT_EQ(presetStateFile("st", instrument).filename(), c.presetFile) << c.serial;
+    }
+}
+
 TEST(SimulationState, AMissingFolderLeavesTheInstrumentAsBuilt) {
     KnownKinds kinds;
     VirtualHidBus bus;

@@ -96,6 +96,56 @@ TEST(DeviceLink, TakesTheFirstOfTwoDevicesWithTheSameIds) {
     EXPECT_EQ(t.device->openCount(), 2);
 }
 
+TEST(DeviceLink, EnumeratesInBusOrderAndOpensOneDeviceByItsPath) {
+    LinkOnBus t;  // t.device is "virtual:0"
+    t.device->setIdentity("A1", "Maker", "Thing", 2);
+    auto other = std::make_shared<RecordingDevice>(kVid, kPid + 1, 65);
+    auto second = std::make_shared<RecordingDevice>(kVid, kPid, 65);
+    second->setIdentity("B2", "Maker", "Thing");
+    auto locked = std::make_shared<RecordingDevice>(kVid, kPid, 65);
+    locked->setOpenable(false);
+    t.bus.attach(other);
+    t.bus.attach(second);
+    t.bus.attach(locked);
+
+    const auto found = t.link.enumerate(kVid, kPid);
+    struct Want {
+        const char* path;
+        const char* serial;
+        int interfaceNumber;
+    };
+    const Want want[] = {{"virtual:0", "A1", 2}, {"virtual:2", "B2", 0}, {"virtual:3", "", 0}};
+    ASSERT_EQ(found.size(), std::size(want));
+    for (std::size_t n = 0; n < found.size(); ++n) {
+        EXPECT_EQ(found[n].path, want[n].path) << n;
+        EXPECT_EQ(found[n].serialNumber, want[n].serial) << n;
+        EXPECT_EQ(found[n].interfaceNumber, want[n].interfaceNumber) << n;
+        EXPECT_EQ(found[n].vendorId, kVid) << n;
+        EXPECT_EQ(found[n].productId, kPid) << n;
+    }
+    EXPECT_EQ(found[0].manufacturer, "Maker");
+    EXPECT_EQ(found[0].product, "Thing");
+    // Counted although it cannot be opened: it is attached all the same.
+    EXPECT_EQ(t.link.count(kVid, kPid), 3);
+    EXPECT_EQ(t.link.count(kVid, kPid + 2), 0);
+
+    ASSERT_TRUE(t.link.openPath("virtual:2"));
+    const auto message = counting(64);
+    EXPECT_TRUE(t.link.writeReport(message.data(), 64));
+    EXPECT_EQ(second->outputs().size(), 1u);
+    EXPECT_TRUE(t.device->outputs().empty());
+    t.link.close();
+    EXPECT_FALSE(t.link.openPath("virtual:3"));
+    EXPECT_FALSE(t.link.openPath("virtual:9"));
+    EXPECT_FALSE(t.link.isOpen());
+
+    t.bus.detach(*t.device);
+    EXPECT_FALSE(t.link.openPath("virtual:0"));
+    EXPECT_EQ(t.link.count(kVid, kPid), 2);
+    t.bus.attach(t.device);
+    EXPECT_EQ(t.link.enumerate(kVid, kPid).back().path, "virtual:4");
+}
+
 TEST(DeviceLink, ProbeAndOpenFailWithoutADeviceAndCloseIsHarmless) {
     VirtualHidBus bus;
     DeviceLink link(bus);

@@ -18,6 +18,8 @@ TEST(HidapiBackend, FindsNoInstrumentOnAMachineWithoutOne) {
         EXPECT_FALSE(link.probe(kind.usbVendorId(), kind.usbProductId())) << kind.displayName;
     }
     EXPECT_FALSE(link.probe(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId));
+    EXPECT_EQ(link.count(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId), 0);
+    EXPECT_FALSE(link.openPath("/dev/no-such-hidraw"));
     EXPECT_FALSE(link.open(kinds.loom.usbVendorId(), kinds.loom.usbProductId()));
     link.close();
     link.close();

@@ -28,7 +28,14 @@ class TappedHandle final : public HidHandle {
 };
 
 std::unique_ptr<HidHandle> WireTap::open(uint16_t vendorId, uint16_t productId) {
-    std::unique_ptr<HidHandle> inner = inner_.open(vendorId, productId);
+    return tapped(inner_.open(vendorId, productId));
+}
+
+std::unique_ptr<HidHandle> WireTap::openPath(const std::string& path) {
+    return tapped(inner_.openPath(path));
+}
+
+std::unique_ptr<HidHandle> WireTap::tapped(std::unique_ptr<HidHandle> inner) {
     if (!inner) {
         return nullptr;
     }

@@ -22,13 +22,18 @@ struct TappedWrite {
 class WireTap final : public HidBackend {
   public:
     explicit WireTap(HidBackend& inner) : inner_(inner) {}
+    std::vector<HidDeviceInfo> enumerate(uint16_t vendorId, uint16_t productId) override {
+        return inner_.enumerate(vendorId, productId);
+    }
     std::unique_ptr<HidHandle> open(uint16_t vendorId, uint16_t productId) override;
+    std::unique_ptr<HidHandle> openPath(const std::string& path) override;
 
     const std::vector<TappedWrite>& writes() const { return writes_; }
     int opens() const { return opens_; }
 
   private:
     friend class TappedHandle;
+    std::unique_ptr<HidHandle> tapped(std::unique_ptr<HidHandle> inner);
     HidBackend& inner_;
     std::vector<TappedWrite> writes_;
     int opens_ = 0;

@@ -16,10 +16,23 @@ namespace {
 // Every open waits for ever, as a device that hangs the HID library would.
 class StuckBackend final : public orvanta::HidBackend {
   public:
+    std::vector<orvanta::HidDeviceInfo> enumerate(uint16_t, uint16_t) override {
+        hang();
+        return {};
+    }
     std::unique_ptr<orvanta::HidHandle> open(uint16_t, uint16_t) override {
+        hang();
+        return nullptr;
+    }
+    std::unique_ptr<orvanta::HidHandle> openPath(const std::string&) override {
+        hang();
+        return nullptr;
+    }
+
+  private:
+    static void hang() {
         std::promise<void> never;
         never.get_future().wait();
-        return nullptr;
     }
 };
 
