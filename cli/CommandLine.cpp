@@ -75,6 +75,14 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     app.add_option("--device", invocation.device,
                    "The instrument kind: display name (\"Nimbus\", \"Dyad 2\") in any case, or "
                    "a key that names one kind only");
+    app.add_option("--serial", invocation.serial,
+                   "Of several instruments of the kind, the one with this USB serial number "
+                   "(see list)")
+        ->type_name("S");
+    app.add_option("--path", invocation.path,
+                   "Of several instruments of the kind, the one at this device path (the "
+                   "hidraw node on Linux; see list)")
+        ->type_name("P");
     CLI::Option* simulateOption =
         app.add_option("--simulate", simulate,
                        "Use simulated instruments instead of USB: KIND[:STATE],... with STATE "

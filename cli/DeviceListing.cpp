@@ -3,9 +3,25 @@
 #include "app/ToolServices.h"
 
 namespace orvanta::cli {
+namespace {
+
+bool named(const HidDeviceInfo& device, const std::string& serial, const std::string& path) {
+    return (serial.empty() || device.serialNumber == serial) &&
+           (path.empty() || device.path == path);
+}
+
+ListedDevice entry(const HidDeviceInfo& device, std::string name, std::string key,
+                   std::string state) {
+    return {std::move(name), std::move(key),  std::move(state), device.serialNumber,
+            device.path,     device.vendorId, device.productId};
+}
+
+}  // namespace
 
 std::vector<ListedDevice> listAttachedDevices(const DeviceCatalogue& catalogue,
-                                              ToolServices& services) {
+                                              ToolServices& services, const std::string& serial,
+                                              const std::string& path) {
+    DeviceLink& link = services.link;
     std::vector<ListedDevice> devices;
     bool halfKayKind = false;
     for (uint32_t i = 0; i < catalogue.size(); ++i) {
@@ -16,21 +32,40 @@ std::vector<ListedDevice> listAttachedDevices(const DeviceCatalogue& catalogue,
         halfKayKind = halfKayKind || kind.has(DeviceKind::FeatureHalfKay);
         const uint16_t vendorId = kind.usbVendorId();
         const uint16_t productId = kind.usbProductId();
-        if (!services.link.probe(vendorId, productId)) {
-            continue;  // attached through the HalfKay ids only
+        for (const HidDeviceInfo& device : link.enumerate(vendorId, productId)) {
+            if (!named(device, serial, path)) {
+                continue;
+            }
+            bool bootloader = false;
+            if (kind.has(DeviceKind::FeatureKboot)) {
+                const DeviceChoice only{vendorId, productId, "", device.path};
+                link.choose(&only);
+                bootloader = services.kboot.queryInfo(vendorId, productId);
+                link.choose(nullptr);
+            }
+            devices.push_back(entry(device, kind.displayName, kind.key,
+                                    bootloader ? "KBOOT bootloader" : "running"));
         }
-        const bool bootloader =
-            kind.has(DeviceKind::FeatureKboot) && services.kboot.queryInfo(vendorId, productId);
-        devices.push_back({kind.displayName, kind.key, bootloader ? "KBOOT bootloader" : "running",
-                           std::nullopt, std::nullopt, vendorId, productId});
     }
-    if (halfKayKind &&
-        services.link.probe(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId)) {
-        devices.push_back({kHalfKayBootloaderName, "", "HalfKay bootloader", std::nullopt,
-                           std::nullopt, DeviceCatalogue::halfKayVendorId,
-                           DeviceCatalogue::halfKayProductId});
+    if (halfKayKind) {
+        for (const HidDeviceInfo& device :
+             link.enumerate(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId)) {
+            if (named(device, serial, path)) {
+                devices.push_back(entry(device, kHalfKayBootloaderName, "", "HalfKay bootloader"));
+            }
+        }
     }
     return devices;
+}
+
+std::string deviceLine(const ListedDevice& device) {
+    const std::string serial = device.serial && !device.serial->empty() ? "serial " + *device.serial
+                                                                        : std::string("no serial");
+    const std::string where = serial + ", path " + device.path.value_or("");
+    if (device.key.empty()) {
+        return device.name + ": " + where;
+    }
+    return device.name + " (" + device.key + "): " + device.state + ", " + where;
 }
 
 }  // namespace orvanta::cli

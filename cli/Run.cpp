@@ -11,6 +11,7 @@
 #include "app/ToolServices.h"
 #include "cli/ConsoleWindow.h"
 #include "cli/DeviceListing.h"
+#include "cli/DeviceSelection.h"
 #include "cli/FailureExplanations.h"
 #include "cli/HexFileReport.h"
 #include "cli/HidTrace.h"
@@ -57,6 +58,7 @@ struct Outputs {
     std::ostream* bar;  // the text bar, or null
     RunRecorder& recorder;
     std::vector<ListedDevice> listed;
+    std::optional<HidDeviceInfo> device;  // the one the command works with, when known
 };
 
 // A file to read must exist; a file to write needs an existing folder.
@@ -213,9 +215,9 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
     ConsoleWindow& window = session.window();
     RequestDispatcher& dispatcher = session.dispatcher();
     if (simulation != nullptr) {
-        window.onStatus([&catalogue, simulation](const std::string& text) {
-            simulation->observeStatus(text, catalogue.selectedIndex());
-        });
+        // The reset button of the instrument the update opened last, which is the chosen one
+        // of several of a kind.
+        window.onStatus([simulation](const std::string& text) { simulation->observeStatus(text); });
     }
     window.onStatus([&outputs](const std::string& text) { outputs.recorder.status(text); });
     session.services().link.setObserver(&outputs.recorder);
@@ -227,17 +229,30 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
         }
     };
 
+    if (plan.operation != nullptr) {
+        const DeviceSelection selection =
+            selectDevice(session.services().link, catalogue.kindAt(plan.kindIndex),
+                         invocation.serial, invocation.path);
+        if (selection.refusal != 0) {
+            for (const std::string& line : selection.problem) {
+                err << "orvanta-cli: " << line << '\n';
+            }
+            return selection.refusal;
+        }
+        outputs.device = selection.device;
+        if (selection.choice) {
+            session.services().link.choose(&*selection.choice);
+        }
+    }
+
     dispatcher.findDevices();
     if (plan.operation == nullptr) {
         printFinalStatus();
-        if (invocation.json) {
-            outputs.listed = listAttachedDevices(catalogue, session.services());
-        } else {
-            for (uint32_t i = 0; i < catalogue.size(); ++i) {
-                if (catalogue.isAttached(i) != 0) {
-                    out << catalogue.kindAt(i).displayName << " (" << catalogue.kindAt(i).key
-                        << ")\n";
-                }
+        outputs.listed =
+            listAttachedDevices(catalogue, session.services(), invocation.serial, invocation.path);
+        if (!invocation.json) {
+            for (const ListedDevice& device : outputs.listed) {
+                out << deviceLine(device) << '\n';
             }
         }
         if (simulation == nullptr) {
@@ -278,7 +293,11 @@ int runSimulated(KnownKinds& kinds, const Plan& plan, Outputs& outputs) {
     std::ostream& err = outputs.err;
     sim::Simulation simulation(kinds.catalogue, *plan.simulation);
     for (const sim::NamedReadBackFault& fault : plan.readBackFaults) {
-        simulation.instrumentOf(fault.kindIndex)->setReadBackFault(fault.fault);
+        for (const auto& instrument : simulation.instruments()) {
+            if (&instrument->kind() == &kinds.catalogue.kindAt(fault.kindIndex)) {
+                instrument->setReadBackFault(fault.fault);
+            }
+        }
     }
     const fs::path stateFolder = invocation.simState;
     std::string problem;
@@ -290,8 +309,8 @@ int runSimulated(KnownKinds& kinds, const Plan& plan, Outputs& outputs) {
             }
         }
     }
-    const int status = runOnBackend(kinds, simulation.bus(), &simulation, plan, outputs);
-    if (!stateFolder.empty()) {
+    const int status = runOnBackend(kinds, simulation.backend(), &simulation, plan, outputs);
+    if (!stateFolder.empty() && status != kExitBadArguments) {
         for (const auto& instrument : simulation.instruments()) {
             if (!sim::saveInstrumentState(stateFolder, *instrument, problem)) {
                 err << "orvanta-cli: --sim-state: " << problem << '\n';
@@ -335,6 +354,10 @@ void printJson(const DeviceCatalogue& catalogue, const Plan& plan, const Outputs
     OperationReport report;
     report.command = plan.operation->name;
     report.kind = catalogue.kindAt(plan.kindIndex).displayName;
+    if (outputs.device) {
+        report.serial = outputs.device->serialNumber;
+        report.path = outputs.device->path;
+    }
     report.statuses = outputs.recorder.statuses();
     report.finalStatus = outputs.recorder.finalStatus();
     report.written = plan.operation->command != Command::Save &&
@@ -373,19 +396,24 @@ int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream&
     RunRecorder recorder(trace ? &*trace : nullptr);
     std::ostream nowhere(nullptr);
     const bool textStatus = !invocation.quiet && !invocation.json;
-    Outputs outputs{invocation, textStatus ? out : nowhere,      out,
-                    err,        textStatus ? progress : nullptr, recorder,
-                    {}};
+    Outputs outputs{invocation,
+                    textStatus ? out : nowhere,
+                    out,
+                    err,
+                    textStatus ? progress : nullptr,
+                    recorder,
+                    {},
+                    std::nullopt};
 
     int status = kExitFailure;
     if (plan.simulation) {
         status = runSimulated(*kinds, plan, outputs);
-        if (status == kExitBadArguments) {
-            return status;
-        }
     } else {
         HidapiBackend backend;
         status = runOnBackend(*kinds, backend, nullptr, plan, outputs);
+    }
+    if (status == kExitBadArguments) {
+        return status;
     }
     if (invocation.json) {
         printJson(kinds->catalogue, plan, outputs, status);

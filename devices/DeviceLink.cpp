@@ -5,8 +5,23 @@
 
 namespace orvanta {
 
+std::unique_ptr<HidHandle> DeviceLink::openDevice(uint16_t vendorId, uint16_t productId) {
+    if (!choice_ || choice_->vendorId != vendorId || choice_->productId != productId) {
+        return backend_.open(vendorId, productId);
+    }
+    for (const HidDeviceInfo& device : backend_.enumerate(vendorId, productId)) {
+        const bool chosen = choice_->serialNumber.empty()
+                                ? device.path == choice_->path
+                                : device.serialNumber == choice_->serialNumber;
+        if (chosen) {
+            return backend_.openPath(device.path);
+        }
+    }
+    return nullptr;
+}
+
 bool DeviceLink::probe(uint16_t vendorId, uint16_t productId) {
-    const bool found = backend_.open(vendorId, productId) != nullptr;
+    const bool found = openDevice(vendorId, productId) != nullptr;
     if (observer_ != nullptr) {
         observer_->probed(vendorId, productId, found);
     }
@@ -14,7 +29,7 @@ bool DeviceLink::probe(uint16_t vendorId, uint16_t productId) {
 }
 
 bool DeviceLink::open(uint16_t vendorId, uint16_t productId) {
-    current_ = backend_.open(vendorId, productId);
+    current_ = openDevice(vendorId, productId);
     if (observer_ != nullptr) {
         observer_->opened(vendorId, productId, current_ != nullptr);
     }

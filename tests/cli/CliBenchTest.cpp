@@ -9,6 +9,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <sstream>
 
 #include "tests/cli/RunCli.h"
 #include "tests/firmware/FirmwareFiles.h"
@@ -366,7 +367,9 @@ TEST(CliQuiet, PrintsOnlyTheFinalStatusText) {
     const CliResult list =
         runCli({"list", "--quiet", "--simulate", "loom:kboot,brio"}, folder.path());
     EXPECT_THAT(list.outLines(),
-                ElementsAre("Devices found, select one", "Brio (brio)", "Loom (loom)"));
+                ElementsAre("Devices found, select one",
+                            "Brio (brio): running, serial BRIO0001, path virtual:1",
+                            "Loom (loom): KBOOT bootloader, serial LOOM0001, path virtual:0"));
 }
 
 TEST(CliExplanation, AWrongPresetsFileNamesItsSizeAndTheSizeExpected) {
@@ -381,6 +384,81 @@ TEST(CliExplanation, AWrongPresetsFileNamesItsSizeAndTheSizeExpected) {
 
     const CliResult fine = runCli({"list", "--simulate", "brio"}, folder.path());
     EXPECT_EQ(fine.err, "") << "no explanation after a success";
+}
+
+// Two Brios on the desk, told apart by their serials.
+TEST(CliTwoBrios, ListShowsBothAndACommandNeedsOneOfThem) {
+    TempFolder folder;
+    const std::string twoBrios = "brio@A1,brio@B2";
+    const CliResult list = runCli({"list", "--simulate", twoBrios}, folder.path());
+    EXPECT_EQ(list.exitCode, 0);
+    EXPECT_THAT(list.outLines(),
+                ElementsAre("Searching for devices...", "Devices found, select one",
+                            "Brio (brio): running, serial A1, path virtual:0",
+                            "Brio (brio): running, serial B2, path virtual:1"));
+
+    const CliResult json = runCli({"list", "--json", "--simulate", twoBrios}, folder.path());
+    const nlohmann::json devices = parsed(json);
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[0].at("serial"), "A1");
+    EXPECT_EQ(devices[1].at("serial"), "B2");
+    EXPECT_EQ(devices[1].at("path"), "virtual:1");
+
+    struct Refusal {
+        std::vector<std::string> options;
+        int exitCode;
+        std::vector<std::string> err;
+    };
+    const Refusal refusals[] = {
+        {{},
+         2,
+         {"orvanta-cli: 2 devices answer at the Brio's USB ids; choose one with --serial or "
+          "--path:",
+          "orvanta-cli:   serial A1, path virtual:0", "orvanta-cli:   serial B2, path virtual:1"}},
+        {{"--serial", "C3"},
+         1,
+         {"orvanta-cli: no Brio with serial C3 found; found:",
+          "orvanta-cli:   serial A1, path virtual:0", "orvanta-cli:   serial B2, path virtual:1"}},
+    };
+    for (const Refusal& r : refusals) {
+        std::vector<std::string> arguments = {"save", "out",        "--device",
+                                              "brio", "--simulate", twoBrios};
+        arguments.insert(arguments.end(), r.options.begin(), r.options.end());
+        const CliResult result = runCli(arguments, folder.path());
+        EXPECT_EQ(result.exitCode, r.exitCode);
+        std::vector<std::string> errLines;
+        std::istringstream in(result.err);
+        for (std::string line; std::getline(in, line);) {
+            errLines.push_back(line);
+        }
+        EXPECT_EQ(errLines, r.err);
+        EXPECT_EQ(result.out, "") << "nothing may run before the device is chosen";
+        EXPECT_FALSE(fs::exists(folder / "out.orvanta"));
+    }
+}
+
+TEST(CliTwoBrios, SaveFromEachBySerialOrPath) {
+    TempFolder folder;
+    const std::vector<std::string> sim = {"--device",        "brio",        "--simulate",
+                                          "brio@A1,brio@B2", "--sim-state", "st"};
+    auto run = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.end(), sim.begin(), sim.end());
+        return runCli(arguments, folder.path());
+    };
+    ASSERT_EQ(run({"save", "a1", "--serial", "A1"}).exitCode, 0);
+    // B2 gets changed presets, then each is saved again: each keeps its own.
+    std::vector<uint8_t> changed = readFile(folder / "a1.orvanta");
+    changed[138] ^= 0x01;
+    writeFile(folder / "changed.orvanta", std::string(changed.begin(), changed.end()));
+    const CliResult load = run({"load", "changed.orvanta", "--serial", "B2", "--json"});
+    ASSERT_EQ(load.exitCode, 0) << load.err;
+    EXPECT_EQ(parsed(load).at("serial"), "B2");
+    EXPECT_EQ(parsed(load).at("path"), "virtual:1");
+    ASSERT_EQ(run({"save", "b2", "--serial", "B2"}).exitCode, 0);
+    ASSERT_EQ(run({"save", "a1-again", "--path", "virtual:0"}).exitCode, 0);
+
+    EXPECT_TRUE(readFile(folder / "b2.orvanta") == changed);
+    EXPECT_TRUE(readFile(folder / "a1-again.orvanta") == readFile(folder / "a1.orvanta"));
 }
 
 }  // namespace
