@@ -168,7 +168,7 @@ TEST(DeviceLink, AChosenDeviceIsTakenInsteadOfTheFirstAtItsIds) {
         if (!opened) {
             return "none";
         }
-        return t.device->outputs().size() > firstBefore    ? "A1"
+        return t.device->outputs().size() > firstBefore  ? "A1"
                : second->outputs().size() > secondBefore ? "B2"
                                                          : "lost";
     };
