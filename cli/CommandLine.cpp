@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include <CLI/CLI.hpp>
+#include <utility>
 
 #include "app/MainWindow.h"
 
@@ -59,6 +60,27 @@ std::string describeError(CLI::App& app, const CLI::ParseError& error) {
     return chosen.front()->get_name() + ": " + oneLine(error.what());
 }
 
+// "orvanta-cli 1.2": the program's name and the version number of the window's "v1.2".
+std::string versionLine() {
+    const std::string_view version = MainWindow::kVersionText;
+    return "orvanta-cli " + std::string(version.substr(version.find_first_of("0123456789")));
+}
+
+// The options of orvanta-cli itself go with every command: each command's help lists them
+// after its own, once all are known.
+void listSharedOptionsInCommandHelp(CLI::App& app) {
+    const std::vector<const CLI::Option*> shared =
+        std::as_const(app).get_options([](const CLI::Option* option) {
+            return option->get_name() != "--help" && option->get_name() != "--help-all" &&
+                   option->get_name() != "--version";
+        });
+    std::string text = CLI::Formatter().make_group("Options of every command", false, shared);
+    text.erase(0, text.find_first_not_of('\n'));
+    for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) {
+        sub->footer(text);
+    }
+}
+
 }  // namespace
 
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
@@ -66,7 +88,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
         "Finds Orvanta instruments, updates their firmware and saves and loads their "
         "presets, banks and wavetables.",
         "orvanta-cli"};
-    app.set_version_flag("--version", MainWindow::kVersionText);
+    app.set_version_flag("--version", versionLine());
     app.require_subcommand(1);
     app.fallthrough();
 
@@ -130,6 +152,10 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
         }
     }
 
+    // The help of every command at once, from which the manual page is made.
+    app.set_help_all_flag("--help-all", "Print the help of every command and exit");
+    listSharedOptionsInCommandHelp(app);
+
     ParsedCommandLine parsed;
     try {
         app.parse(argc, argv);
@@ -140,7 +166,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
         parsed.message = app.help("", CLI::AppFormatMode::All);
         return parsed;
     } catch (const CLI::CallForVersion&) {
-        parsed.message = std::string(MainWindow::kVersionText) + "\n";
+        parsed.message = versionLine() + "\n";
         return parsed;
     } catch (const CLI::ParseError& error) {
         parsed.exitCode = 2;

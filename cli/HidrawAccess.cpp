@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kHidIdPrefix = "HID_ID=";
 constexpr unsigned kUsbBus = 0x0003;
+constexpr const char* kRuleFileName = "70-orvanta.rules";
 
 std::optional<unsigned long> hexField(std::string_view text) {
     if (text.empty() || text.size() > 8) {
@@ -122,9 +123,32 @@ int openError(const fs::path& node) {
     return 0;
 }
 
+std::optional<fs::path> installedUdevRule(const std::vector<fs::path>& folders) {
+    for (const fs::path& folder : folders) {
+        std::error_code failed;
+        if (fs::is_regular_file(folder / kRuleFileName, failed)) {
+            return folder / kRuleFileName;
+        }
+    }
+    return std::nullopt;
+}
+
 std::vector<std::string> inaccessibleInstrumentNotes(
     const DeviceCatalogue& catalogue, const std::vector<HidrawNode>& nodes,
+    const std::optional<fs::path>& installedRule,
     const std::function<int(const fs::path&)>& tryOpen) {
+    // The rule tags the nodes with uaccess: logind then grants them to the user of the
+    // local seat, and only to nodes that appear (or are triggered) after the rule is loaded.
+    const std::string fix =
+        installedRule
+            ? "The udev rule is installed (" + installedRule->string() +
+                  "), but it gives access only to the user logged in at this machine's seat, "
+                  "not to a login over ssh or from another console; at the seat, the "
+                  "instrument was likely plugged in before the rule was loaded: unplug it "
+                  "and plug it in again"
+            : std::string("Install the udev rule ") + kRuleFileName +
+                  " into /etc/udev/rules.d/, run 'sudo udevadm control --reload-rules && sudo "
+                  "udevadm trigger' and plug the instrument in again";
     std::vector<std::string> notes;
     for (const HidrawNode& node : nodes) {
         const std::string who = whoHas(catalogue, node.ids);
@@ -136,10 +160,7 @@ std::vector<std::string> inaccessibleInstrumentNotes(
             continue;
         }
         notes.push_back(node.node.string() + " (" + idsText(node.ids) + ") is " + who +
-                        " that cannot be opened: " + std::strerror(why) +
-                        ". Install the udev rule 70-orvanta.rules into /etc/udev/rules.d/, run "
-                        "'sudo udevadm control --reload-rules && sudo udevadm trigger' and plug "
-                        "the instrument in again");
+                        " that cannot be opened: " + std::strerror(why) + ". " + fix);
     }
     return notes;
 }

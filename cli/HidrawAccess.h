@@ -37,11 +37,19 @@ std::vector<HidrawNode> listHidrawNodes(const std::filesystem::path& sysClassHid
 // The errno of opening node for reading and writing, 0 when it opens.
 int openError(const std::filesystem::path& node);
 
+// The package's udev rule, 70-orvanta.rules, in the first of folders that holds it (by
+// default the folders udev reads rules from); nothing when none does.
+std::optional<std::filesystem::path> installedUdevRule(
+    const std::vector<std::filesystem::path>& folders = {
+        "/etc/udev/rules.d", "/usr/lib/udev/rules.d", "/lib/udev/rules.d"});
+
 // One line per node whose ids belong to a known kind or the HalfKay bootloader and that
 // cannot be opened for want of permission (tried with tryOpen), naming the node, the kind
-// and the fix.
+// and the fix: installing the rule, or, where installedRule says it is installed, why it may
+// not have given access.
 std::vector<std::string> inaccessibleInstrumentNotes(
     const DeviceCatalogue& catalogue, const std::vector<HidrawNode>& nodes,
+    const std::optional<std::filesystem::path>& installedRule = std::nullopt,
     const std::function<int(const std::filesystem::path&)>& tryOpen = openError);
 
 }  // namespace orvanta::cli

@@ -175,7 +175,8 @@ std::string attachedKinds(const DeviceCatalogue& catalogue) {
 void printAccessNotes(const DeviceCatalogue& catalogue, std::ostream& err) {
 #ifdef __linux__
     const auto nodes = listHidrawNodes("/sys/class/hidraw", "/dev");
-    for (const std::string& note : inaccessibleInstrumentNotes(catalogue, nodes)) {
+    for (const std::string& note :
+         inaccessibleInstrumentNotes(catalogue, nodes, installedUdevRule())) {
         err << "orvanta-cli: " << note << '\n';
     }
 #else

@@ -1,6 +1,7 @@
 // Draws the kinds' device-button pictures and the program icon at build time, so that no
 // picture file has to be kept in the repository. Usage: orvanta-draw-pictures OUTDIR
-// writes OUTDIR/pictures/<pictureId>.png (100 x 75, 24-bit) and OUTDIR/icon/<size>.png.
+// writes OUTDIR/pictures/<pictureId>.png (100 x 75, 24-bit), OUTDIR/icon/<size>.png and the
+// same icon as a drawing, OUTDIR/icon/scalable.svg.
 #include <QColor>
 #include <QDir>
 #include <QGuiApplication>
@@ -9,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QSvgGenerator>
 #include <cmath>
 #include <cstdio>
 
@@ -21,6 +23,7 @@ using orvanta::KindIndex;
 constexpr int kPictureWidthPx = 100;
 constexpr int kPictureHeightPx = 75;
 constexpr int kIconSizesPx[] = {16, 24, 32, 48, 64, 128, 256};
+constexpr int kIconGrid = 256;
 constexpr double kPi = 3.14159265358979323846;
 
 void drawBackground(QPainter& p, QColor top, QColor bottom) {
@@ -258,14 +261,10 @@ QImage drawPicture(uint32_t kindIndex, const char* name) {
     return image;
 }
 
-// A ring with a wave through it, drawn on a 256-unit grid and scaled to size.
-QImage drawIcon(int size) {
-    QImage image(size, size, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
+// A ring with a wave through it, on a grid of kIconGrid units.
+void paintIcon(QPainter& p) {
     p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 256.0, size / 256.0);
-    QLinearGradient gradient(0, 0, 0, 256);
+    QLinearGradient gradient(0, 0, 0, kIconGrid);
     gradient.setColorAt(0, QColor(250, 150, 60));
     gradient.setColorAt(1, QColor(170, 60, 120));
     p.setPen(Qt::NoPen);
@@ -280,7 +279,31 @@ QImage drawIcon(int size) {
     }
     p.setPen(QPen(QColor(40, 30, 70), 18, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(wave);
+}
+
+QImage drawIcon(int size) {
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.scale(size / static_cast<double>(kIconGrid), size / static_cast<double>(kIconGrid));
+    paintIcon(p);
     return image;
+}
+
+// The icon as a drawing, for panels and software centres that scale it.
+bool saveScalableIcon(const QString& path) {
+    QSvgGenerator svg;
+    svg.setFileName(path);
+    svg.setSize(QSize(kIconGrid, kIconGrid));
+    svg.setViewBox(QRect(0, 0, kIconGrid, kIconGrid));
+    svg.setTitle(QStringLiteral("Orvanta Tool"));
+    QPainter p;
+    if (!p.begin(&svg)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    paintIcon(p);
+    return p.end();
 }
 
 bool save(const QImage& image, const QString& path) {
@@ -318,5 +341,5 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    return 0;
+    return saveScalableIcon(out.filePath(QStringLiteral("icon/scalable.svg"))) ? 0 : 1;
 }

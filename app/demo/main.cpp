@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/demo/SamplesFolder.h"
 #include "app/qt/ToolWindowApp.h"
 #include "devices/KnownKinds.h"
 #include "sim/Simulation.h"
@@ -10,12 +11,17 @@
 
 namespace {
 
-// The file dialogs open in the working folder: in the build tree that is the folder of the
-// sample files, where saved presets may go as well.
+// The file dialogs open in the working folder: the folder of the sample files, where saved
+// presets may go as well. Without it, they open where the demo was started.
 void startInSamplesFolder() {
-    std::error_code failed;
-    if (std::filesystem::is_directory(ORVANTA_SAMPLES_DIR, failed)) {
-        std::filesystem::current_path(ORVANTA_SAMPLES_DIR, failed);
+    const auto here = orvanta::demo::programFolder();
+    if (!here) {
+        return;
+    }
+    if (const auto samples = orvanta::demo::findSamplesFolder(
+            *here, {ORVANTA_BUILT_SAMPLES, ORVANTA_INSTALLED_SAMPLES})) {
+        std::error_code failed;
+        std::filesystem::current_path(*samples, failed);
     }
 }
 

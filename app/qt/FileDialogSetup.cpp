@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QSettings>
 
 namespace orvanta {
 
@@ -11,12 +12,23 @@ namespace {
 // the patterns, through its file type box.
 constexpr const char* kFilterBoxName = "fileTypeCombo";
 
+// Below a device file no folder can be made, not even by root.
+constexpr const char* kNoSettingsFolder = "/dev/null";
+
 }  // namespace
 
 QString qtNameFilter(const FileDialogRules& rules) {
     QString patterns = QString::fromLatin1(rules.patterns);
     patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
     return QLatin1Char('(') + patterns + QLatin1Char(')');
+}
+
+void keepDialogsFromKeepingState() {
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
+            QSettings::setPath(format, scope, QString::fromLatin1(kNoSettingsFolder));
+        }
+    }
 }
 
 void setUpFileDialog(QFileDialog& dialog, const FileDialogRules& rules,

@@ -94,6 +94,9 @@ QtMainWindow::QtMainWindow(const DeviceCatalogue& catalogue, std::string version
     progressBar_->setTextVisible(false);
     progressBar_->hide();
     createDeviceButtons();
+    // Qt draws later siblings on top: the third row of device buttons reaches into the
+    // status bar, which must stay readable and take its own clicks.
+    statusBar_->raise();
 }
 
 void QtMainWindow::createStatusBar() {
@@ -235,6 +238,7 @@ std::optional<std::string> QtMainWindow::runFileDialog(const FileDialogRules& ru
                                                        std::string_view initialPath) {
     std::optional<std::string> chosen;
     onWindowThread([this, &rules, initialPath, &chosen] {
+        keepDialogsFromKeepingState();
         QFileDialog dialog(this);
         setUpFileDialog(
             dialog, rules,

@@ -18,7 +18,8 @@ void runToolWindow(int argc, char** argv, HidBackend& backend,
     auto* app = new QApplication(argc, argv);
     // On X11, Qt takes the class part of WM_CLASS from the application name.
     QCoreApplication::setApplicationName(QString::fromLatin1(QtMainWindow::kClassName));
-    QGuiApplication::setDesktopFileName(QStringLiteral("orvanta-tool"));
+    // Docks match the window to its menu entry by this name (the Wayland app id as well).
+    QGuiApplication::setDesktopFileName(QStringLiteral(ORVANTA_APP_ID));
 
     // The process-wide objects, in the order they depend on one another. None is ever
     // destroyed: the worker may still use them when the window closes.

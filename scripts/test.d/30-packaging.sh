@@ -1,38 +1,93 @@
 #!/usr/bin/env bash
-# The desktop files validate, and CPack's .deb holds the programs, the udev rule, the desktop
-# entry, the metainfo, the icons and the samples, with dependencies found from the libraries.
+# The desktop files validate (AppStream pedantically), and CPack's .deb holds the programs, the
+# udev rule, the desktop entry, the metainfo, the icons, the manual pages, the completion and
+# the samples, with dependencies found from the libraries; lintian finds no error or warning,
+# and no installed program carries a path of the build machine. The test bridge orvanta-uhid
+# stays out of the package.
 set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+cd "$root"
 build=build/ci
-[ -d "$build" ] || { cmake --preset ci >/dev/null && cmake --build --preset ci -j "$(nproc)"; }
+cmake --preset ci >/dev/null && cmake --build --preset ci -j "$(nproc)" >/dev/null
+id=com.orvanta.tool
+fail() { echo "packaging: $*"; exit 1; }
 
-appstreamcli validate --no-net --explain packaging/com.orvanta.OrvantaTool.metainfo.xml
-desktop-file-validate packaging/com.orvanta.OrvantaTool.desktop
+appstreamcli validate --pedantic --no-net --explain "packaging/$id.metainfo.xml"
+desktop-file-validate "packaging/$id.desktop"
+# The one application id: file names, metainfo, launchable, icon, and the program's own.
+grep -q "<id>$id</id>" "packaging/$id.metainfo.xml" || fail "metainfo id is not $id"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "packaging/$id.metainfo.xml" ||
+  fail "metainfo does not launch $id.desktop"
+grep -qx "Icon=$id" "packaging/$id.desktop" || fail "the desktop entry's icon is not $id"
+grep -q "^set(ORVANTA_APP_ID $id)" CMakeLists.txt || fail "ORVANTA_APP_ID is not $id"
+# Docks match the window's WM_CLASS (the window class name) to the entry.
+grep -qx "StartupWMClass=OrvantaToolMainWindow" "packaging/$id.desktop" ||
+  fail "the desktop entry has no StartupWMClass=OrvantaToolMainWindow"
+# Every instrument of the udev rule is offered by its modalias (the HalfKay bootloader is
+# PJRC's generic one, not ours).
+while read -r vendor product; do
+  modalias="usb:v${vendor^^}p${product^^}d*"
+  grep -qF "<modalias>$modalias</modalias>" "packaging/$id.metainfo.xml" ||
+    fail "the metainfo does not provide $modalias"
+done < <(sed -n 's/^ATTRS{idVendor}=="\([0-9a-f]*\)", ATTRS{idProduct}=="\([0-9a-f]*\)".*/\1 \2/p' \
+           packaging/70-orvanta.rules | grep -v '^16c0 0478$')
 
-rm -f "$build"/orvanta-tool_*.deb
+rm -f "$build"/orvanta-tool*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
-deb="$(ls "$build"/orvanta-tool_*.deb)"
+debs=("$build"/orvanta-tool*.deb)
+[ "${#debs[@]}" -eq 1 ] || fail "more than one package: ${debs[*]}"
+deb="${debs[0]}"
 listing="$(dpkg-deb -c "$deb")"
+gui=0
+grep -q '^ORVANTA_BUILD_GUI:BOOL=ON' "$build/CMakeCache.txt" && gui=1
 wanted=(
   ./usr/bin/orvanta-cli
   ./usr/lib/udev/rules.d/70-orvanta.rules
-  ./usr/share/applications/com.orvanta.OrvantaTool.desktop
-  ./usr/share/metainfo/com.orvanta.OrvantaTool.metainfo.xml
+  "./usr/share/applications/$id.desktop"
+  "./usr/share/metainfo/$id.metainfo.xml"
   ./usr/share/orvanta-tool/samples/brio-demo.hex
   ./usr/share/orvanta-tool/samples/nimbusWavetables.orvanta
+  ./usr/share/doc/orvanta-tool/copyright
+  ./usr/share/doc/orvanta-tool/changelog.gz
+  ./usr/share/man/man1/orvanta-cli.1.gz
+  ./usr/share/bash-completion/completions/orvanta-cli
 )
-if grep -q '^ORVANTA_BUILD_GUI:BOOL=ON' "$build/CMakeCache.txt"; then
-  wanted+=(./usr/bin/orvanta-tool ./usr/bin/orvanta-tool-demo)
+if [ "$gui" -eq 1 ]; then
+  wanted+=(./usr/bin/orvanta-tool ./usr/bin/orvanta-tool-demo
+           ./usr/share/man/man1/orvanta-tool.1.gz
+           "./usr/share/icons/hicolor/scalable/apps/$id.svg")
   for size in 16 24 32 48 64 128 256; do
-    wanted+=("./usr/share/icons/hicolor/${size}x${size}/apps/com.orvanta.OrvantaTool.png")
+    wanted+=("./usr/share/icons/hicolor/${size}x${size}/apps/$id.png")
   done
 fi
 for path in "${wanted[@]}"; do
-  grep -q " $path\$" <<<"$listing" || { echo "missing from $deb: $path"; exit 1; }
+  grep -q " $path\$" <<<"$listing" || fail "missing from $deb: $path"
 done
+grep -q ' ./usr/share/man/man1/orvanta-tool-demo.1.gz -> orvanta-tool.1.gz$' <<<"$listing" ||
+  [ "$gui" -eq 0 ] || fail "missing from $deb: the manual page link of orvanta-tool-demo"
+if grep -q 'orvanta-uhid' <<<"$listing"; then fail "$deb holds the test bridge orvanta-uhid"; fi
+
 depends="$(dpkg-deb -f "$deb" Depends)"
 needed=(libhidapi-hidraw0 libstdc++6)
-if grep -q '^ORVANTA_BUILD_GUI:BOOL=ON' "$build/CMakeCache.txt"; then needed+=(libqt6widgets6); fi
+if [ "$gui" -eq 1 ]; then needed+=(libqt6widgets6); fi
 for package in "${needed[@]}"; do
-  grep -q "$package" <<<"$depends" || { echo "$deb does not depend on $package: $depends"; exit 1; }
+  grep -q "$package" <<<"$depends" || fail "$deb does not depend on $package: $depends"
 done
-echo "$deb: ${#wanted[@]} files checked; Depends: $depends"
+
+# The installed files name no folder of this machine: not the sources, not the build.
+unpacked="$(mktemp -d)"
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+appstreamcli validate-tree --pedantic --no-net "$unpacked"
+while IFS= read -r -d '' file; do
+  if strings -a "$file" | grep -qF -e "$root" -e "$(cd "$build" && pwd -P)"; then
+    fail "${file#"$unpacked"} names a path of the build machine: $(strings -a "$file" | grep -F "$root" | head -3)"
+  fi
+done < <(find "$unpacked" -type f -print0)
+
+# Any error or warning of lintian fails; what it only notes (I:) is shown.
+status=0
+report="$(lintian --fail-on error,warning --display-level '>=info' "$deb" 2>&1)" || status=$?
+grep -v '^running with root privileges' <<<"$report" || true
+[ "$status" -eq 0 ] || fail "lintian reports errors or warnings on $deb"
+echo "$deb: ${#wanted[@]} files checked, lintian clean; Depends: $depends"

@@ -310,10 +310,40 @@ TEST(CliOptions, VersionAndHelp) {
     TempFolder folder;
     const CliResult version = runCli({"--version"}, folder.path());
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, "v1.2\n");
+    EXPECT_EQ(version.out, "orvanta-cli 1.2\n");
     const CliResult help = runCli({"--help"}, folder.path());
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_THAT(help.out, HasSubstr("load-wavetables"));
+}
+
+// A command's help names the options it takes: its own and those of orvanta-cli.
+TEST(CliOptions, EveryCommandsHelpShowsItsOptions) {
+    TempFolder folder;
+    const struct {
+        const char* command;
+        std::vector<const char*> shown;
+    } cases[] = {
+        {"list", {"--device", "--simulate", "--sim-state"}},
+        {"update", {"FILE", "--device", "--simulate", "--sim-state"}},
+        {"save", {"FILE", "--device"}},
+        {"save-bank-b", {"FILE", "--device"}},
+        {"load", {"FILE", "--device"}},
+        {"load-bank-b", {"FILE", "--device"}},
+        {"load-wavetables", {"FILE", "--device"}},
+        {"inspect", {"FILE", "--bin"}},
+    };
+    const CliResult all = runCli({"--help-all"}, folder.path());
+    EXPECT_EQ(all.exitCode, 0);
+    for (const auto& c : cases) {
+        const CliResult help = runCli({c.command, "--help"}, folder.path());
+        EXPECT_EQ(help.exitCode, 0) << c.command;
+        EXPECT_THAT(help.out, HasSubstr(std::string("Usage: orvanta-cli ") + c.command))
+            << c.command;
+        for (const char* option : c.shown) {
+            EXPECT_THAT(help.out, HasSubstr(option)) << c.command;
+        }
+        EXPECT_THAT(all.out, HasSubstr(c.command));
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ namespace {
 using orvanta::testing::TempFolder;
 using orvanta::testing::writeFile;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 TEST(HidrawUevent, ReadsUsbIdsOnly) {
     const struct {
@@ -69,18 +70,48 @@ TEST(HidrawNotes, NameTheNodeTheKindAndTheFixForANodeWithoutPermission) {
         }
         return node == "/dev/hidraw6" ? ENOENT : EACCES;
     };
-    const auto notes = inaccessibleInstrumentNotes(kinds.catalogue, nodes, tryOpen);
+    const auto notes = inaccessibleInstrumentNotes(kinds.catalogue, nodes, std::nullopt, tryOpen);
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_THAT(notes[0], HasSubstr("/dev/hidraw3 (16d0:0daf) is a Nimbus that cannot be opened"));
+    EXPECT_THAT(notes[0],
+                HasSubstr("Install the udev rule 70-orvanta.rules into /etc/udev/rules.d/"));
     EXPECT_THAT(notes[0], HasSubstr("udevadm control --reload-rules"));
 }
 
 TEST(HidrawNotes, NameTheHalfKayBootloaderByTheKindsThatUseIt) {
     KnownKinds kinds;
-    const auto notes = inaccessibleInstrumentNotes(
-        kinds.catalogue, {{"/dev/hidraw0", {0x16C0, 0x0478}}}, [](const auto&) { return EACCES; });
+    const auto notes =
+        inaccessibleInstrumentNotes(kinds.catalogue, {{"/dev/hidraw0", {0x16C0, 0x0478}}},
+                                    std::nullopt, [](const auto&) { return EACCES; });
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_THAT(notes[0], HasSubstr("is a HalfKay bootloader (Brio or Nimbus)"));
+}
+
+// Where the rule is installed already, installing it is no advice: the note names the rule
+// and the two reasons it gives no access (not at the seat; plugged in before it was loaded).
+TEST(HidrawNotes, SayWhyAnInstalledRuleGaveNoAccess) {
+    KnownKinds kinds;
+    TempFolder folder;
+    const std::vector<std::filesystem::path> folders = {folder / "etc", folder / "usr-lib"};
+    std::filesystem::create_directories(folder / "etc");
+    std::filesystem::create_directories(folder / "usr-lib");
+    EXPECT_FALSE(installedUdevRule(folders));
+    writeFile(folder / "usr-lib" / "70-orvanta.rules", "");
+    const auto rule = installedUdevRule(folders);
+    ASSERT_EQ(rule, folder / "usr-lib" / "70-orvanta.rules");
+    writeFile(folder / "etc" / "70-orvanta.rules", "");
+    EXPECT_EQ(installedUdevRule(folders), folder / "etc" / "70-orvanta.rules");
+
+    const auto notes =
+        inaccessibleInstrumentNotes(kinds.catalogue, {{"/dev/hidraw2", {0x16D0, 0x0E9F}}}, rule,
+                                    [](const auto&) { return EACCES; });
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_THAT(notes[0], HasSubstr("/dev/hidraw2 (16d0:0e9f) is a Loom that cannot be opened"));
+    EXPECT_THAT(notes[0], HasSubstr("The udev rule is installed (" + rule->string() + ")"));
+    EXPECT_THAT(notes[0], HasSubstr("at this machine's seat"));
+    EXPECT_THAT(notes[0], HasSubstr("over ssh"));
+    EXPECT_THAT(notes[0], HasSubstr("unplug it and plug it in again"));
+    EXPECT_THAT(notes[0], Not(HasSubstr("Install the udev rule")));
 }
 
 }  // namespace

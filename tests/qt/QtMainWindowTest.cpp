@@ -107,17 +107,66 @@ class QtMainWindowTest : public QObject {
         }
     }
 
+    // Creation order is seen in the window's ChildAdded events; stacking order is the order
+    // of its children, with the status bar raised to the top.
     void controlsInCreationOrder() {
-        QStringList order;
-        for (QObject* child : tool->window.children()) {
+        struct ChildWatch : QObject {
+            bool eventFilter(QObject* watched, QEvent* event) override {
+                if (event->type() == QEvent::ChildAdded) {
+                    added.push_back({watched, static_cast<QChildEvent*>(event)->child()});
+                }
+                return false;
+            }
+            std::vector<std::pair<QObject*, QObject*>> added;
+        } watch;
+        qApp->installEventFilter(&watch);
+        QtMainWindow window(tool->kinds.catalogue, MainWindow::kVersionText);
+        qApp->removeEventFilter(&watch);
+        const auto numbered = [](const QObject* child) {
             bool number = false;
             child->objectName().toInt(&number);
-            if (number) {
-                order << child->objectName();
+            return number;
+        };
+        QStringList created;
+        for (const auto& [parent, child] : watch.added) {
+            if (parent == &window && numbered(child)) {
+                created << child->objectName();
             }
         }
-        QCOMPARE(order, QStringList({"211", "201", "202", "203", "204", "205", "206", "207", "221",
-                                     "301", "305", "309", "313", "317", "321", "325", "329"}));
+        QStringList stacked;
+        for (QObject* child : window.children()) {
+            if (numbered(child)) {
+                stacked << child->objectName();
+            }
+        }
+        const QStringList buttons = {"201", "202", "203", "204", "205", "206", "207", "221",
+                                     "301", "305", "309", "313", "317", "321", "325", "329"};
+        QCOMPARE(created, QStringList{"211"} + buttons);
+        QCOMPARE(stacked, buttons + QStringList{"211"});
+    }
+
+    // With every kind attached the third row of pictures reaches into the status bar, which
+    // stays on top: its text shows and a click there selects nothing.
+    void statusBarStaysAboveTheThirdRowOfDeviceButtons() {
+        for (uint32_t i = 0; i < tool->kinds.catalogue.size(); ++i) {
+            tool->attach(tool->kinds.catalogue.kindAt(i));
+        }
+        tool->window.create(tool->dispatcher);
+        QVERIFY(QTest::qWaitForWindowExposed(&tool->window));
+        tool->dispatcher.findDevices();
+        auto* bar = tool->control<QStatusBar>("211");
+        QWidget* sixth = tool->control("321");
+        QVERIFY(sixth->isVisible());
+        const QRect overlap = sixth->geometry() & bar->geometry();
+        QVERIFY(!overlap.isEmpty());
+        for (const QPoint point : {overlap.center(), bar->geometry().center(),
+                                   QPoint(kClientWidthPx - 20, bar->geometry().center().y())}) {
+            QWidget* hit = tool->window.childAt(point);
+            QVERIFY2(hit == bar || bar->isAncestorOf(hit),
+                     qPrintable(hit == nullptr ? QString("nothing") : hit->objectName()));
+        }
+        QTest::mouseClick(tool->window.childAt(overlap.center()), Qt::LeftButton);
+        QVERIFY(!tool->dispatcher.servePass());
     }
 
     void arialOnOperationButtonsOnly() {
