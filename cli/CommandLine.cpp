@@ -114,7 +114,8 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
                    "between runs");
     app.add_option("--sim-fault", invocation.simFaults,
                    "Make a simulated KBOOT bootloader misbehave on reading back: "
-                   "KIND:read-wrong[@ADDRESS] or KIND:read-refused (repeatable)");
+                   "KIND:read-wrong[@ADDRESS] or KIND:read-refused (repeatable)")
+        ->type_name("KIND:FAULT");
     app.add_option("--trace", invocation.trace,
                    "Write every HID report sent and received, and every open and close, with "
                    "a millisecond time stamp to FILE (- for standard error)")
