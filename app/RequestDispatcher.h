@@ -68,6 +68,10 @@ class RequestDispatcher {
     void loadWavetables();
     void doNothing() {}
 
+    // The file checks of "Update" for the selected kind: when the file fails one, shows
+    // "Invalid firmware file (N)", hides the bar and returns true. Loads the file.
+    bool refuseFirmwareFile(const char* path);
+
   private:
     void wake();
 

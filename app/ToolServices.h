@@ -20,7 +20,7 @@ struct ToolServices {
           hexReader(image),
           kboot(link, hexReader, image, catalogue),
           halfKay(link, hexReader, image, catalogue, pause),
-          flashDriver(catalogue, halfKay, kboot),
+          flashDriver(catalogue, link, hexReader, halfKay, kboot),
           presetTransfer(link, catalogue) {}
     ToolServices(const ToolServices&) = delete;
     ToolServices& operator=(const ToolServices&) = delete;

@@ -10,9 +10,23 @@
 
 namespace orvanta {
 
+bool RequestDispatcher::refuseFirmwareFile(const char* path) {
+    // Nothing is written unless the whole file loads and fits the kind's flash.
+    const int failed = services_.flashDriver.checkFirmwareFile(path);
+    if (failed == FlashDriver::kFilePasses) {
+        return false;
+    }
+    window_.setStatus("Invalid firmware file (" + std::to_string(failed) + ")");
+    window_.hideProgress();
+    return true;
+}
+
 void RequestDispatcher::updateFirmware() {
     FlashDriver& driver = services_.flashDriver;
     window_.showBusyProgress();
+    // Before the prompt: the check below tells this instrument's HalfKay bootloader from
+    // another's by the devices that leave the kind's own ids.
+    const int ownBefore = driver.countOwnDevices();
     // "Take SD card out and press Reset button." would be the prompt for instruments whose
     // memory card must come out first; no known kind needs it.
     window_.setStatus("Press reset button.");
@@ -21,7 +35,13 @@ void RequestDispatcher::updateFirmware() {
     bool found = false;
     const int waitLimitMs = driver.options.bootloaderWaitMs;
     for (int elapsedMs = 0; elapsedMs < waitLimitMs; elapsedMs += kBootloaderCheckPauseMs) {
-        if (driver.detectBootloader()) {
+        const FlashDriver::BootloaderCheck check = driver.checkBootloader(ownBefore);
+        if (check == FlashDriver::BootloaderCheck::SeveralHalfKay) {
+            window_.setStatus("Update failed (several bootloaders attached)");
+            window_.hideProgress();
+            return;
+        }
+        if (check == FlashDriver::BootloaderCheck::Found) {
             found = true;
             break;
         }
@@ -40,14 +60,7 @@ void RequestDispatcher::updateFirmware() {
         return;
     }
     const char* path = driver.firmwarePath.c_str();
-    if (!catalogue_.nameHasKey(path)) {
-        window_.setStatus("Invalid firmware file (1)");
-        window_.hideProgress();
-        return;
-    }
-    if (!driver.looksLikeHexFile(path)) {
-        window_.setStatus("Invalid firmware file (2)");
-        window_.hideProgress();
+    if (refuseFirmwareFile(path)) {
         return;
     }
 

@@ -105,10 +105,10 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
                    "Of several instruments of the kind, the one at this device path (the "
                    "hidraw node on Linux; see list)")
         ->type_name("P");
-    CLI::Option* simulateOption =
-        app.add_option("--simulate", simulate,
-                       "Use simulated instruments instead of USB: KIND[:STATE],... with STATE "
-                       "running (default), halfkay, kboot or off");
+    CLI::Option* simulateOption = app.add_option(
+        "--simulate", simulate,
+        "Use simulated instruments instead of USB: KIND[@SERIAL][:STATE],... with STATE "
+        "running (default), halfkay, kboot or off");
     app.add_option("--sim-state", invocation.simState,
                    "Keep the simulated instruments' flash and presets in files in this folder "
                    "between runs");

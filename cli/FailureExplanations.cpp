@@ -30,6 +30,14 @@ constexpr FailureExplanation kExplanations[] = {
     {"Invalid firmware file (2)", Any,
      "The file does not begin like Intel HEX text (a colon and two hexadecimal digits): choose "
      "the .hex or .orb file of a firmware release. Nothing was written."},
+    {"Invalid firmware file (3)", Any,
+     "The file does not load completely into the {kind}'s flash (a line that is not a record, no "
+     "end-of-file record, no data, or data beyond its flash); nothing was written. "
+     "orvanta-cli inspect FILE --device {key} says which."},
+    {"Update failed (several bootloaders attached)", Any,
+     "More than one HalfKay bootloader is attached, so which one is this {kind}'s cannot be "
+     "told; nothing was written. Restart or unplug the other instruments that wait in their "
+     "bootloader, then update again."},
     {"Update failed (1)", Any,
      "No instrument kind was selected, which a normal run never leaves; send a --trace of the "
      "run to support."},

@@ -1,30 +1,65 @@
 #include "cli/HexFileReport.h"
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
-#include <optional>
-#include <vector>
+#include <new>
+#include <span>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "devices/DeviceCatalogue.h"
+#include "firmware/FirmwareFileCheck.h"
 #include "firmware/FirmwareImage.h"
+#include "firmware/FlashDriver.h"
 #include "firmware/IntelHexReader.h"
 
 namespace orvanta::cli {
 namespace {
 
-struct LoadedRange {
-    uint32_t lowest;
-    uint32_t highest;
-};
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+// A load touches the whole image, and a process that loads once pays a page fault for each
+// of its 4 KiB pages (some 300); backed by one huge page where the system offers them, it
+// costs one.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kImageStorage =
+    (sizeof(FirmwareImage) + kHugePage - 1) / kHugePage * kHugePage;
 
-std::optional<LoadedRange> loadedRange(const FirmwareImage& image) {
-    if (image.extent() == 0) {
-        return std::nullopt;
+struct ImageDeleter {
+    bool aligned = true;
+    void operator()(FirmwareImage* image) const {
+        if (!aligned) {
+            delete image;
+            return;
+        }
+        image->~FirmwareImage();
+        std::free(image);
     }
-    return LoadedRange{image.lowestLoaded(), image.extent() - 1};
+};
+using ImagePointer = std::unique_ptr<FirmwareImage, ImageDeleter>;
+
+ImagePointer makeImage() {
+    void* storage = std::aligned_alloc(kHugePage, kImageStorage);
+    if (storage == nullptr) {
+        return ImagePointer(new FirmwareImage(), ImageDeleter{false});
+    }
+    madvise(storage, kImageStorage, MADV_HUGEPAGE);
+    return ImagePointer(new (storage) FirmwareImage());
 }
+#else
+using ImagePointer = std::unique_ptr<FirmwareImage>;
+
+ImagePointer makeImage() {
+    return std::make_unique<FirmwareImage>();
+}
+#endif
 
 std::string hexAddress(uint32_t address) {
     char text[16];
@@ -32,14 +67,8 @@ std::string hexAddress(uint32_t address) {
     return text;
 }
 
-bool writeBinary(const std::string& path, const FirmwareImage& image,
-                 const std::optional<LoadedRange>& range) {
-    std::vector<uint8_t> bytes;
-    if (range) {
-        for (uint32_t address = range->lowest; address <= range->highest; ++address) {
-            bytes.push_back(image.loaded[address] != 0 ? image.bytes[address] : 0xFF);
-        }
-    }
+// The one place the binary file is written.
+bool writeBinaryFile(const std::string& path, std::span<const uint8_t> bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
@@ -47,56 +76,139 @@ bool writeBinary(const std::string& path, const FirmwareImage& image,
     return static_cast<bool>(out);
 }
 
+// Why the loaded file cannot be written into the kind's flash; empty when it can.
+std::string faultText(FirmwareFileFault fault, const IntelHexReader& reader,
+                      const DeviceKind& kind) {
+    switch (fault) {
+        case FirmwareFileFault::None:
+            return "";
+        case FirmwareFileFault::CannotOpen:
+            return "the file cannot be read";
+        case FirmwareFileFault::BadRecord:
+            return "line " + std::to_string(reader.refusedLine()) + " is not an acceptable record";
+        case FirmwareFileFault::NoEndRecord:
+            return "no end-of-file record: the file may be cut short";
+        case FirmwareFileFault::NoData:
+            return "not one data byte: the update would only erase the flash";
+        case FirmwareFileFault::BeyondFlash:
+            return "data up to " + hexAddress(reader.image().extent() - 1) + ", beyond " +
+                   kind.displayName + "'s flash of " + hexAddress(kind.flashSize) + " bytes";
+    }
+    return "";
+}
+
+// The three file checks of an update of the selected kind, as "Invalid firmware file (N)"
+// would report them, after the kind's name; the file is loaded already, with result loaded.
+bool reportChecks(const std::string& file, const DeviceCatalogue& catalogue, int32_t loaded,
+                  const IntelHexReader& reader, std::string& line) {
+    const DeviceKind& kind = catalogue.selectedKind();
+    if (!catalogue.canUpdate()) {
+        line = "has no firmware update";
+        return false;
+    }
+    // The update checks the full path, folders included.
+    const std::string path = std::filesystem::absolute(file).lexically_normal().string();
+    std::string failure;
+    if (!catalogue.nameHasKey(path)) {
+        failure = "Invalid firmware file (1): the path does not contain \"" +
+                  std::string(kind.key) + "\"";
+    } else if (!FlashDriver::looksLikeHexFile(file.c_str())) {
+        failure =
+            "Invalid firmware file (2): the file does not begin with ':' and two "
+            "hexadecimal digits";
+    } else if (const auto fault = firmwareFileFault(loaded, reader, kind.flashSize);
+               fault != FirmwareFileFault::None) {
+        failure = "Invalid firmware file (3): " + faultText(fault, reader, kind);
+    }
+    line = failure.empty() ? "passes the file checks of an update" : failure;
+    return failure.empty();
+}
+
+std::string kindsThatFit(const DeviceCatalogue& catalogue, int32_t loaded,
+                         const IntelHexReader& reader) {
+    std::string names;
+    for (uint32_t i = 0; i < catalogue.size(); ++i) {
+        const DeviceKind& kind = catalogue.kindAt(i);
+        const bool updatable =
+            kind.has(DeviceKind::FeatureHalfKay) || kind.has(DeviceKind::FeatureKboot);
+        if (updatable &&
+            firmwareFileFault(loaded, reader, kind.flashSize) == FirmwareFileFault::None) {
+            names += (names.empty() ? "" : ", ") + std::string(kind.displayName);
+        }
+    }
+    return names.empty() ? "no kind" : names;
+}
+
 }  // namespace
 
-int inspectFirmwareFile(const std::string& file, const std::string& binOut, std::ostream& out,
-                        std::ostream& err, bool json) {
-    // 2 MiB: too large for the stack.
-    auto image = std::make_unique<FirmwareImage>();
-    IntelHexReader reader(*image);
+int inspectFirmwareFile(const std::string& file, const std::string& binOut,
+                        DeviceCatalogue& catalogue, std::optional<uint32_t> kindIndex,
+                        std::ostream& destination, std::ostream& err, bool json) {
+    // With json the lines go nowhere and one object follows at the end.
+    std::ostringstream unused;
+    std::ostream& out = json ? unused : destination;
+    nlohmann::json report = {{"command", "inspect"}, {"file", file}};
+    // 1.1 MiB: too large for the stack.
+    const ImagePointer image = makeImage();
+    auto reader = std::make_unique<IntelHexReader>(*image);
     const uint8_t* bytes = nullptr;
-    const int32_t count = reader.load(file.c_str(), bytes);
-    const std::optional<LoadedRange> range =
-        count >= 0 ? loadedRange(*image) : std::optional<LoadedRange>();
-    int status = 0;
-    if (count == -1) {
+    const int32_t count = reader->load(file.c_str(), bytes);
+    const auto finish = [&](int status) {
+        if (json) {
+            const nlohmann::json nothing = nullptr;
+            const bool ranges = count >= 0 && image->extent() != 0;
+            report["loaded"] = count >= 0;
+            report["data_bytes"] = count >= 0 ? nlohmann::json(count) : nothing;
+            report["lowest_address"] = ranges ? nlohmann::json(image->lowestLoaded()) : nothing;
+            report["highest_address"] = ranges ? nlohmann::json(image->extent() - 1) : nothing;
+            report["loader_result"] = count;
+            report["exit_status"] = status;
+            destination << report.dump(2) << '\n';
+        }
+        return status;
+    };
+    if (count == IntelHexReader::kLoadCannotOpen) {
         err << "orvanta-cli: " << file << ": cannot be opened\n";
-        status = 1;
-    } else if (count < 0) {
-        if (!json) {
-            out << file << ": refused by the Intel HEX loader (" << count
-                << "): a line is not an acceptable record\n";
-        }
-        status = 1;
+        return finish(1);
+    }
+    bool passes = count >= 0;
+    if (count < 0) {
+        const FirmwareFileFault fault = firmwareFileFault(count, *reader, 0);
+        out << file << ": refused by the Intel HEX loader (" << count
+            << "): " << faultText(fault, *reader, catalogue.kindAt(0)) << '\n';
     } else {
-        if (!json) {
-            out << "data bytes: " << count << '\n';
-            if (range) {
-                out << "lowest address: " << hexAddress(range->lowest) << '\n'
-                    << "highest address: " << hexAddress(range->highest) << '\n';
-            } else {
-                out << "nothing loaded\n";
-            }
-        }
-        if (!binOut.empty() && !writeBinary(binOut, *image, range)) {
-            err << "orvanta-cli: " << binOut << ": cannot be written\n";
-            status = 1;
+        out << "data bytes: " << count << '\n';
+        if (image->extent() != 0) {
+            out << "lowest address: " << hexAddress(image->lowestLoaded()) << '\n'
+                << "highest address: " << hexAddress(image->extent() - 1) << '\n';
+        } else {
+            out << "nothing loaded\n";
         }
     }
-    if (json) {
-        const nlohmann::json nothing = nullptr;
-        out << nlohmann::json{{"command", "inspect"},
-                              {"file", file},
-                              {"loaded", count >= 0},
-                              {"data_bytes", count >= 0 ? nlohmann::json(count) : nothing},
-                              {"lowest_address", range ? nlohmann::json(range->lowest) : nothing},
-                              {"highest_address", range ? nlohmann::json(range->highest) : nothing},
-                              {"loader_result", count},
-                              {"exit_status", status}}
-                   .dump(2)
-            << '\n';
+    if (kindIndex) {
+        catalogue.select(*kindIndex);
+        std::string line;
+        passes = reportChecks(file, catalogue, count, *reader, line) && passes;
+        out << catalogue.selectedKind().displayName << ": " << line << '\n';
+        report["kind"] = catalogue.selectedKind().displayName;
+        report["file_check"] = line;
+    } else if (count >= 0) {
+        const std::string fits = kindsThatFit(catalogue, count, *reader);
+        out << "fits the flash of: " << fits << '\n';
+        report["fits"] = fits;
     }
-    return status;
+    if (count < 0) {
+        return finish(1);
+    }
+    // Gaps already read 0xFF in the image, so it is written as it stands.
+    const auto loadedBytes =
+        std::span<const uint8_t>(image->bytes)
+            .subspan(image->lowestLoaded(), image->extent() - image->lowestLoaded());
+    if (!binOut.empty() && !writeBinaryFile(binOut, loadedBytes)) {
+        err << "orvanta-cli: " << binOut << ": cannot be written\n";
+        return finish(1);
+    }
+    return finish(passes ? 0 : 1);
 }
 
 }  // namespace orvanta::cli

@@ -275,6 +275,12 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
         return kExitFailure;
     }
 
+    // A bad file must not leave the instrument waiting in its bootloader.
+    if (plan.operation->command == Command::Update &&
+        dispatcher.refuseFirmwareFile(plan.dialogAnswer.c_str())) {
+        printFinalStatus();
+        return kExitFailure;
+    }
     if (outputs.bar != nullptr) {
         window.setBarLayout(terminalColumns(2),
                             operationBytes(invocation.command, catalogue, plan.dialogAnswer));
@@ -379,7 +385,10 @@ int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream&
         return kExitBadArguments;
     }
     if (invocation.command == Command::Inspect) {
-        return inspectFirmwareFile(invocation.file, invocation.binOut, out, err, invocation.json);
+        const std::optional<uint32_t> kind =
+            invocation.device.empty() ? std::nullopt : std::optional<uint32_t>(plan.kindIndex);
+        return inspectFirmwareFile(invocation.file, invocation.binOut, kinds->catalogue, kind, out,
+                                   err, invocation.json);
     }
 
     std::ofstream traceFile;

@@ -3,7 +3,10 @@
 #include <cstdio>
 
 #include "devices/DeviceCatalogue.h"
+#include "devices/DeviceLink.h"
+#include "firmware/FirmwareFileCheck.h"
 #include "firmware/HalfKayWriter.h"
+#include "firmware/IntelHexReader.h"
 #include "firmware/KbootClient.h"
 
 namespace orvanta {
@@ -16,9 +19,9 @@ bool isHexDigit(int c) {
 
 }  // namespace
 
-FlashDriver::FlashDriver(const DeviceCatalogue& catalogue, HalfKayWriter& halfKay,
-                         KbootClient& kboot)
-    : catalogue_(catalogue), halfKay_(halfKay), kboot_(kboot) {}
+FlashDriver::FlashDriver(const DeviceCatalogue& catalogue, DeviceLink& link, IntelHexReader& reader,
+                         HalfKayWriter& halfKay, KbootClient& kboot)
+    : catalogue_(catalogue), link_(link), reader_(reader), halfKay_(halfKay), kboot_(kboot) {}
 
 bool FlashDriver::detectBootloader() {
     const DeviceKind& kind = catalogue_.selectedKind();
@@ -28,6 +31,47 @@ bool FlashDriver::detectBootloader() {
     }
     return kind.has(DeviceKind::FeatureKboot) &&
            kboot_.queryInfo(kind.usbVendorId(), kind.usbProductId());
+}
+
+int FlashDriver::countOwnDevices() {
+    const DeviceKind& kind = catalogue_.selectedKind();
+    return link_.count(kind.usbVendorId(), kind.usbProductId());
+}
+
+FlashDriver::BootloaderCheck FlashDriver::checkBootloader(int ownBefore) {
+    const DeviceKind& kind = catalogue_.selectedKind();
+    if (kind.has(DeviceKind::FeatureHalfKay)) {
+        const int halfKays =
+            link_.count(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId);
+        if (halfKays > 1) {
+            return BootloaderCheck::SeveralHalfKay;
+        }
+        const bool ours =
+            halfKays == 1 && (ownBefore == 0 || countOwnDevices() < ownBefore) &&
+            halfKay_.probe(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId);
+        if (ours) {
+            return BootloaderCheck::Found;
+        }
+    }
+    const bool kboot = kind.has(DeviceKind::FeatureKboot) &&
+                       kboot_.queryInfo(kind.usbVendorId(), kind.usbProductId());
+    return kboot ? BootloaderCheck::Found : BootloaderCheck::NotYet;
+}
+
+int FlashDriver::checkFirmwareFile(const char* path) {
+    if (!catalogue_.nameHasKey(path)) {
+        return kFileLacksKey;
+    }
+    if (!looksLikeHexFile(path)) {
+        return kFileNotHex;
+    }
+    const uint8_t* bytes = nullptr;
+    const int32_t loaded = reader_.load(path, bytes);
+    if (firmwareFileFault(loaded, reader_, catalogue_.selectedKind().flashSize) !=
+        FirmwareFileFault::None) {
+        return kFileDoesNotFit;
+    }
+    return kFilePasses;
 }
 
 bool FlashDriver::looksLikeHexFile(const char* path) {

@@ -21,20 +21,27 @@ class IntelHexReader {
 
     explicit IntelHexReader(FirmwareImage& image) : image_(image) {}
 
-    // Resets the image, then reads the file record by record until its end or the end-of-file
-    // record. Returns the data byte count (0 or more) with out set to the image's bytes;
-    // kLoadCannotOpen when the file cannot be opened or read, kLoadRefused when a line is not
-    // an acceptable record. On failure out is unchanged. "\r\n" and "\n" end a line alike.
+    // Resets the image, then reads the file record by record up to the end-of-file record.
+    // Returns the data byte count (0 or more, at most INT32_MAX) with out set to the image's
+    // bytes; kLoadCannotOpen when the file cannot be opened or read, kLoadRefused when a line
+    // is not an acceptable record or the file ends without an end-of-file record. On failure
+    // out is unchanged. "\r\n", "\n" and a lone "\r" end a line alike; the empty line that
+    // "\n\r" would leave is skipped.
     int32_t load(const char* path, const uint8_t*& out);
+    // After a load refused with kLoadRefused: the refused line, counted from 1; 0 when the
+    // file lacked its end-of-file record.
+    uint64_t refusedLine() const { return refusedLine_; }
     // One line with its line end: true when taken (stored, applied or ignored).
     bool parseLine(std::string_view line);
 
     FirmwareImage& image() { return image_; }
+    const FirmwareImage& image() const { return image_; }
 
   private:
     static constexpr std::size_t kReadChunkBytes = 64 * 1024;
 
     FirmwareImage& image_;
+    uint64_t refusedLine_ = 0;
     // The file is read in chunks and split into lines here; lines never outlive one load.
     std::array<char, kReadChunkBytes> chunk_;
 };

@@ -1,6 +1,5 @@
 // Speed of IntelHexReader::load against objcopy's whole ihex-to-binary conversion of the same
-// file: the largest image the loader takes (1 MiB less 16 bytes) as 16-byte records with
-// extended linear address records. Prints figures; never fails on speed.
+// file (bench/hex/ImageText.h). Prints figures; never fails on speed.
 //   hex_load_bench [load repetitions] [objcopy repetitions]
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,59 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "bench/hex/ImageText.h"
 #include "firmware/FirmwareImage.h"
 #include "firmware/IntelHexReader.h"
 
 namespace {
 
+using orvanta::bench::kImageBytes;
+using orvanta::bench::makeImageText;
+
 orvanta::FirmwareImage image;
 orvanta::IntelHexReader reader(image);
-
-constexpr uint32_t kImageBytes = orvanta::FirmwareImage::Capacity - 16;
-
-void appendRecord(std::string& text, uint8_t type, uint16_t address, const uint8_t* data,
-                  unsigned length) {
-    static const char kDigits[] = "0123456789ABCDEF";
-    auto put = [&text](uint8_t byte) {
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 0xF];
-    };
-    unsigned sum = length + (address >> 8) + (address & 0xFF) + type;
-    text += ':';
-    put(static_cast<uint8_t>(length));
-    put(static_cast<uint8_t>(address >> 8));
-    put(static_cast<uint8_t>(address));
-    put(type);
-    for (unsigned i = 0; i < length; ++i) {
-        put(data[i]);
-        sum += data[i];
-    }
-    put(static_cast<uint8_t>(0x100 - (sum & 0xFF)));
-    text += '\n';
-}
-
-std::string makeImageText(std::vector<uint8_t>& expected) {
-    expected.resize(kImageBytes);
-    uint32_t state = 0x12345678;
-    for (auto& byte : expected) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        byte = static_cast<uint8_t>(state);
-    }
-    std::string text;
-    text.reserve(3 * 1024 * 1024);
-    for (uint32_t address = 0; address < kImageBytes; address += 16) {
-        if ((address & 0xFFFF) == 0) {
-            const uint8_t upper[2] = {static_cast<uint8_t>(address >> 24),
-                                      static_cast<uint8_t>(address >> 16)};
-            appendRecord(text, 0x04, 0, upper, 2);
-        }
-        appendRecord(text, 0x00, static_cast<uint16_t>(address), expected.data() + address, 16);
-    }
-    text += ":00000001FF\n";
-    return text;
-}
 
 double seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();

@@ -291,8 +291,9 @@ TEST(CliInspect, ReportsTheLoadedRangeAndFillsGapsWithFF) {
     writeFile(folder / "gap.hex", ":020010000102EB\n:020014000304E3\n:00000001FF\n");
     const CliResult result = runCli({"inspect", "gap.hex", "--bin", "gap.bin"}, folder.path());
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_THAT(result.outLines(), ElementsAre("data bytes: 4", "lowest address: 0x00010",
-                                               "highest address: 0x00015"));
+    EXPECT_THAT(result.outLines(),
+                ElementsAre("data bytes: 4", "lowest address: 0x00010", "highest address: 0x00015",
+                            "fits the flash of: Brio, Nimbus, Dyad 2, Quill, Loom, Pike"));
     EXPECT_EQ(readFile(folder / "gap.bin"),
               (std::vector<uint8_t>{0x01, 0x02, 0xFF, 0xFF, 0x03, 0x04}));
 }
@@ -304,6 +305,107 @@ TEST(CliInspect, ReportsTheLoadersRefusal) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_THAT(result.out, HasSubstr("refused by the Intel HEX loader (-2)"));
     EXPECT_FALSE(fs::exists(folder / "bad.bin"));
+}
+
+// A file for an update that holds `bytes` data bytes from address 0 (16-byte records).
+std::string hexOf(std::size_t bytes, bool endRecord = true) {
+    std::string text;
+    for (std::size_t at = 0; at < bytes; at += 16) {
+        if (at % 0x10000 == 0) {
+            char upper[32];
+            const unsigned high = static_cast<unsigned>(at >> 16);
+            std::snprintf(upper, sizeof upper, ":02000004%04X%02X\n", high,
+                          (0x100 - ((6 + (high >> 8) + (high & 0xFF)) & 0xFF)) & 0xFF);
+            text += upper;
+        }
+        const unsigned address = static_cast<unsigned>(at & 0xFFFF);
+        char line[64];
+        std::snprintf(line, sizeof line, ":10%04X00%s%02X\n", address,
+                      "00000000000000000000000000000000",
+                      (0x100 - ((16 + (address >> 8) + (address & 0xFF)) & 0xFF)) & 0xFF);
+        text += line;
+    }
+    return endRecord ? text + ":00000001FF\n" : text;
+}
+
+struct InspectCase {
+    const char* name;
+    std::string content;
+    const char* device;  // nullptr: no --device
+    const char* lastLine;
+    int exitCode;
+    friend void PrintTo(const InspectCase& c, std::ostream* os) { *os << c.name; }
+};
+
+TEST(CliInspect, SaysWhetherTheFilePassesTheUpdateChecksAndWhy) {
+    const InspectCase cases[] = {
+        {"loom_small.hex", hexOf(64), "loom", "Loom: passes the file checks of an update", 0},
+        {"small.hex", hexOf(64), "loom",
+         "Loom: Invalid firmware file (1): the path does not contain \"loom\"", 1},
+        {"brio_bom.hex", "\xEF\xBB\xBF" + hexOf(64), "brio",
+         "Brio: Invalid firmware file (2): the file does not begin with ':' and two hexadecimal "
+         "digits",
+         1},
+        {"brio_big.hex", hexOf(0x40010), "brio",
+         "Brio: Invalid firmware file (3): data up to 0x4000F, beyond Brio's flash of 0x40000 "
+         "bytes",
+         1},
+        {"brio_empty.hex", ":00000001FF\n", "brio",
+         "Brio: Invalid firmware file (3): not one data byte: the update would only erase the "
+         "flash",
+         1},
+        {"brio_cut.hex", hexOf(64, false), "brio",
+         "Brio: Invalid firmware file (3): no end-of-file record: the file may be cut short", 1},
+        {"kite.hex", hexOf(64), "kite", "Kite: has no firmware update", 1},
+        {"big.hex", hexOf(0x40010), nullptr, "fits the flash of: Loom, Pike", 0},
+        {"cut.hex", hexOf(64, false), nullptr,
+         "cut.hex: refused by the Intel HEX loader (-2): no end-of-file record: the file may be "
+         "cut short",
+         1},
+    };
+    for (const InspectCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        writeFile(folder / c.name, c.content);
+        std::vector<std::string> arguments = {"inspect", c.name};
+        if (c.device != nullptr) {
+            arguments.insert(arguments.end(), {"--device", c.device});
+        }
+        const CliResult result = runCli(arguments, folder.path());
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
+        ASSERT_FALSE(result.outLines().empty());
+        EXPECT_EQ(result.outLines().back(), c.lastLine);
+    }
+}
+
+// The file is checked before the reset prompt: a bad one never leaves the instrument waiting
+// in its bootloader, and its flash keeps what it held.
+TEST(CliUpdate, ABadFileIsRefusedBeforeTheResetPrompt) {
+    const struct {
+        const char* name;
+        std::string content;
+        const char* status;
+    } cases[] = {
+        {"brio_empty.hex", ":00000001FF\n", "Invalid firmware file (3)"},
+        {"brio_cut.hex", hexOf(64, false), "Invalid firmware file (3)"},
+        {"brio_big.hex", hexOf(0x40010), "Invalid firmware file (3)"},
+        {"brio.txt", "not Intel HEX", "Invalid firmware file (2)"},
+        {"fw.hex", hexOf(64), "Invalid firmware file (1)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        writeFile(folder / c.name, c.content);
+        const CliResult result = runCli(
+            {"update", c.name, "--device", "brio", "--simulate", "brio", "--sim-state", "st"},
+            folder.path());
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_THAT(result.outLines(),
+                    ElementsAre("Searching for devices...", "Devices found, select one",
+                                "Device selected", c.status));
+        const std::vector<uint8_t> flash = readFile(folder / "st" / "brio.flash");
+        EXPECT_EQ(flash, std::vector<uint8_t>(0x40000, 0xFF));
+    }
 }
 
 TEST(CliOptions, VersionAndHelp) {

@@ -138,10 +138,17 @@ if [ $has_cli -eq 1 ]; then
   cli update --device brio /e2e/brio_fw.hex
   expect "Brio updated through HalfKay" 0 "Updating in progress..." "Updated successfully"
   eventually hid-probe $brio || fail "Brio restarts into its firmware after the update"
+  # A file with only an end-of-file record would erase the instrument: refused before the
+  # reset prompt, the flash keeps the firmware just written.
+  printf ':00000001FF\n' >/tmp/brio_empty.hex
+  cli update --device brio /tmp/brio_empty.hex
+  expect "a file with only an end-of-file record is refused" 1 "Invalid firmware file (3)"
+  if grep -qxF "Press reset button." /tmp/cli.out; then fail "no reset prompt for a refused file"; fi
   stop_uhid
   orvanta-cli inspect /e2e/brio_fw.hex --bin /tmp/brio_fw.bin >/dev/null
-  if flash_matches /tmp/flash/brio.flash /tmp/brio_fw.bin; then pass "Brio's flash holds the file"; else
-    fail "Brio's flash holds the file"; fi
+  if flash_matches /tmp/flash/brio.flash /tmp/brio_fw.bin; then
+    pass "Brio's flash holds the file, unchanged by the refused one"; else
+    fail "Brio's flash holds the file, unchanged by the refused one"; fi
 
   start_uhid 1 loom:kboot --dump-flash /tmp/flash
   cli update --device loom /e2e/loom_fw.hex

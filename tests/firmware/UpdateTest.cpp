@@ -229,15 +229,21 @@ TEST_F(UpdateTest, EveryKindWithABootloaderIsUpdatedEndToEnd) {
 
 TEST_F(UpdateTest, HalfKaySuccessNeverTriesKboot) {
     plugIn(kBrio, InstrumentMode::HalfKay);
+    // Plugged in once the bootloader is found: before, it would make the HalfKay bootloader
+    // another instrument's.
     auto atOwnIds = std::make_shared<sim::RecordingDevice>(tool.kinds.brio.usbVendorId(),
                                                            tool.kinds.brio.usbProductId(), 65);
-    tool.bus.attach(atOwnIds);
+    tool.window.onStatus([&](const std::string& text) {
+        if (text == "Select firmware file") {
+            tool.bus.attach(atOwnIds);
+        }
+    });
     update(files.write("brio.hex", testing::hexText({{0, {1, 2, 3}}})));
     EXPECT_EQ(tool.window.status(), "Updated successfully");
     EXPECT_EQ(atOwnIds->openCount(), 0);
 }
 
-// A file that passes both checks but whose fifth data record has a wrong checksum.
+// A file whose fifth data record has a wrong checksum.
 std::string corruptHex() {
     std::string text = testing::hexText({{0, testing::patternBytes(160)}});
     std::size_t line = 0;
@@ -255,8 +261,27 @@ struct FailureCase {
     InstrumentMode mode;
     std::function<void(UpdateTest&)> arrange;
     int code;
-    bool corruptFile = false;
 };
+
+std::string firmwareName(const UpdateTest& t) {
+    return std::string(t.instrument->kind().key) + ".hex";
+}
+
+// The file passes the checks, then changes before the writers load it: from "Updating in
+// progress..." on it holds text; also runs then too.
+std::function<void(UpdateTest&)> changeFileWhenWriting(std::string text,
+                                                       std::function<void(UpdateTest&)> also = {}) {
+    return [text = std::move(text), also = std::move(also)](UpdateTest& t) {
+        t.tool.window.onStatus([&t, text, also](const std::string& status) {
+            if (status == "Updating in progress...") {
+                t.files.write(firmwareName(t), text);
+                if (also) {
+                    also(t);
+                }
+            }
+        });
+    };
+}
 
 std::vector<FailureCase> failureCases() {
     std::vector<FailureCase> cases;
@@ -285,9 +310,11 @@ std::vector<FailureCase> failureCases() {
                          });
                      },
                      11});
-    cases.push_back({"corrupt file", kQuill, InstrumentMode::Kboot, {}, 21, true});
     cases.push_back(
-        {"image larger than the flash", kDyad2, InstrumentMode::Kboot, [](UpdateTest&) {}, 34});
+        {"corrupt file", kQuill, InstrumentMode::Kboot, changeFileWhenWriting(corruptHex()), 21});
+    cases.push_back({"image larger than the flash", kDyad2, InstrumentMode::Kboot,
+                     changeFileWhenWriting(testing::hexText({{0, testing::patternBytes(200000)}})),
+                     34});
     cases.push_back({"data writes refused from frame 2", kLoom, InstrumentMode::Kboot,
                      [](UpdateTest& t) {
                          t.tool.window.onStatus([&t](const std::string& text) {
@@ -305,19 +332,20 @@ std::vector<FailureCase> failureCases() {
                      111});
     cases.push_back({"HalfKay unplugged at block 3", kNimbus, InstrumentMode::HalfKay,
                      [](UpdateTest& t) { t.halfKay()->unplugAtBlock(3); }, 111});
-    cases.push_back(
-        {"corrupt file, a device at the own ids", kBrio, InstrumentMode::HalfKay,
-         [](UpdateTest& t) {
-             t.tool.bus.attach(std::make_shared<sim::RecordingDevice>(
-                 t.tool.kinds.brio.usbVendorId(), t.tool.kinds.brio.usbProductId(), 65));
-         },
-         121, true});
+    cases.push_back({"corrupt file, a device at the own ids", kBrio, InstrumentMode::HalfKay,
+                     changeFileWhenWriting(corruptHex(),
+                                           [](UpdateTest& t) {
+                                               t.tool.bus.attach(
+                                                   std::make_shared<sim::RecordingDevice>(
+                                                       t.tool.kinds.brio.usbVendorId(),
+                                                       t.tool.kinds.brio.usbProductId(), 65));
+                                           }),
+                     121});
     return cases;
 }
 
 TEST_F(UpdateTest, EveryFailureCodeEndsInItsStatusWithTheBarLeftVisible) {
-    const std::string good = testing::hexText({{0, testing::patternBytes(200000)}});
-    const std::string corrupt = corruptHex();
+    const std::string good = testing::hexText({{0, testing::patternBytes(100000)}});
     for (const FailureCase& c : failureCases()) {
         SCOPED_TRACE(c.name);
         tool.window.onStatus({});
@@ -325,8 +353,7 @@ TEST_F(UpdateTest, EveryFailureCodeEndsInItsStatusWithTheBarLeftVisible) {
         if (c.arrange) {
             c.arrange(*this);
         }
-        const std::string name = std::string(tool.kinds.catalogue.kindAt(c.kind).key) + ".hex";
-        update(files.write(name, c.corruptFile ? corrupt : good));
+        update(files.write(firmwareName(*this), good));
         EXPECT_EQ(tool.window.status(), "Update failed (" + std::to_string(c.code) + ")");
         EXPECT_NE(tool.window.progressMode(), ProgressMode::Hidden);
     }

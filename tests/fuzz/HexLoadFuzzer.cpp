@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(result >= -2, "result in range");
     check((result >= 0) == (out != nullptr), "out set exactly on success");
     check(result < 0 || result == image.dataByteCount, "result is the byte count");
-    check(image.extent() < orvanta::FirmwareImage::Capacity, "nothing loaded at the top");
+    check(result < 0 || image.endSeen == 1, "a loaded file has its end-of-file record");
+    check(image.extent() <= orvanta::FirmwareImage::Capacity, "nothing loaded beyond the top");
     check(image.extent() == 0 || image.lowestLoaded() < image.extent(), "extent ordered");
 
     if (size < 8) {
@@ -59,12 +60,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     image.readBytes(address, static_cast<int32_t>(sizeof block), block);
 
     // Any base, even one no address record can produce, must keep every store inside the
-    // image: an accepted record of any type ends below the top.
+    // image: an accepted record of any type ends at the top at the latest.
     const uint32_t base = orvanta::getLe32(bytes, 0);
     image.baseAddress = base;
     const std::string_view line(reinterpret_cast<const char*>(data) + 8, size - 8);
     if (reader.parseLine(line)) {
-        check(base < orvanta::FirmwareImage::Capacity, "accepted record lies in the image");
+        check(base <= orvanta::FirmwareImage::Capacity, "accepted record lies in the image");
     }
     return 0;
 }

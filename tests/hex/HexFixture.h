@@ -37,7 +37,7 @@ class HexFileTest : public ::testing::Test {
     int32_t loadText(const std::string& text) {
         return reader_->load(writeFile(text).c_str(), out_);
     }
-    bool isLoaded(uint32_t address) const { return image_->loaded[address] != 0; }
+    bool isLoaded(uint32_t address) const { return image_->isLoaded(address); }
 
     std::filesystem::path dir_;
     std::unique_ptr<FirmwareImage> image_ = std::make_unique<FirmwareImage>();

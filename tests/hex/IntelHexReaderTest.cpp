@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,19 +53,20 @@ std::vector<LoadCase> loadCases() {
     badChecksum[badChecksum.size() - 2] ^= 1;
     std::string badLinear = hexLinearBase(0x0002);
     badLinear[badLinear.size() - 2] ^= 1;
-    std::string lastLineOpen = hexData(0x0100, bytesFrom(0xA0, 16));
+    std::string lastLineOpen = kSixteenAt0100;
     lastLineOpen.pop_back();
 
     const std::vector<Probe> sixteenAt0100 = {
         {0x00FF, std::nullopt}, {0x0100, 0xA0}, {0x010F, 0xAF}, {0x0110, std::nullopt}};
     return {
         {"OnlyEndRecord", kHexEnd, 0, 0, 0, {{0x0000, std::nullopt}, {0xFFFFF, std::nullopt}}},
-        {"EmptyFile", "", 0},
+        {"EmptyFile", "", -2},
         {"SixteenBytesAt0100", kSixteenAt0100, 16, 0x0100, 0x0110, sixteenAt0100},
         {"CrLfLineEnds", withCrLf(kSixteenAt0100), 16, 0x0100, 0x0110, sixteenAt0100},
         {"LowerCaseDigits", lowerCase, 16, 0x0100, 0x0110, sixteenAt0100},
         {"LastLineWithoutLineEnd", lastLineOpen, 16, 0x0100, 0x0110, sixteenAt0100},
-        {"NoEndRecord", hexData(0x0100, bytesFrom(0xA0, 16)), 16, 0x0100, 0x0110, sixteenAt0100},
+        {"NoEndRecord", hexData(0x0100, bytesFrom(0xA0, 16)), -2},
+        {"CutShortWithinARecord", kSixteenAt0100.substr(0, 20), -2},
         {"OverlappingRecordsCountTwiceLaterValuesStay",
          join(
              {hexData(0x0100, bytesFrom(0x00, 16)), hexData(0x0100, bytesFrom(0x50, 16)), kHexEnd}),
@@ -86,8 +88,14 @@ std::vector<LoadCase> loadCases() {
          0x10004,
          {{0x0000, std::nullopt}, {0x10000, 0x30}, {0x10003, 0x33}}},
         {"LinearBase0800RefusesEvenTheEndRecord", join({hexLinearBase(0x0800), kHexEnd}), -2},
-        {"SixteenBytesEndingAtTheImagesLastAddressRefused",
-         join({hexLinearBase(0x000F), hexData(0xFFF0, bytesFrom(0, 16)), kHexEnd}), -2},
+        {"SixteenBytesEndingAtTheImagesLastAddressStored",
+         join({hexLinearBase(0x000F), hexData(0xFFF0, bytesFrom(0x40, 16)), kHexEnd}),
+         16,
+         0xFFFF0,
+         0x100000,
+         {{0xFFFEF, std::nullopt}, {0xFFFF0, 0x40}, {0xFFFFF, 0x4F}}},
+        {"SixteenBytesOneBeyondTheImagesLastAddressRefused",
+         join({hexLinearBase(0x000F), hexData(0xFFF1, bytesFrom(0, 16)), kHexEnd}), -2},
         {"FifteenBytesBelowTheImagesLastAddressAccepted",
          join({hexLinearBase(0x000F), hexData(0xFFF0, bytesFrom(0x40, 15)), kHexEnd}),
          15,
@@ -122,6 +130,8 @@ std::vector<LoadCase> loadCases() {
          -2},
         {"BlankLineWithCrLfBetweenRecords",
          join({hexData(0x0000, bytesFrom(0, 8)), "\r\n", kHexEnd}), -2},
+        {"BlankLineWithCrBetweenRecords",
+         join({hexData(0x0000, bytesFrom(0, 8), "\r"), "\r", kHexEnd}), -2},
         {"TextBeforeTheFirstRecord", join({"; firmware\n", kSixteenAt0100}), -2},
     };
 }
@@ -131,7 +141,8 @@ class LoadTable : public HexFileTest, public ::testing::WithParamInterface<LoadC
 TEST_P(LoadTable, LoadsCountsAndPlacesTheBytes) {
     const LoadCase& c = GetParam();
     // A previous load must leave no trace.
-    ASSERT_EQ(loadText(join({hexData(0x0000, bytesFrom(0x77, 16)), hexData(0x0150, {1})})), 17);
+    ASSERT_EQ(loadText(join({hexData(0x0000, bytesFrom(0x77, 16)), hexData(0x0150, {1}), kHexEnd})),
+              17);
 
     const uint8_t* out = nullptr;
     const int32_t result = reader_->load(writeFile(c.text).c_str(), out);
@@ -151,7 +162,7 @@ TEST_P(LoadTable, LoadsCountsAndPlacesTheBytes) {
         EXPECT_EQ(image_->bytes[probe.address], probe.value.value_or(0xFF));
     }
     // Nothing outside [lowest, extent) is loaded.
-    for (uint32_t address : {c.lowest - 1, c.extent, 0x0000u, 0x0150u}) {
+    for (uint32_t address : {c.lowest - 1, c.extent, 0x0000u, 0x0150u, 0xFFFFFu}) {
         if (address < FirmwareImage::Capacity && (address < c.lowest || address >= c.extent)) {
             EXPECT_FALSE(isLoaded(address)) << address;
             EXPECT_EQ(image_->bytes[address], 0xFF) << address;
@@ -162,12 +173,57 @@ TEST_P(LoadTable, LoadsCountsAndPlacesTheBytes) {
 INSTANTIATE_TEST_SUITE_P(Files, LoadTable, ::testing::ValuesIn(loadCases()),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// The same records with each kind of line end, and with the kinds mixed.
+TEST_F(HexFileTest, EveryLineEndGivesTheSameImage) {
+    const auto records = [](const char* lineEnd) {
+        return hexData(0x0000, bytesFrom(0x10, 16), lineEnd) + hexLinearBase(0x0001, lineEnd) +
+               hexData(0x2000, bytesFrom(0x80, 5), lineEnd) + hexRecord(0x01, 0, {}, lineEnd);
+    };
+    const std::string mixed = hexData(0x0000, bytesFrom(0x10, 16), "\r") +
+                              hexLinearBase(0x0001, "\n\r") +
+                              hexData(0x2000, bytesFrom(0x80, 5), "\r\n") + kHexEnd;
+    for (const std::string& text :
+         {records("\n"), records("\r\n"), records("\r"), records("\n\r"), mixed}) {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(loadText(text), 21);
+        EXPECT_EQ(image_->lowestLoaded(), 0u);
+        EXPECT_EQ(image_->extent(), 0x12005u);
+        EXPECT_EQ(image_->bytes[0x000F], 0x1F);
+        EXPECT_EQ(image_->bytes[0x12004], 0x84);
+        EXPECT_FALSE(isLoaded(0x2000));
+    }
+}
+
+// Refused files say where: the line, counted as every kind of line end ends one, or 0 for a
+// file that ended before its end-of-file record.
+TEST_F(HexFileTest, ARefusalNamesTheLine) {
+    const std::string good = hexData(0x0000, {1});
+    const struct {
+        std::string text;
+        uint64_t line;
+    } cases[] = {
+        {"; firmware\n" + good + kHexEnd, 1},
+        {good + good + "\n" + kHexEnd, 3},
+        {good + hexData(0x0001, {2}, "\r\n") + "x\r\n" + kHexEnd, 3},
+        {hexData(0x0000, {1}, "\r") + hexData(0x0001, {2}, "\r") + "x\r", 3},
+        {hexData(0x0000, {1}, "\n\r") + "x\n\r" + kHexEnd, 2},
+        {good + good, 0},
+        {"", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(loadText(c.text), IntelHexReader::kLoadRefused);
+        EXPECT_EQ(reader_->refusedLine(), c.line);
+    }
+}
+
 TEST(FirmwareImage, IsEmptyBeforeAnyLoad) {
     const auto image = std::make_unique<FirmwareImage>();
     EXPECT_TRUE(
         std::all_of(image->bytes.begin(), image->bytes.end(), [](uint8_t b) { return b == 0xFF; }));
-    EXPECT_TRUE(
-        std::all_of(image->loaded.begin(), image->loaded.end(), [](uint8_t b) { return b == 0; }));
+    for (uint32_t address = 0; address < FirmwareImage::Capacity; ++address) {
+        ASSERT_FALSE(image->isLoaded(address)) << address;
+    }
     EXPECT_EQ(image->extent(), 0u);
 }
 
@@ -225,7 +281,9 @@ std::vector<LineCase> lineCases() {
         {"CharactersAfterTheChecksumNotExamined", ":0100000012ED junk\n", true, 0, 0, 1},
         // The base in force before the record decides, for every record type.
         {"RecordEndingBelowTheTop", hexData(0xFFF0, bytesFrom(0, 15)), true, 0xF0000, 0xF0000, 15},
-        {"RecordEndingAtTheTop", hexData(0xFFF0, bytesFrom(0, 16)), false, 0xF0000, 0xF0000},
+        {"RecordEndingAtTheTop", hexData(0xFFF0, bytesFrom(0, 16)), true, 0xF0000, 0xF0000, 16},
+        {"RecordEndingPastTheTop", hexData(0xFFF1, bytesFrom(0, 16)), false, 0xF0000, 0xF0000},
+        {"EmptyRecordRightAtTheTop", hexData(0x0000, {}), true, 0x100000, 0x100000},
         {"EndRecordAboveTheImage", kHexEnd, false, 0x08000000, 0x08000000},
         {"IgnoredTypeAboveTheImage", hexRecord(0x05, 0, {0, 0, 0, 0}), false, 0x100000, 0x100000},
         // 32-bit arithmetic would wrap these below the image's end.
@@ -248,6 +306,20 @@ TEST_P(LineTable, AcceptsIgnoresOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, LineTable, ::testing::ValuesIn(lineCases()),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// Only a file of more than 2^31 data bytes gets there; the count stops instead of wrapping.
+TEST_F(HexFileTest, TheDataByteCountStopsAtItsLargestValue) {
+    image_->reset();
+    image_->countDataBytes(0x7FFFFF00u);
+    const std::string record = hexData(0x0000, bytesFrom(0, 255));
+    EXPECT_TRUE(reader_->parseLine(record));
+    EXPECT_EQ(image_->dataByteCount, INT32_MAX);
+    for (int i = 0; i < 3; ++i) {
+        image_->countDataBytes(0xFFFFFFFFu);
+    }
+    EXPECT_TRUE(reader_->parseLine(record));
+    EXPECT_EQ(image_->dataByteCount, INT32_MAX);
+}
 
 TEST_F(HexFileTest, RefusedDataRecordLeavesOnlyTheBytesBeforeTheFaultLoaded) {
     image_->reset();

@@ -44,10 +44,14 @@ TEST_F(HexFileTest, LongLinesAreJudgedIn1023CharacterPiecesWhereverTheyFallInThe
         {"1022 characters and CRLF, whole", paddedRecord(1022, "\r\n"), 16},
         {"1023 characters and LF, the LF alone is refused", paddedRecord(1023, "\n"), -2},
         {"1023 characters and CRLF, the LF alone is refused", paddedRecord(1023, "\r\n"), -2},
+        {"1022 characters and CR, whole", paddedRecord(1022, "\r"), 16},
+        {"1022 characters and LF CR, whole", paddedRecord(1022, "\n\r"), 16},
+        {"1023 characters and CR, the CR alone is refused", paddedRecord(1023, "\r"), -2},
         {"second piece is junk", paddedRecord(1023, "junk\n"), -2},
         {"second piece is a record of its own", paddedRecord(1023, end), 16},
         {"three pieces", paddedRecord(1023, filler(1023).substr(0, 1023) + end), 16},
-        {"no line end at the end of the file", paddedRecord(1023, ""), 16},
+        {"end record without line end at the end of the file", paddedRecord(1023, ":00000001FF"),
+         16},
     };
     // Start of the file, and starts just before the read chunk's end, so that pieces, the
     // "\r" of "\r\n" and the line end fall on either side of it.
@@ -62,8 +66,8 @@ TEST_F(HexFileTest, LongLinesAreJudgedIn1023CharacterPiecesWhereverTheyFallInThe
     for (const Shape& shape : shapes) {
         for (std::size_t start : starts) {
             SCOPED_TRACE(std::string(shape.name) + " at " + std::to_string(start));
-            const std::string trailer =
-                shape.line.back() == '\n' ? hexData(0x0200, {1}) + end : std::string();
+            const bool endsLine = shape.line.back() == '\n' || shape.line.back() == '\r';
+            const std::string trailer = endsLine ? hexData(0x0200, {1}) + end : std::string();
             const std::string text = filler(start) + shape.line + trailer;
             ASSERT_EQ(text.find(shape.line), start);
             const int32_t expected =
@@ -78,10 +82,13 @@ TEST_F(HexFileTest, LongLinesAreJudgedIn1023CharacterPiecesWhereverTheyFallInThe
     }
 }
 
-TEST_F(HexFileTest, ManyChunksOfRecordsLoadWithEitherLineEnd) {
+TEST_F(HexFileTest, ManyChunksOfRecordsLoadWithAnyLineEnd) {
     constexpr uint32_t kRecords = 12000;  // 192000 bytes across three 64 KiB bases
-    for (const char* lineEnd : {"\n", "\r\n"}) {
-        SCOPED_TRACE(lineEnd[0] == '\r' ? "CRLF" : "LF");
+    for (const char* lineEnd : {"\n", "\r\n", "\r", "\n\r"}) {
+        SCOPED_TRACE(std::string(lineEnd) == "\n"     ? "LF"
+                     : std::string(lineEnd) == "\r\n" ? "CR LF"
+                     : std::string(lineEnd) == "\r"   ? "CR"
+                                                      : "LF CR");
         std::string text;
         for (uint32_t i = 0; i < kRecords; ++i) {
             const uint32_t address = i * 16;

@@ -15,12 +15,13 @@ class ReadBytes : public HexFileTest {
   protected:
     void SetUp() override {
         HexFileTest::SetUp();
-        // 16 bytes at 2048 and at 1024 below the top, one byte at 0x0100 and the last byte
-        // below the top.
+        // 16 bytes at 2048 and at 1024 below the top, one byte at 0x0100, the last byte but
+        // one and the last byte of the image.
         ASSERT_EQ(loadText(hexLinearBase(0x000F) + hexData(0xF800, bytesFrom(0x10, 16)) +
                            hexData(0xFC00, bytesFrom(0x40, 16)) + hexData(0xFFFE, {0x99}) +
-                           hexLinearBase(0) + hexData(0x0100, {0x5A})),
-                  34);
+                           hexData(0xFFFF, {0x77}) + hexLinearBase(0) + hexData(0x0100, {0x5A}) +
+                           kHexEnd),
+                  35);
     }
 };
 
@@ -31,16 +32,20 @@ TEST_F(ReadBytes, RangesInsideTheImageGiveLoadedBytesAndFfElsewhere) {
         std::vector<std::pair<int32_t, uint8_t>> expected;  // offset, value; 0xFF elsewhere
     };
     std::vector<std::pair<int32_t, uint8_t>> top2048;
+    std::vector<std::pair<int32_t, uint8_t>> top1024;
     for (int32_t i = 0; i < 16; ++i) {
         top2048.push_back({i, static_cast<uint8_t>(0x10 + i)});
         top2048.push_back({1024 + i, static_cast<uint8_t>(0x40 + i)});
+        top1024.push_back({i, static_cast<uint8_t>(0x40 + i)});
     }
     top2048.push_back({2046, 0x99});
+    top1024.push_back({1022, 0x99});
+    top1024.push_back({1023, 0x77});
     const std::vector<Case> cases = {
-        {kTop - 2048, 2048 - 1, top2048},  // ends at the last address but one: still inside
-        {kTop - 3, 2, {{1, 0x99}}},
-        {0x00FF, 3, {{1, 0x5A}}},
-        {0, 1, {}},
+        {kTop - 2048, 2048 - 1, top2048},  // ends at the last address but one
+        {kTop - 1024, 1024, top1024},      // ends at the last address: still inside
+        {kTop - 3, 2, {{1, 0x99}}},       {kTop - 2, 2, {{0, 0x99}, {1, 0x77}}},
+        {0x00FF, 3, {{1, 0x5A}}},         {0, 1, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
@@ -59,13 +64,13 @@ TEST_F(ReadBytes, RangesInsideTheImageGiveLoadedBytesAndFfElsewhere) {
     EXPECT_EQ(block[16], 0xFF);
 }
 
-TEST_F(ReadBytes, RangesReachingTheTopOrNegativeGiveOnlyFf) {
+TEST_F(ReadBytes, RangesPastTheTopOrNegativeGiveOnlyFf) {
     struct Case {
         int32_t address;
         int32_t length;
     };
-    for (const Case& c : std::vector<Case>{{kTop - 1024, 1024},
-                                           {kTop - 2, 2},
+    for (const Case& c : std::vector<Case>{{kTop - 1024, 1025},
+                                           {kTop - 1, 2},
                                            {kTop, 1},
                                            {-1, 4},
                                            {INT32_MAX, 8},
