@@ -4,6 +4,7 @@
 #include "devices/DeviceCatalogue.h"
 #include "devices/DeviceLink.h"
 #include "devices/HidBackend.h"
+#include "devices/InterruptFlag.h"
 #include "devices/Pause.h"
 #include "firmware/FirmwareImage.h"
 #include "firmware/FlashDriver.h"
@@ -24,6 +25,13 @@ struct ToolServices {
           presetTransfer(link, catalogue) {}
     ToolServices(const ToolServices&) = delete;
     ToolServices& operator=(const ToolServices&) = delete;
+
+    // The saves and firmware writes end early, cleanly, once flag is set.
+    void watchInterrupts(const InterruptFlag& flag) {
+        kboot.watchInterrupts(flag);
+        halfKay.watchInterrupts(flag);
+        presetTransfer.watchInterrupts(flag);
+    }
 
     DeviceLink link;
     FirmwareImage image;

@@ -67,6 +67,10 @@ void RequestDispatcher::updateFirmware() {
     window_.resetProgress();
     window_.setStatus("Updating in progress...");
     const int result = driver.flashFirmware(path);
+    if (result == FlashDriver::kInterrupted) {
+        window_.setStatus("Update interrupted");
+        return;
+    }
     if (result >= KbootClient::kVerifyCommandFailedBase + 1 &&
         result <= KbootClient::kVerifyMismatch) {
         // Only a front end that asks for the read-back gets here; no Reset was sent.

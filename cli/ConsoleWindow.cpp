@@ -38,13 +38,14 @@ ConsoleWindow::ConsoleWindow(const DeviceCatalogue& catalogue, std::ostream& out
 
 void ConsoleWindow::applyStatus(const std::string& text) {
     lastStatus_ = text;
+    // First, so that whoever reads the text finds its effects in place.
+    for (const auto& observer : observers_) {
+        observer(text);
+    }
     if (!text.empty()) {
         eraseBar();
         out_ << text << '\n' << std::flush;
         drawBar();
-    }
-    for (const auto& observer : observers_) {
-        observer(text);
     }
 }
 

@@ -20,8 +20,8 @@ class ConsoleWindow final : public MainWindow {
 
     // Every file dialog from now on is confirmed with this path.
     void answerDialogsWith(std::string path) { answer_ = std::move(path); }
-    // Called with every status text after it is printed, on the thread that set it; each
-    // observer added is called, in the order added.
+    // Called with every status text just before it is printed, on the thread that set it;
+    // each observer added is called, in the order added.
     void onStatus(std::function<void(const std::string&)> observer) {
         observers_.push_back(std::move(observer));
     }

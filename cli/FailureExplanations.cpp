@@ -38,6 +38,9 @@ constexpr FailureExplanation kExplanations[] = {
      "More than one HalfKay bootloader is attached, so which one is this {kind}'s cannot be "
      "told; nothing was written. Restart or unplug the other instruments that wait in their "
      "bootloader, then update again."},
+    {"Update interrupted", Any,
+     "The update stopped at Ctrl+C or a kill after the frame in flight: the instrument is left in "
+     "its bootloader; the update can simply be run again."},
     {"Update failed (1)", Any,
      "No instrument kind was selected, which a normal run never leaves; send a --trace of the "
      "run to support."},
@@ -136,6 +139,9 @@ constexpr FailureExplanation kExplanations[] = {
     {"Presets transfer failed (5)", Save,
      "The instrument sent more or fewer presets than a file holds, so the file would not load; "
      "an earlier file of that name is kept. Try again."},
+    {"Presets transfer failed (6)", Save,
+     "The save stopped at Ctrl+C or a kill; an earlier file of that name is kept and the "
+     "instrument is unchanged."},
     {"Presets transfer failed (1)", Load,
      "The preset file could not be read; nothing was sent. Check that it is still there and "
      "readable."},

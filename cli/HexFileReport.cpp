@@ -5,9 +5,7 @@
 #endif
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <span>
@@ -16,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "devices/DeviceCatalogue.h"
+#include "files/ReplacingFile.h"
 #include "firmware/FirmwareFileCheck.h"
 #include "firmware/FirmwareImage.h"
 #include "firmware/FlashDriver.h"
@@ -67,13 +66,11 @@ std::string hexAddress(uint32_t address) {
     return text;
 }
 
-// The one place the binary file is written.
+// The one place the binary file is written; replaced only when whole, so a full disk leaves an
+// earlier OUT as it was.
 bool writeBinaryFile(const std::string& path, std::span<const uint8_t> bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
+    files::ReplacingFile out;
+    return out.create(path) && out.append(bytes) && out.commit();
 }
 
 // Why the loaded file cannot be written into the kind's flash; empty when it can.
@@ -107,7 +104,7 @@ bool reportChecks(const std::string& file, const DeviceCatalogue& catalogue, int
         return false;
     }
     // The update checks the full path, folders included.
-    const std::string path = std::filesystem::absolute(file).lexically_normal().string();
+    const std::string path = std::filesystem::absolute(file).string();
     std::string failure;
     if (!catalogue.nameHasKey(path)) {
         failure = "Invalid firmware file (1): the path does not contain \"" +

@@ -19,17 +19,17 @@ bool hasBanks(const DeviceKind& kind) {
 
 constexpr Operation kOperations[] = {
     {Command::Update, "update", &RequestDispatcher::updateFirmware, canUpdate, true,
-     "Updated successfully"},
+     "Updated successfully", "Updating in progress..."},
     {Command::Save, "save", &RequestDispatcher::savePresets, hasPresetsOrBanks, false,
-     "File saved successfully"},
+     "File saved successfully", "Transfer in progress..."},
     {Command::SaveBankB, "save-bank-b", &RequestDispatcher::saveBankB, hasBanks, false,
-     "File saved successfully"},
+     "File saved successfully", "Transfer in progress..."},
     {Command::Load, "load", &RequestDispatcher::loadPresets, hasPresetsOrBanks, true,
-     "File loaded successfully"},
+     "File loaded successfully", nullptr},
     {Command::LoadBankB, "load-bank-b", &RequestDispatcher::loadBankB, hasBanks, true,
-     "Presets loaded successfully"},
+     "Presets loaded successfully", nullptr},
     {Command::LoadWavetables, "load-wavetables", &RequestDispatcher::loadWavetables, hasBanks, true,
-     "Wavetables loaded successfully"},
+     "Wavetables loaded successfully", nullptr},
 };
 
 }  // namespace

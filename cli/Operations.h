@@ -19,6 +19,9 @@ struct Operation {
     bool (*offeredBy)(const DeviceKind& kind);
     bool readsFile;  // an open dialog: the file must exist
     const char* successText;
+    // The status text from which SIGINT and SIGTERM end the command cleanly instead of at
+    // once (its transfer checks for them); null for never.
+    const char* catchesInterruptsFrom;
 };
 
 // The operation of a device command; null for list and inspect.

@@ -16,6 +16,7 @@
 #include "cli/HexFileReport.h"
 #include "cli/HidTrace.h"
 #include "cli/HidrawAccess.h"
+#include "cli/Interrupts.h"
 #include "cli/JsonReport.h"
 #include "cli/Operations.h"
 #include "cli/ProgressBytes.h"
@@ -61,10 +62,12 @@ struct Outputs {
     std::optional<HidDeviceInfo> device;  // the one the command works with, when known
 };
 
-// A file to read must exist; a file to write needs an existing folder.
-std::optional<std::string> checkFile(bool readsFile, const std::string& file) {
+// A file to read must exist; a file to write needs an existing folder. Checks path, the file
+// named as typed.
+std::optional<std::string> checkFile(bool readsFile, const std::string& file,
+                                     const fs::path& path) {
     std::error_code failed;
-    const fs::file_status status = fs::status(file, failed);
+    const fs::file_status status = fs::status(path, failed);
     if (readsFile) {
         if (!fs::exists(status)) {
             return file + ": no such file";
@@ -77,7 +80,11 @@ std::optional<std::string> checkFile(bool readsFile, const std::string& file) {
     if (fs::is_directory(status)) {
         return file + ": is a folder; give a file name to save into";
     }
-    fs::path folder = fs::absolute(file).parent_path();
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+        return file + ": not a regular file";
+    }
+    // The folder as the system resolves it: "link/.." is the parent of the link's target.
+    const fs::path folder = path.parent_path();
     if (!fs::is_directory(folder, failed)) {
         return file + ": the folder " + folder.string() + " does not exist";
     }
@@ -112,7 +119,7 @@ std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invo
         }
     }
     if (!invocation.trace.empty() && invocation.trace != "-") {
-        if (auto problem = checkFile(false, invocation.trace)) {
+        if (auto problem = checkFile(false, invocation.trace, fs::absolute(invocation.trace))) {
             return "--trace " + *problem;
         }
     }
@@ -143,18 +150,27 @@ std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invo
         plan.readBackFaults.push_back(*parsed.named);
     }
     if (plan.operation != nullptr) {
-        if (auto problem = checkFile(plan.operation->readsFile, invocation.file)) {
+        // Absolute but not made lexically normal, which would take "link/.." for the folder
+        // of the link instead of the parent of its target; checked and used alike.
+        const fs::path path = fs::absolute(invocation.file);
+        if (auto problem = checkFile(plan.operation->readsFile, invocation.file, path)) {
             return problem;
         }
-        plan.dialogAnswer = fs::absolute(invocation.file).lexically_normal().string();
+        plan.dialogAnswer = path.string();
     }
     if (invocation.command == Command::Inspect) {
-        if (auto problem = checkFile(true, invocation.file)) {
+        if (auto problem = checkFile(true, invocation.file, invocation.file)) {
             return problem;
         }
         if (!invocation.binOut.empty()) {
-            if (auto problem = checkFile(false, invocation.binOut)) {
+            if (auto problem =
+                    checkFile(false, invocation.binOut, fs::absolute(invocation.binOut))) {
                 return "--bin " + *problem;
+            }
+            std::error_code failed;
+            if (fs::equivalent(invocation.file, invocation.binOut, failed)) {
+                return "--bin " + invocation.binOut + ": is the input file " + invocation.file +
+                       " itself";
             }
         }
     }
@@ -193,6 +209,7 @@ class Session {
           services_(std::make_unique<ToolServices>(kinds.catalogue, backend, pause_)),
           dispatcher_(kinds.catalogue, window_, *services_, pause_) {
         kinds.catalogue.setProgressSink(&window_);
+        services_->watchInterrupts(InterruptCatcher::flag());
     }
 
     ConsoleWindow& window() { return window_; }
@@ -207,7 +224,7 @@ class Session {
 };
 
 int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simulation,
-                 const Plan& plan, Outputs& outputs) {
+                 const Plan& plan, InterruptCatcher& interrupts, Outputs& outputs) {
     DeviceCatalogue& catalogue = kinds.catalogue;
     const Invocation& invocation = outputs.invocation;
     std::ostream& out = outputs.out;
@@ -215,11 +232,18 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
     Session session(kinds, backend, outputs.status, outputs.bar);
     ConsoleWindow& window = session.window();
     RequestDispatcher& dispatcher = session.dispatcher();
-    if (simulation != nullptr) {
+    const char* catchFrom =
+        plan.operation != nullptr ? plan.operation->catchesInterruptsFrom : nullptr;
+    window.onStatus([simulation, catchFrom, &interrupts](const std::string& text) {
         // The reset button of the instrument the update opened last, which is the chosen one
         // of several of a kind.
-        window.onStatus([simulation](const std::string& text) { simulation->observeStatus(text); });
-    }
+        if (simulation != nullptr) {
+            simulation->observeStatus(text);
+        }
+        if (catchFrom != nullptr && text == catchFrom) {
+            interrupts.catchFromNow();
+        }
+    });
     window.onStatus([&outputs](const std::string& text) { outputs.recorder.status(text); });
     session.services().link.setObserver(&outputs.recorder);
     applyUpdateChoices(invocation, session.services().flashDriver.options);
@@ -295,9 +319,25 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
     return window.lastStatus() == plan.operation->successText ? kExitSuccess : kExitFailure;
 }
 
-int runSimulated(KnownKinds& kinds, const Plan& plan, Outputs& outputs) {
+int runSimulated(KnownKinds& kinds, const Plan& plan, InterruptCatcher& interrupts,
+                 Outputs& outputs) {
     const Invocation& invocation = outputs.invocation;
     std::ostream& err = outputs.err;
+    const fs::path stateFolder = invocation.simState;
+    std::string problem;
+    // Held to the end of the run: runs on one folder take turns.
+    const auto waiting = [&] {
+        err << "orvanta-cli: --sim-state: waiting for another run to finish with "
+            << stateFolder.string() << '\n';
+    };
+    const std::optional<files::FileLock> lock =
+        stateFolder.empty() ? std::nullopt : sim::lockStateFolder(stateFolder, waiting, problem);
+    if (!stateFolder.empty()) {
+        if (!lock) {
+            err << "orvanta-cli: --sim-state: " << problem << '\n';
+            return kExitBadArguments;
+        }
+    }
     sim::Simulation simulation(kinds.catalogue, *plan.simulation);
     for (const sim::NamedReadBackFault& fault : plan.readBackFaults) {
         for (const auto& instrument : simulation.instruments()) {
@@ -306,8 +346,6 @@ int runSimulated(KnownKinds& kinds, const Plan& plan, Outputs& outputs) {
             }
         }
     }
-    const fs::path stateFolder = invocation.simState;
-    std::string problem;
     if (!stateFolder.empty()) {
         for (const auto& instrument : simulation.instruments()) {
             if (!sim::loadInstrumentState(stateFolder, *instrument, problem)) {
@@ -316,8 +354,11 @@ int runSimulated(KnownKinds& kinds, const Plan& plan, Outputs& outputs) {
             }
         }
     }
-    const int status = runOnBackend(kinds, simulation.backend(), &simulation, plan, outputs);
+    const int status =
+        runOnBackend(kinds, simulation.backend(), &simulation, plan, interrupts, outputs);
     if (!stateFolder.empty() && status != kExitBadArguments) {
+        // Half a state file would be worse than a late end.
+        interrupts.catchFromNow();
         for (const auto& instrument : simulation.instruments()) {
             if (!sim::saveInstrumentState(stateFolder, *instrument, problem)) {
                 err << "orvanta-cli: --sim-state: " << problem << '\n';
@@ -415,12 +456,13 @@ int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream&
                     {},
                     std::nullopt};
 
+    InterruptCatcher interrupts;
     int status = kExitFailure;
     if (plan.simulation) {
-        status = runSimulated(*kinds, plan, outputs);
+        status = runSimulated(*kinds, plan, interrupts, outputs);
     } else {
         HidapiBackend backend;
-        status = runOnBackend(*kinds, backend, nullptr, plan, outputs);
+        status = runOnBackend(*kinds, backend, nullptr, plan, interrupts, outputs);
     }
     if (status == kExitBadArguments) {
         return status;

@@ -4,6 +4,7 @@
 
 #include "devices/DeviceCatalogue.h"
 #include "devices/DeviceLink.h"
+#include "files/FileSystem.h"
 #include "firmware/FirmwareFileCheck.h"
 #include "firmware/HalfKayWriter.h"
 #include "firmware/IntelHexReader.h"
@@ -75,7 +76,7 @@ int FlashDriver::checkFirmwareFile(const char* path) {
 }
 
 bool FlashDriver::looksLikeHexFile(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = files::openRegularFile(path);
     if (file == nullptr) {
         return false;
     }
@@ -95,13 +96,19 @@ int FlashDriver::flashFirmware(const char* path) {
         h = halfKay_.flashFile(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId,
                                path, static_cast<int32_t>(kind.flashSize),
                                static_cast<int32_t>(kind.blockSize));
-        if (h == 0) {
+        if (h == HalfKayWriter::kSuccess) {
             return kSuccess;
+        }
+        if (h == HalfKayWriter::kInterrupted) {
+            return kInterrupted;
         }
     }
     // Every kind that gets here tries KBOOT, whether or not it has the feature.
     const int k = kboot_.flashFile(kind.usbVendorId(), kind.usbProductId(), path,
                                    KbootSteps{options.verify, options.reset});
+    if (k == KbootClient::kInterrupted) {
+        return kInterrupted;
+    }
     if (k != 0 && h != 0 && kind.has(DeviceKind::FeatureHalfKay)) {
         return h * 100 + k;
     }

@@ -18,6 +18,8 @@ class FlashDriver {
   public:
     static constexpr int kSuccess = 0;
     static constexpr int kNoSelectedKind = 1;
+    // A watched interrupt ended the write early; the instrument waits in its bootloader.
+    static constexpr int kInterrupted = 2;
 
     // The file checks of an update, numbered as "Invalid firmware file (N)" shows them.
     static constexpr int kFilePasses = 0;
@@ -52,8 +54,9 @@ class FlashDriver {
     // a record, an end-of-file record, at least one data byte) into the kind's flash. Loads
     // the file into the image.
     int checkFirmwareFile(const char* path);
-    // 0, 1, the KBOOT code, or h x 100 + k for HalfKay kinds whose two writers both failed.
-    // The KBOOT writer reads back and resets as options say.
+    // 0, 1, the KBOOT code, or h x 100 + k for HalfKay kinds whose two writers both failed; 2
+    // when either writer was interrupted (KBOOT is then not tried). The KBOOT writer reads
+    // back and resets as options say.
     int flashFirmware(const char* path);
     // After a read-back code (61 to 66): the first address it did not confirm.
     uint32_t verifyFailureAddress() const;

@@ -21,35 +21,38 @@ bool HalfKayWriter::probe(uint16_t vendorId, uint16_t productId) {
 int HalfKayWriter::flashFile(uint16_t vendorId, uint16_t productId, const char* path,
                              int32_t flashSize, int32_t blockSize) {
     if (!link_.open(vendorId, productId)) {
-        return 1;
+        return kFailed;
     }
-    const bool ok = writeBlocks(path, flashSize, blockSize);
+    const int result = writeBlocks(path, flashSize, blockSize);
     link_.close();
-    return ok ? 0 : 1;
+    return result;
 }
 
-bool HalfKayWriter::writeBlocks(const char* path, int32_t flashSize, int32_t blockSize) {
+int HalfKayWriter::writeBlocks(const char* path, int32_t flashSize, int32_t blockSize) {
     const uint8_t* bytes = nullptr;
     if (reader_.load(path, bytes) < 0) {
-        return false;
+        return kFailed;
     }
     // A frame beyond the longest is refused before anything is sent; a block size of 0 would
     // never reach the end of the flash.
     if (blockSize <= 0 || kHeaderLength + static_cast<std::size_t>(blockSize) > kLongestFrame) {
-        return false;
+        return kFailed;
     }
     const std::size_t length = kHeaderLength + static_cast<std::size_t>(blockSize);
     const std::span<uint8_t> frame = frameArea().first(length);
     for (int64_t a = 0; a < flashSize; a += blockSize) {
+        if (interruptRequested(interrupt_)) {
+            return kInterrupted;
+        }
         buildBlockHeader(frame, static_cast<uint32_t>(a));
         image_.readBytes(static_cast<int32_t>(a), blockSize, frame.data() + kHeaderLength);
         if (!writeFrame(frame, a == 0 ? kFirstBlockBudgetMs : kBlockBudgetMs)) {
-            return false;
+            return interruptRequested(interrupt_) ? kInterrupted : kFailed;
         }
         catalogue_.reportProgress(static_cast<int32_t>(a * 100 / flashSize));
     }
     reboot(length);
-    return true;
+    return kSuccess;
 }
 
 bool HalfKayWriter::writeFrame(std::span<const uint8_t> frame, int budgetMs) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 
+#include "devices/InterruptFlag.h"
 #include "firmware/HalfKayFrames.h"
 
 namespace orvanta {
@@ -22,19 +23,28 @@ class HalfKayWriter {
     static constexpr int kRebootBudgetMs = 500;
     static constexpr int kAttemptPauseMs = 10;
 
+    // Result codes of flashFile.
+    static constexpr int kSuccess = 0;
+    static constexpr int kFailed = 1;
+    static constexpr int kInterrupted = 2;
+
     HalfKayWriter(DeviceLink& link, IntelHexReader& reader, FirmwareImage& image,
                   const DeviceCatalogue& catalogue, Pause& pause);
 
     // True when a device with these ids could be opened (closed again at once).
     bool probe(uint16_t vendorId, uint16_t productId);
     // Loads the file and sends every block from 0 to flashSize, then the reboot frame. 0 when
-    // every data frame was accepted, 1 on any failure. Reports progress up to
-    // (flashSize - blockSize) * 100 / flashSize.
+    // every data frame was accepted, 1 on any failure, 2 when the watched flag was set: the
+    // block in flight is finished and the bootloader left running, without its reboot frame.
+    // Reports progress up to (flashSize - blockSize) * 100 / flashSize.
     int flashFile(uint16_t vendorId, uint16_t productId, const char* path, int32_t flashSize,
                   int32_t blockSize);
 
+    // From now on flashFile stops after the block in flight once flag is set.
+    void watchInterrupts(const InterruptFlag& flag) { interrupt_ = &flag; }
+
   private:
-    bool writeBlocks(const char* path, int32_t flashSize, int32_t blockSize);
+    int writeBlocks(const char* path, int32_t flashSize, int32_t blockSize);
     // True when the bootloader accepted the frame within budgetMs / 10 attempts, 10 ms apart.
     // Frames longer than the longest frame are never sent. The frame is built in place in
     // frameArea(), right behind the report id.
@@ -47,6 +57,7 @@ class HalfKayWriter {
     FirmwareImage& image_;
     const DeviceCatalogue& catalogue_;
     Pause& pause_;
+    const InterruptFlag* interrupt_ = nullptr;
     // The report id, then the frame built in place: nothing is allocated per block.
     std::array<uint8_t, 1 + halfkay::kLongestFrame> report_{};
 };

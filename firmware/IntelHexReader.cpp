@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "files/FileSystem.h"
+
 namespace orvanta {
 
 namespace {
@@ -193,7 +195,7 @@ bool IntelHexReader::parseLine(std::string_view line) {
 int32_t IntelHexReader::load(const char* path, const uint8_t*& out) {
     image_.reset();
     refusedLine_ = 0;
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+    std::unique_ptr<std::FILE, FileCloser> file(files::openRegularFile(path));
     if (!file) {
         return kLoadCannotOpen;
     }

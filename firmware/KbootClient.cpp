@@ -100,9 +100,15 @@ int KbootClient::writeImage(const char* path) {
     const uint32_t length = std::min(image_.extent(), FirmwareImage::Capacity);
     writtenLength_ = length;
 
+    if (interruptRequested(interrupt_)) {
+        return kInterrupted;
+    }
     const int erase = eraseRegion(kStartAddress, eraseByteCount(length));
     if (erase != kSuccess) {
         return erase;
+    }
+    if (interruptRequested(interrupt_)) {
+        return kInterrupted;
     }
     const int command = checkGenericResponse(
         sendCommand(kWriteMemory, kFlagHasDataPhase, kStartAddress, length), kWriteMemory);
@@ -110,7 +116,14 @@ int KbootClient::writeImage(const char* path) {
         return kWriteCommandFailedBase + command;
     }
 
+    bool interrupted = false;
     for (uint32_t offset = 0; offset < length;) {
+        if (interruptRequested(interrupt_)) {
+            // Ends the data phase early, so that the bootloader takes commands again.
+            writeFrame({}, FrameKind::Data);
+            interrupted = true;
+            break;
+        }
         const uint32_t chunk = std::min(kDataChunkBytes, length - offset);
         const int written = writeFrame({bytes + offset, chunk}, FrameKind::Data);
         offset += chunk;
@@ -124,12 +137,18 @@ int KbootClient::writeImage(const char* path) {
     }
 
     const int last = checkGenericResponse(readFrame(kFinalAnswerTimeoutMs), kWriteMemory);
+    if (interrupted) {
+        return kInterrupted;
+    }
     return last == kAnswerOk ? kSuccess : kWriteFinalFailedBase + last;
 }
 
 int KbootClient::verifyImage() {
     const uint32_t length = writtenLength_;
     verifyFailureAddress_ = kStartAddress;
+    if (interruptRequested(interrupt_)) {
+        return kInterrupted;
+    }
     const Answer answer = sendCommand(kReadMemory, 0, kStartAddress, length);
     const int command = checkReadMemoryResponse(answer.has_value(), frame_, length);
     if (command != kAnswerOk) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 
+#include "devices/InterruptFlag.h"
 #include "firmware/KbootFrames.h"
 
 namespace orvanta {
@@ -38,6 +39,7 @@ class KbootClient {
     static constexpr int kWriteCommandFailedBase = 40;
     static constexpr int kWriteFinalFailedBase = 44;
     static constexpr int kResetFailedBase = 50;
+    static constexpr int kInterrupted = 60;
     // Reading the image back: the ReadMemory command (61-64), the data or the final answer
     // (65), a byte that differs (66).
     static constexpr int kVerifyCommandFailedBase = 60;
@@ -51,12 +53,16 @@ class KbootClient {
     // 3, 5), each within 1000 ms. Closes the device again.
     bool queryInfo(uint16_t vendorId, uint16_t productId);
     // Loads the file, erases, writes the image's extent from address 0, resets the device:
-    // 0 on success, else 11, 21, 31-34, 41-48 or 51-54. Reports progress up to 100. With
-    // steps.verify it reads the written range back before the Reset and compares it (61-66;
-    // no Reset then); without steps.reset it sends no Reset.
+    // 0 on success, else 11, 21, 31-34, 41-48 or 51-54, or 60 when the watched flag was set:
+    // the frame in flight is finished, the data phase ended and the bootloader left running
+    // without a reset. Reports progress up to 100. With steps.verify it reads the written
+    // range back before the Reset and compares it (61-66; no Reset then); without steps.reset
+    // it sends no Reset.
     int flashFile(uint16_t vendorId, uint16_t productId, const char* path, KbootSteps steps = {});
     // After a code of 61 to 66: the first address that the read-back did not confirm.
     uint32_t verifyFailureAddress() const { return verifyFailureAddress_; }
+    // From now on flashFile stops after the frame in flight once flag is set.
+    void watchInterrupts(const InterruptFlag& flag) { interrupt_ = &flag; }
 
   private:
     enum class FrameKind { Command, Data };
@@ -78,6 +84,7 @@ class KbootClient {
     IntelHexReader& reader_;
     FirmwareImage& image_;
     const DeviceCatalogue& catalogue_;
+    const InterruptFlag* interrupt_ = nullptr;
     std::array<uint8_t, kboot::kFrameLength> frame_{};
     std::array<uint8_t, kboot::kCommandPacketLength> packet_{};
     uint32_t writtenLength_ = 0;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "devices/DeviceCatalogue.h"
+#include "files/FileSystem.h"
 
 namespace orvanta {
 
@@ -17,7 +18,7 @@ long PresetFiles::presetFileSizeFor(const DeviceCatalogue& catalogue) {
 }
 
 long PresetFiles::fileLength(const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = files::openRegularFile(path);
     if (file == nullptr) {
         return -1;
     }

@@ -18,7 +18,7 @@ inline constexpr const char* kBankBDefaultName = "nimbusPresetsBankB.orvanta";
 // The size a preset file must have for the selected kind: 704640 with FeaturePresets (tested
 // first), else 1220736 with FeatureBanks, else 0 (no preset file fits).
 long presetFileSizeFor(const DeviceCatalogue& catalogue);
-// The length of the file in bytes; -1 when it cannot be opened.
+// The length of the file in bytes; -1 when it cannot be opened or is no regular file.
 long fileLength(const char* path);
 
 // True when the file may be loaded as a preset file into the selected kind (size only).

@@ -6,6 +6,7 @@
 
 #include "devices/DeviceCatalogue.h"
 #include "devices/DeviceLink.h"
+#include "files/FileSystem.h"
 #include "presets/PresetFiles.h"
 #include "presets/PresetProtocol.h"
 
@@ -108,6 +109,10 @@ int PresetTransfer::saveToFile(int32_t bank, int32_t first, int32_t count) {
     } else {
         recordSetPcConnection(1);
         for (int32_t i = 0; i < count; ++i) {
+            if (interruptRequested(interrupt_)) {
+                r1 = kSaveInterrupted;
+                break;
+            }
             const auto index = static_cast<uint16_t>(first + i);
             r1 = dumpToFile(static_cast<uint16_t>(bank), index);
             r2 = dumpToFile(static_cast<uint16_t>(bank + 2), index);
@@ -122,6 +127,10 @@ int PresetTransfer::saveToFile(int32_t bank, int32_t first, int32_t count) {
     sendSetPcConnection(0);
     link_.close();
 
+    // A signal may also have cut a read short; it was the interruption that ended the save.
+    if ((r1 != kOk || r2 != kOk) && interruptRequested(interrupt_)) {
+        r1 = kSaveInterrupted;
+    }
     if (r1 != kOk || r2 != kOk) {
         saveFile_.discard();
         return r1 != kOk ? r1 : r2;
@@ -143,7 +152,7 @@ int PresetTransfer::loadFromFile(int32_t bank) {
 }
 
 int PresetTransfer::sendFile(const char* path, int32_t bank) {
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = files::openRegularFile(path);
     if (file == nullptr) {
         return kLoadOpenFileFailed;
     }

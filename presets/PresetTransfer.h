@@ -2,9 +2,10 @@
 #include <cstdint>
 #include <functional>
 
+#include "devices/InterruptFlag.h"
 #include "devices/PathBuffer.h"
+#include "files/ReplacingFile.h"
 #include "presets/PresetMessage.h"
-#include "presets/ReplacingFile.h"
 
 namespace orvanta {
 
@@ -22,6 +23,7 @@ class PresetTransfer {
     static constexpr int kSaveRequestFailed = 3;
     static constexpr int kSaveReadFailed = 4;
     static constexpr int kSaveIncomplete = 5;
+    static constexpr int kSaveInterrupted = 6;
     static constexpr int kLoadOpenFileFailed = 1;
     static constexpr int kLoadOpenDeviceFailed = 2;
     static constexpr int kLoadWriteFailed = 3;
@@ -48,8 +50,10 @@ class PresetTransfer {
 
     // Saves presets first .. first + count - 1 of bank into the file named by filePath: 0, or
     // 1 (device not opened), 2 (file not created or written), 3 (dump request not written),
-    // 4 (answer not read), 5 (the file would not pass the load check of the selected kind).
-    // Only a complete save replaces the file; any failure leaves an earlier file as it was.
+    // 4 (answer not read), 5 (the file would not pass the load check of the selected kind),
+    // 6 (interrupted: the watched flag was set; checked before each preset). Only a complete
+    // save replaces the file; any failure leaves an earlier file as it was, and the instrument
+    // is told to leave the PC connection whenever it was opened.
     int saveToFile(int32_t bank, int32_t first, int32_t count);
     // During a save: one dump appended to the file being written; 0, 2, 3 or 4.
     int dumpToFile(uint16_t area, uint16_t index);
@@ -64,6 +68,12 @@ class PresetTransfer {
     // message waits up to 1000 ms for its reply. The file is only read.
     int sendFile(const char* path, int32_t bank);
 
+    // From now on a save ends early, with 6, once flag is set.
+    void watchInterrupts(const InterruptFlag& flag) { interrupt_ = &flag; }
+    // Any thread, for a process that ends while a save may run: deletes the save's temporary
+    // file at once; that save can no longer replace its file.
+    void abandonSave() { saveFile_.abandon(); }
+
     PathBuffer filePath;
 
   private:
@@ -73,7 +83,8 @@ class PresetTransfer {
     DeviceLink& link_;
     const DeviceCatalogue& catalogue_;
     // The file of the save in progress.
-    ReplacingFile saveFile_;
+    files::ReplacingFile saveFile_;
+    const InterruptFlag* interrupt_ = nullptr;
 };
 
 }  // namespace orvanta

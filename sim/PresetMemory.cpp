@@ -4,8 +4,11 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
 
 #include "devices/Bytes.h"
+#include "files/FileSystem.h"
+#include "files/ReplacingFile.h"
 
 namespace orvanta::sim {
 
@@ -49,10 +52,10 @@ uint32_t seedOf(const DeviceKind& kind, uint16_t area, uint16_t index, uint32_t 
 
 using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
-bool writeLe(std::FILE* file, uint32_t value, std::size_t bytes) {
+bool writeLe(files::ReplacingFile& file, uint32_t value, std::size_t bytes) {
     uint8_t buffer[4];
     putLe32(buffer, 0, value);
-    return std::fwrite(buffer, 1, bytes, file) == bytes;
+    return file.append(std::span<const uint8_t>(buffer, bytes));
 }
 
 bool readLe(std::FILE* file, uint32_t& value, std::size_t bytes) {
@@ -64,12 +67,12 @@ bool readLe(std::FILE* file, uint32_t& value, std::size_t bytes) {
     return true;
 }
 
-bool writeMessages(std::FILE* file, const std::vector<PresetMessage>& messages) {
+bool writeMessages(files::ReplacingFile& file, const std::vector<PresetMessage>& messages) {
     if (!writeLe(file, static_cast<uint32_t>(messages.size()), 4)) {
         return false;
     }
     for (const PresetMessage& message : messages) {
-        if (std::fwrite(message.data(), 1, message.size(), file) != message.size()) {
+        if (!file.append(message)) {
             return false;
         }
     }
@@ -202,22 +205,23 @@ void PresetMemory::storeWavetables(std::vector<PresetMessage> messages) {
 }
 
 bool PresetMemory::saveTo(const std::string& path) const {
-    FilePtr file(std::fopen(path.c_str(), "wb"), &std::fclose);
-    if (!file) {
+    files::ReplacingFile file;
+    if (!file.create(path)) {
         return false;
     }
-    bool ok = std::fwrite(kFileMagic, 1, sizeof kFileMagic, file.get()) == sizeof kFileMagic &&
-              writeLe(file.get(), static_cast<uint32_t>(records_.size()), 4);
+    bool ok = file.append(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(kFileMagic),
+                                                   sizeof kFileMagic)) &&
+              writeLe(file, static_cast<uint32_t>(records_.size()), 4);
     for (const auto& [key, messages] : records_) {
-        ok = ok && writeLe(file.get(), key.first, 2) && writeLe(file.get(), key.second, 2) &&
-             writeMessages(file.get(), messages);
+        ok = ok && writeLe(file, key.first, 2) && writeLe(file, key.second, 2) &&
+             writeMessages(file, messages);
     }
-    ok = ok && writeMessages(file.get(), wavetables_);
-    return std::fclose(file.release()) == 0 && ok;
+    ok = ok && writeMessages(file, wavetables_);
+    return ok && file.commit();
 }
 
 bool PresetMemory::loadFrom(const std::string& path) {
-    FilePtr file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    FilePtr file(files::openRegularFile(path.c_str()), &std::fclose);
     if (!file || std::fseek(file.get(), 0, SEEK_END) != 0) {
         return false;
     }

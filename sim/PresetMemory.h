@@ -49,10 +49,11 @@ class PresetMemory {
     const std::vector<PresetMessage>& wavetables() const { return wavetables_; }
     void storeWavetables(std::vector<PresetMessage> messages);
 
-    // A file of this memory (layout in docs/presets.md); false when it cannot be written.
+    // A file of this memory (layout in docs/presets.md), replacing any earlier one whole;
+    // false, and an earlier file unchanged, when it cannot be written.
     bool saveTo(const std::string& path) const;
     // Replaces the whole memory with the file's; false, and the memory unchanged, when the
-    // file cannot be read or is not such a file.
+    // file cannot be read, is no regular file or is not such a file.
     bool loadFrom(const std::string& path);
 
     bool operator==(const PresetMemory&) const = default;

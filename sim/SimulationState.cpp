@@ -1,11 +1,14 @@
 #include "sim/SimulationState.h"
 
-#include <fstream>
-#include <functional>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <system_error>
 #include <vector>
 
 #include "devices/KindNames.h"
+#include "files/ReplacingFile.h"
 #include "sim/SimulatedInstrument.h"
 
 namespace orvanta::sim {
@@ -13,34 +16,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool readWhole(const fs::path& file, std::vector<uint8_t>& bytes) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+std::string reason(int error) {
+    return error == EINVAL ? "not a regular file" : std::strerror(error);
 }
 
-// Writes beside the target and renames over it, so an interrupted run leaves the old file.
-bool replaceWhole(const fs::path& file, const std::function<bool(const fs::path&)>& write) {
-    fs::path temporary = file;
-    temporary += ".new";
-    std::error_code failed;
-    if (!write(temporary)) {
-        fs::remove(temporary, failed);
-        return false;
+// Opens a state file for reading; null and error empty when it is missing, null and error
+// set when it cannot be read.
+FilePtr openStateFile(const fs::path& file, std::string& error) {
+    FilePtr opened(files::openRegularFile(file.c_str()), &std::fclose);
+    if (!opened && errno != ENOENT) {
+        error = file.string() + ": cannot be read (" + reason(errno) + ")";
     }
-    fs::rename(temporary, file, failed);
-    return !failed;
+    return opened;
+}
+
+bool readWhole(std::FILE* file, std::vector<uint8_t>& bytes) {
+    uint8_t chunk[64 * 1024];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    return std::ferror(file) == 0;
 }
 
 bool writeBytes(const fs::path& file, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
+    files::ReplacingFile out;
+    return out.create(file.string()) && out.append(bytes) && out.commit();
 }
 
 bool keepsPresets(const SimulatedInstrument& instrument) {
@@ -66,28 +69,56 @@ fs::path presetStateFile(const fs::path& folder, const SimulatedInstrument& inst
     return folder / (stateName(instrument) + ".presets");
 }
 
+std::optional<files::FileLock> lockStateFolder(const fs::path& folder,
+                                               const std::function<void()>& beforeWaiting,
+                                               std::string& error) {
+    std::error_code failed;
+    fs::create_directories(folder, failed);
+    if (failed) {
+        error = folder.string() + ": cannot be created (" + failed.message() + ")";
+        return std::nullopt;
+    }
+    files::FileLock lock;
+    if (!lock.lock((folder / ".lock").string(), beforeWaiting)) {
+        error = folder.string() + ": cannot be used (" + reason(errno) + " for its .lock file)";
+        return std::nullopt;
+    }
+    return lock;
+}
+
 bool loadInstrumentState(const fs::path& folder, SimulatedInstrument& instrument,
                          std::string& error) {
-    const fs::path flashFile = flashStateFile(folder, instrument);
-    if (instrument.kind().flashSize > 0 && fs::exists(flashFile)) {
-        std::vector<uint8_t> bytes;
-        if (!readWhole(flashFile, bytes)) {
-            error = flashFile.string() + ": cannot be read";
+    if (instrument.kind().flashSize > 0) {
+        const fs::path flashFile = flashStateFile(folder, instrument);
+        const FilePtr file = openStateFile(flashFile, error);
+        if (!error.empty()) {
             return false;
         }
-        if (bytes.size() != instrument.kind().flashSize) {
-            error = flashFile.string() + ": " + std::to_string(bytes.size()) + " bytes, but a " +
-                    instrument.kind().displayName + "'s flash holds " +
-                    std::to_string(instrument.kind().flashSize);
-            return false;
+        if (file) {
+            std::vector<uint8_t> bytes;
+            if (!readWhole(file.get(), bytes)) {
+                error = flashFile.string() + ": cannot be read";
+                return false;
+            }
+            if (bytes.size() != instrument.kind().flashSize) {
+                error = flashFile.string() + ": " + std::to_string(bytes.size()) +
+                        " bytes, but a " + instrument.kind().displayName + "'s flash holds " +
+                        std::to_string(instrument.kind().flashSize);
+                return false;
+            }
+            instrument.flash() = std::move(bytes);
         }
-        instrument.flash() = std::move(bytes);
     }
-    const fs::path presetFile = presetStateFile(folder, instrument);
-    if (keepsPresets(instrument) && fs::exists(presetFile) &&
-        !instrument.presets().loadFrom(presetFile.string())) {
-        error = presetFile.string() + ": not a preset memory file";
-        return false;
+    if (keepsPresets(instrument)) {
+        const fs::path presetFile = presetStateFile(folder, instrument);
+        const bool present = openStateFile(presetFile, error) != nullptr;
+        if (!error.empty()) {
+            return false;
+        }
+        if (present && !instrument.presets().loadFrom(presetFile.string())) {
+            error = presetFile.string() + ": not a preset memory file";
+            return false;
+        }
     }
     return true;
 }
@@ -102,8 +133,7 @@ bool saveInstrumentState(const fs::path& folder, SimulatedInstrument& instrument
     }
     if (instrument.kind().flashSize > 0) {
         const fs::path flashFile = flashStateFile(folder, instrument);
-        const auto write = [&](const fs::path& to) { return writeBytes(to, instrument.flash()); };
-        if (!replaceWhole(flashFile, write)) {
+        if (!writeBytes(flashFile, instrument.flash())) {
             error = flashFile.string() + ": cannot be written";
             return false;
         }
@@ -112,10 +142,7 @@ bool saveInstrumentState(const fs::path& folder, SimulatedInstrument& instrument
     // take it for an empty one instead of filling in the factory presets.
     if (keepsPresets(instrument) && instrument.presets().isFormatted()) {
         const fs::path presetFile = presetStateFile(folder, instrument);
-        const auto write = [&](const fs::path& to) {
-            return instrument.presets().saveTo(to.string());
-        };
-        if (!replaceWhole(presetFile, write)) {
+        if (!instrument.presets().saveTo(presetFile.string())) {
             error = presetFile.string() + ": cannot be written";
             return false;
         }

@@ -35,7 +35,8 @@ void runToolWindow(int argc, char** argv, HidBackend& backend,
     dispatcher->start();
     const int exitCode = app->exec();
     // A handler may be running or waiting for the window thread; the process ends under
-    // it instead of waiting for a device operation to finish.
+    // it instead of waiting for a device operation to finish, leaving no half-saved file.
+    services->presetTransfer.abandonSave();
     std::fflush(nullptr);
     std::_Exit(exitCode);
 }

@@ -14,7 +14,7 @@ clang++ -std=c++20 -g -O1 -fno-omit-frame-pointer \
   -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
   -I"$root" \
   "$root/tests/fuzz/HexLoadFuzzer.cpp" "$root/firmware/IntelHexReader.cpp" \
-  "$root/firmware/FirmwareImage.cpp" \
+  "$root/firmware/FirmwareImage.cpp" "$root/files/PosixFileSystem.cpp" \
   -o "$out/hex_load_fuzzer"
 
 # The fuzzer adds what it finds to the working corpus; the seeds in the repository stay as they are.

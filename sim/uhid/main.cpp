@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +18,7 @@
 
 #include "devices/KindNames.h"
 #include "devices/KnownKinds.h"
+#include "files/ReplacingFile.h"
 #include "sim/ReadBackFaults.h"
 #include "sim/SimulatedInstrument.h"
 #include "sim/SimulationList.h"
@@ -67,13 +67,8 @@ bool dumpFlash(const std::vector<Instrument>& instruments, const std::filesystem
     bool ok = true;
     for (const auto& instrument : instruments) {
         const auto path = flashStateFile(dir, *instrument.sim);
-        const auto partial = path.string() + ".partial";
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        const auto& flash = instrument.sim->flash();
-        out.write(reinterpret_cast<const char*>(flash.data()), std::streamsize(flash.size()));
-        out.close();
-        std::error_code error;
-        if (!out || (std::filesystem::rename(partial, path, error), error)) {
+        files::ReplacingFile out;
+        if (!out.create(path.string()) || !out.append(instrument.sim->flash()) || !out.commit()) {
             std::fprintf(stderr, "orvanta-uhid: cannot write %s\n", path.c_str());
             ok = false;
         }

@@ -1,5 +1,7 @@
 // orvanta-cli as a user runs it: separate processes on simulated instruments whose memory is
 // kept in --sim-state files between runs.
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -46,6 +48,7 @@ TEST_P(CliBadArguments, RefusedWithOneLineAndExit2TouchingNothing) {
     TempFolder folder;
     writeFile(folder / "brio-not-hex.hex", "not Intel HEX");
     writeFile(folder / "nimbus-presets.orvanta", std::string(1220736, '\0'));
+    ASSERT_EQ(mkfifo((folder / "fifo.orvanta").c_str(), 0644), 0);
     const std::vector<std::string> before = filesIn(folder.path());
 
     const CliResult result = runCli(GetParam().arguments, folder.path());
@@ -112,7 +115,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{{"list", "--simulate", "loom", "--sim-fault", "loom:flaky"},
                      "unknown fault \"flaky\""},
         BadArguments{{"list", "--simulate", "brio", "--trace", "no-folder/trace.txt"},
-                     "--trace no-folder/trace.txt: the folder"}));
+                     "--trace no-folder/trace.txt: the folder"},
+        BadArguments{{"load", "fifo.orvanta", "--device", "brio", "--simulate", "brio"},
+                     "fifo.orvanta: not a regular file"},
+        BadArguments{{"save", "fifo.orvanta", "--device", "brio", "--simulate", "brio"},
+                     "fifo.orvanta: not a regular file"},
+        BadArguments{{"inspect", "brio-not-hex.hex", "--bin", "brio-not-hex.hex"},
+                     "--bin brio-not-hex.hex: is the input file brio-not-hex.hex itself"},
+        BadArguments{{"inspect", "brio-not-hex.hex", "--bin", "./brio-not-hex.hex"},
+                     "is the input file"}));
 
 struct Outcome {
     std::vector<std::string> arguments;

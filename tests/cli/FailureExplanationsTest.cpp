@@ -17,6 +17,9 @@ std::vector<std::string> failureTexts() {
                                       "Update failed (timeout exceeded)",
                                       "Invalid firmware file (1)",
                                       "Invalid firmware file (2)",
+                                      "Invalid firmware file (3)",
+                                      "Update failed (several bootloaders attached)",
+                                      "Update interrupted",
                                       "Update failed (1)"};
     std::vector<int> kboot = {11, 21};
     for (int base : {30, 40, 50}) {
@@ -46,7 +49,7 @@ TEST(FailureExplanations, EveryFailureTextOfAnUpdateOrListHasOne) {
 
 TEST(FailureExplanations, SavesAndLoadsHaveTheirOwnMeaningOfACode) {
     const std::pair<const char*, std::vector<int>> presets[] = {
-        {"Presets transfer failed (", {1, 2, 3, 4, 5}}};
+        {"Presets transfer failed (", {1, 2, 3, 4, 5, 6}}};
     for (int code : presets[0].second) {
         const std::string text = presets[0].first + std::to_string(code) + ")";
         EXPECT_TRUE(explainFailure(text, Direction::Save, {}).has_value()) << text;

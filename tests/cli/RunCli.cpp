@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,7 +24,11 @@ std::vector<std::string> CliResult::outLines() const {
     return lines;
 }
 
-CliResult runCli(const std::vector<std::string>& arguments, const std::filesystem::path& folder) {
+namespace {
+
+// Starts orvanta-cli in folder with standard output and error on pipes.
+pid_t startCli(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
+               const std::function<void()>& beforeExec, int& out, int& err) {
     int outPipe[2];
     int errPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) {
@@ -43,6 +48,9 @@ CliResult runCli(const std::vector<std::string>& arguments, const std::filesyste
         if (chdir(folder.c_str()) != 0) {
             _exit(127);
         }
+        if (beforeExec) {
+            beforeExec();
+        }
         std::vector<char*> argv;
         std::string program = ORVANTA_CLI_PATH;
         argv.push_back(program.data());
@@ -56,34 +64,98 @@ CliResult runCli(const std::vector<std::string>& arguments, const std::filesyste
     }
     close(outPipe[1]);
     close(errPipe[1]);
+    out = outPipe[0];
+    err = errPipe[0];
+    return child;
+}
 
-    CliResult result;
-    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+// Reads what is there from both pipes; false once both have ended.
+bool readPipes(int& out, int& err, CliResult& result) {
+    pollfd fds[2] = {{out, POLLIN, 0}, {err, POLLIN, 0}};
     std::string* sinks[2] = {&result.out, &result.err};
-    int open = 2;
-    while (open > 0) {
-        if (poll(fds, 2, -1) < 0) {
-            break;
+    int* owners[2] = {&out, &err};
+    if (out < 0 && err < 0) {
+        return false;
+    }
+    if (poll(fds, 2, -1) < 0) {
+        return false;
+    }
+    for (int i = 0; i < 2; ++i) {
+        if (fds[i].fd < 0 || (fds[i].revents & (POLLIN | POLLHUP)) == 0) {
+            continue;
         }
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i].fd < 0 || (fds[i].revents & (POLLIN | POLLHUP)) == 0) {
-                continue;
-            }
-            char buffer[4096];
-            const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
-            if (got > 0) {
-                sinks[i]->append(buffer, static_cast<std::size_t>(got));
-            } else {
-                close(fds[i].fd);
-                fds[i].fd = -1;
-                --open;
-            }
+        char buffer[4096];
+        const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+        if (got > 0) {
+            sinks[i]->append(buffer, static_cast<std::size_t>(got));
+        } else {
+            close(fds[i].fd);
+            *owners[i] = -1;
         }
     }
+    return true;
+}
+
+int waitForExit(pid_t child) {
     int status = 0;
     waitpid(child, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+CliResult runCli(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
+                 const std::function<void()>& beforeExec) {
+    int out = -1;
+    int err = -1;
+    const pid_t child = startCli(arguments, folder, beforeExec, out, err);
+    CliResult result;
+    while (readPipes(out, err, result)) {
+    }
+    result.exitCode = waitForExit(child);
     return result;
+}
+
+CliProcess::CliProcess(const std::vector<std::string>& arguments,
+                       const std::filesystem::path& folder) {
+    child_ = startCli(arguments, folder, {}, out_, err_);
+}
+
+CliProcess::~CliProcess() {
+    if (child_ > 0) {
+        kill(child_, SIGKILL);
+        finish();
+    }
+}
+
+bool CliProcess::waitForLine(const std::string& line) {
+    for (;;) {
+        std::size_t end = 0;
+        while ((end = result_.out.find('\n', scanned_)) != std::string::npos) {
+            const bool found = result_.out.compare(scanned_, end - scanned_, line) == 0;
+            scanned_ = end + 1;
+            if (found) {
+                return true;
+            }
+        }
+        if (out_ < 0 || !readPipes(out_, err_, result_)) {
+            return false;
+        }
+    }
+}
+
+void CliProcess::sendSignal(int signal) {
+    kill(child_, signal);
+}
+
+CliResult CliProcess::finish() {
+    while (readPipes(out_, err_, result_)) {
+    }
+    if (child_ > 0) {
+        result_.exitCode = waitForExit(child_);
+        child_ = -1;
+    }
+    return result_;
 }
 
 TempFolder::TempFolder() {

@@ -1,6 +1,9 @@
 #pragma once
 // Runs orvanta-cli as a separate process, as a user or a script does.
+#include <sys/types.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,8 +16,35 @@ struct CliResult {
     std::vector<std::string> outLines() const;
 };
 
-// Runs the built orvanta-cli with these arguments in folder, standard input empty.
-CliResult runCli(const std::vector<std::string>& arguments, const std::filesystem::path& folder);
+// Runs the built orvanta-cli with these arguments in folder, standard input empty;
+// beforeExec, when given, runs in the child first (limits, another user).
+CliResult runCli(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
+                 const std::function<void()>& beforeExec = {});
+
+// orvanta-cli running in the background, for tests that act while it runs.
+class CliProcess {
+  public:
+    CliProcess(const std::vector<std::string>& arguments, const std::filesystem::path& folder);
+    // Kills a process still running.
+    ~CliProcess();
+    CliProcess(const CliProcess&) = delete;
+    CliProcess& operator=(const CliProcess&) = delete;
+
+    // Reads standard output until a line equal to line; false when the output ended first.
+    bool waitForLine(const std::string& line);
+    void sendSignal(int signal);
+    // Reads everything to the end and waits for the process.
+    CliResult finish();
+
+  private:
+    bool readSome();
+
+    pid_t child_ = -1;
+    int out_ = -1;
+    int err_ = -1;
+    CliResult result_;
+    std::size_t scanned_ = 0;
+};
 
 // A fresh empty folder for one test, removed with the object.
 class TempFolder {

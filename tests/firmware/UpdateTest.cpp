@@ -379,5 +379,39 @@ TEST_F(UpdateTest, HalfKayFailureFallsBackToKbootAtTheOwnIds) {
     EXPECT_EQ(tool.window.status(), "Update failed (134)");
 }
 
+TEST_F(UpdateTest, AnInterruptStopsAfterTheFrameInFlightAndTheUpdateCanRunAgain) {
+    for (const uint32_t kindIndex : {kBrio, kQuill}) {
+        const DeviceKind& kind = tool.kinds.catalogue.kindAt(kindIndex);
+        SCOPED_TRACE(kind.displayName);
+        const InstrumentMode bootloader =
+            kind.has(DeviceKind::FeatureHalfKay) ? InstrumentMode::HalfKay : InstrumentMode::Kboot;
+        sim::SimulatedInstrument& target = plugIn(kindIndex, bootloader);
+        std::fill(target.flash().begin(), target.flash().end(), uint8_t{0x00});
+        const std::vector<uint8_t> image = testing::patternBytes(kind.flashSize / 2);
+        const std::string path =
+            files.write(std::string(kind.key) + ".hex", testing::hexText({{0, image}}));
+        InterruptFlag interrupt{false};
+        tool.services->watchInterrupts(interrupt);
+        tool.window.onProgress([&](int position) {
+            if (position >= 30) {
+                interrupt = true;
+            }
+        });
+
+        update(path);
+
+        EXPECT_EQ(tool.window.status(), "Update interrupted");
+        EXPECT_EQ(target.mode(), bootloader) << "left in its bootloader";
+        EXPECT_FALSE(target.device()->isOpen());
+        EXPECT_LT(tool.window.progressHistory().back(), 40) << "nothing sent after the interrupt";
+
+        tool.window.onProgress({});
+        interrupt = false;
+        update(path);
+        EXPECT_EQ(tool.window.status(), "Updated successfully");
+        EXPECT_TRUE(std::equal(image.begin(), image.end(), target.flash().begin()));
+    }
+}
+
 }  // namespace
 }  // namespace orvanta

@@ -96,7 +96,20 @@ void RecordingWindow::applyStatus(const std::string& text) {
     statuses_.push_back(text);
 }
 
+void RecordingWindow::onProgress(std::function<void(int)> hook) {
+    std::lock_guard lock(mutex_);
+    progressHook_ = std::move(hook);
+}
+
 void RecordingWindow::applyProgress(ProgressMode mode, int position) {
+    std::function<void(int)> hook;
+    {
+        std::lock_guard lock(mutex_);
+        hook = progressHook_;
+    }
+    if (hook && mode == ProgressMode::Counting) {
+        hook(position);
+    }
     std::lock_guard lock(mutex_);
     mode_ = mode;
     if (position != position_ || progressHistory_.empty()) {

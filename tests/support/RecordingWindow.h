@@ -33,6 +33,8 @@ class RecordingWindow final : public MainWindow {
     void answerDialog(std::optional<std::string> path);
     // Called on the worker with every status text before it is recorded (tests can block).
     void onStatus(std::function<void(const std::string&)> hook);
+    // Called on the worker with every position of the counting bar before it is recorded.
+    void onProgress(std::function<void(int)> hook);
 
     std::vector<std::string> statuses() const;
     std::string status() const;
@@ -61,6 +63,7 @@ class RecordingWindow final : public MainWindow {
   private:
     mutable std::mutex mutex_;
     std::function<void(const std::string&)> statusHook_;
+    std::function<void(int)> progressHook_;
     std::vector<std::string> statuses_;
     ProgressMode mode_ = ProgressMode::Hidden;
     int position_ = 0;

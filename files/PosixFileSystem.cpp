@@ -1,0 +1,201 @@
+// The POSIX forms of the file calls.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <vector>
+
+#include "files/FileSystem.h"
+
+namespace orvanta::files {
+namespace {
+
+// As many links as the system itself follows in one path before it gives up.
+constexpr int kMostLinks = 40;
+
+// A regular file, or errno set as openRegularFile documents.
+bool isRegular(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) {
+        return false;
+    }
+    if (S_ISREG(status.st_mode)) {
+        return true;
+    }
+    errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+    return false;
+}
+
+// Regular files ignore O_NONBLOCK; it is dropped anyway so that reads stay plain.
+bool makeBlocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
+}  // namespace
+
+std::FILE* openRegularFile(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    if (!isRegular(fd) || !makeBlocking(fd)) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return nullptr;
+    }
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (file == nullptr) {
+        ::close(fd);
+    }
+    return file;
+}
+
+std::optional<std::string> followLinks(const std::string& path) {
+    std::string current = path;
+    for (int hop = 0; hop <= kMostLinks; ++hop) {
+        struct stat status {};
+        if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            return current;
+        }
+        std::vector<char> target(PATH_MAX + 1);
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size() - 1);
+        if (length < 0) {
+            return current;
+        }
+        const std::string content(target.data(), static_cast<std::size_t>(length));
+        if (!content.empty() && content.front() == '/') {
+            current = content;
+        } else {
+            const std::size_t slash = current.find_last_of('/');
+            current = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) +
+                      content;
+        }
+    }
+    errno = ELOOP;
+    return std::nullopt;
+}
+
+NativeHandle openFolder(const std::string& folder) {
+    return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+Existing probeTarget(NativeHandle folder, const std::string& name, Ownership& ownership) {
+    // Opening for writing asks the system itself (modes, ACLs, read-only mounts); nothing is
+    // written, and a FIFO without a reader refuses at once instead of waiting.
+    const int fd =
+        ::openat(folder, name.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno == ENOENT ? Existing::None : Existing::Refused;
+    }
+    struct stat status {};
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    ::close(fd);
+    if (!regular) {
+        return Existing::Refused;
+    }
+    ownership = {status.st_uid, status.st_gid, static_cast<uint32_t>(status.st_mode & 07777)};
+    return Existing::Writable;
+}
+
+NativeHandle createNewFile(NativeHandle folder, const std::string& name, bool& taken) {
+    // 0666: the umask decides, as for any new file.
+    const int fd = ::openat(folder, name.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    taken = fd < 0 && errno == EEXIST;
+    return fd;
+}
+
+void adoptOwnership(NativeHandle file, const Ownership& ownership) {
+    // The owner needs the right to give files away; the group only membership. Whatever is
+    // refused stays as created. Changing the owner clears set-id bits, so the mode comes last.
+    if (::fchown(file, ownership.owner, ownership.group) != 0) {
+        [[maybe_unused]] const int ignored =
+            ::fchown(file, static_cast<uid_t>(-1), ownership.group);
+    }
+    ::fchmod(file, ownership.mode);
+}
+
+bool writeAll(NativeHandle file, std::span<const uint8_t> bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(file, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+bool syncFile(NativeHandle file) {
+    return ::fsync(file) == 0;
+}
+
+bool replaceName(NativeHandle folder, const std::string& from, const std::string& to) {
+    if (::renameat(folder, from.c_str(), folder, to.c_str()) != 0) {
+        return false;
+    }
+    // File systems that cannot sync a folder say EINVAL; their entries are as durable as
+    // they get.
+    return ::fsync(folder) == 0 || errno == EINVAL;
+}
+
+void removeName(NativeHandle folder, const std::string& name) {
+    ::unlinkat(folder, name.c_str(), 0);
+}
+
+void closeHandle(NativeHandle handle) {
+    if (handle != kNoHandle) {
+        ::close(handle);
+    }
+}
+
+FileLock::~FileLock() {
+    // Closing the file releases the lock.
+    closeHandle(handle_);
+}
+
+bool FileLock::open(const std::string& path) {
+    closeHandle(handle_);
+    handle_ = ::open(path.c_str(),
+                     O_RDWR | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (handle_ == kNoHandle) {
+        return false;
+    }
+    if (!isRegular(handle_)) {
+        const int error = errno;
+        closeHandle(handle_);
+        handle_ = kNoHandle;
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
+bool FileLock::tryLock() {
+    return ::flock(handle_, LOCK_EX | LOCK_NB) == 0;
+}
+
+bool FileLock::waitForLock() {
+    int result = 0;
+    do {
+        result = ::flock(handle_, LOCK_EX);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        const int error = errno;
+        closeHandle(handle_);
+        handle_ = kNoHandle;
+        errno = error;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace orvanta::files

@@ -1,0 +1,290 @@
+// orvanta-cli with the files a user names: the file the system resolves, never a hang on a
+// FIFO, outputs replaced only when whole, signals that end a save or an update cleanly, and
+// state folders that are refused clearly or shared by runs in turn.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "tests/cli/RunCli.h"
+#include "tests/support/Unprivileged.h"
+
+namespace orvanta::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+
+const fs::path kSamples = ORVANTA_SAMPLES_DIR;
+const std::string kEarlier = "an earlier file";
+
+bool isTemporaryName(const std::string& name) {
+    return name.rfind(".orvanta-", 0) == 0 && name.size() > 4 &&
+           name.compare(name.size() - 4, 4, ".tmp") == 0;
+}
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool holdsTemporaryFile(const fs::path& folder) {
+    const auto names = namesIn(folder);
+    return std::any_of(names.begin(), names.end(), isTemporaryName);
+}
+
+// Waits, a bounded number of short sleeps, until a save has made its temporary file.
+bool waitForTemporaryFile(const fs::path& folder) {
+    for (int i = 0; i < 2000; ++i) {
+        if (holdsTemporaryFile(folder)) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// A Brio whose preset memory is empty: every dump waits the full 1000 ms for an answer that
+// never comes, so a save stays busy long enough to be interrupted or killed.
+void emptyPresetMemory(const fs::path& stateFolder) {
+    fs::create_directories(stateFolder);
+    writeFile(stateFolder / "brio.presets", std::string("ORVPMEM1") + std::string(8, '\0'));
+}
+
+struct LinkedPath {
+    std::vector<std::string> arguments;
+    const char* lastStatus;
+    friend void PrintTo(const LinkedPath& c, std::ostream* os) { *os << c.arguments.front(); }
+};
+
+class CliLinkedFolder : public ::testing::TestWithParam<LinkedPath> {};
+
+// "linked/.." is the parent of the link's target, as the system resolves it, not the folder
+// that holds the link.
+TEST_P(CliLinkedFolder, DotDotAfterALinkNamesTheParentOfItsTarget) {
+    TempFolder folder;
+    fs::create_directories(folder / "real" / "sub");
+    fs::create_directory_symlink("real/sub", folder / "linked");
+    writeFile(folder / "real" / "in.orvanta", std::string(704640, '\0'));
+    fs::copy_file(kSamples / "brio-demo.hex", folder / "real" / "brio-fw.hex");
+
+    const CliResult result = runCli(GetParam().arguments, folder.path());
+
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_EQ(result.outLines().back(), GetParam().lastStatus);
+    EXPECT_FALSE(fs::exists(folder / "out.orvanta"));
+    if (GetParam().arguments.front() == "save") {
+        EXPECT_EQ(fs::file_size(folder / "real" / "out.orvanta"), 704640u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CliLinkedFolder,
+    ::testing::Values(
+        LinkedPath{{"save", "linked/../out.orvanta", "--device", "brio", "--simulate", "brio"},
+                   "File saved successfully"},
+        LinkedPath{{"load", "linked/../in.orvanta", "--device", "brio", "--simulate", "brio"},
+                   "File loaded successfully"},
+        LinkedPath{
+            {"update", "linked/../brio-fw.hex", "--device", "brio", "--simulate", "brio:halfkay"},
+            "Updated successfully"}));
+
+TEST(CliFifo, AFifoSwappedInDuringTheBootloaderWaitIsRefusedNotWaitedFor) {
+    TempFolder folder;
+    fs::copy_file(kSamples / "brio-demo.hex", folder / "brio-fw.hex");
+    CliProcess cli({"update", "brio-fw.hex", "--device", "brio", "--simulate", "brio"},
+                   folder.path());
+    ASSERT_TRUE(cli.waitForLine("Press reset button."));
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0644), 0);
+    fs::rename(folder / "fifo", folder / "brio-fw.hex");
+
+    const CliResult result = cli.finish();
+
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.outLines().back(), "Invalid firmware file (2)");
+}
+
+TEST(CliInspect, BinOntoAFullFileSizeLimitKeepsTheEarlierFile) {
+    TempFolder folder;
+    writeFile(folder / "out.bin", kEarlier);
+    const CliResult result = runCli(
+        {"inspect", (kSamples / "brio-demo.hex").string(), "--bin", "out.bin"}, folder.path(), [] {
+            // Files of the child cannot grow beyond 10000 bytes; the write then fails.
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{10000, 10000};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_THAT(result.err, HasSubstr("out.bin: cannot be written"));
+    EXPECT_EQ(readFile(folder / "out.bin"), std::vector<uint8_t>(kEarlier.begin(), kEarlier.end()));
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"out.bin"});
+}
+
+TEST(CliInterrupt, SigintDuringAnUpdateEndsAfterTheBlockInFlightAndCanBeRunAgain) {
+    TempFolder folder;
+    const std::vector<std::string> update = {"update",      (kSamples / "brio-demo.hex").string(),
+                                             "--device",    "brio",
+                                             "--simulate",  "brio:halfkay",
+                                             "--sim-state", "st"};
+    CliProcess cli(update, folder.path());
+    // The simulated bootloader takes 1500 ms over its first block, as it erases first.
+    ASSERT_TRUE(cli.waitForLine("Updating in progress..."));
+    cli.sendSignal(SIGINT);
+    const CliResult interrupted = cli.finish();
+
+    EXPECT_EQ(interrupted.exitCode, 1) << interrupted.out << interrupted.err;
+    EXPECT_EQ(interrupted.outLines().back(), "Update interrupted");
+    EXPECT_THAT(interrupted.err, HasSubstr("left in its bootloader"));
+    EXPECT_THAT(interrupted.err, HasSubstr("can simply be run again"));
+    const std::vector<uint8_t> flash = readFile(folder / "st" / "brio.flash");
+    ASSERT_EQ(flash.size(), 262144u);
+    EXPECT_TRUE(std::all_of(flash.begin() + 1024, flash.end(), [](uint8_t b) { return b == 0xFF; }))
+        << "nothing after the block in flight";
+
+    const CliResult again = runCli(update, folder.path());
+    EXPECT_EQ(again.exitCode, 0) << again.out << again.err;
+    EXPECT_EQ(again.outLines().back(), "Updated successfully");
+}
+
+class CliSaveSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(CliSaveSignal, EndsTheSaveCleanlyWithCode6) {
+    TempFolder folder;
+    emptyPresetMemory(folder / "st");
+    writeFile(folder / "out.orvanta", kEarlier);
+    CliProcess cli(
+        {"save", "out.orvanta", "--device", "brio", "--simulate", "brio", "--sim-state", "st"},
+        folder.path());
+    ASSERT_TRUE(waitForTemporaryFile(folder.path()));
+    cli.sendSignal(GetParam());
+    const CliResult result = cli.finish();
+
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    EXPECT_EQ(result.outLines().back(), "Presets transfer failed (6)");
+    EXPECT_EQ(readFile(folder / "out.orvanta"),
+              std::vector<uint8_t>(kEarlier.begin(), kEarlier.end()));
+    EXPECT_FALSE(holdsTemporaryFile(folder.path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CliSaveSignal, ::testing::Values(SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return param.param == SIGINT ? "SIGINT" : "SIGTERM";
+                         });
+
+TEST(CliKill, KeepsTheEarlierFileAndItsLeftoverDoesNotStopTheNextSave) {
+    TempFolder folder;
+    emptyPresetMemory(folder / "st");
+    writeFile(folder / "out.orvanta", kEarlier);
+    {
+        CliProcess cli(
+            {"save", "out.orvanta", "--device", "brio", "--simulate", "brio", "--sim-state", "st"},
+            folder.path());
+        ASSERT_TRUE(waitForTemporaryFile(folder.path()));
+        cli.sendSignal(SIGKILL);
+        EXPECT_EQ(cli.finish().exitCode, -1);
+    }
+    EXPECT_EQ(readFile(folder / "out.orvanta"),
+              std::vector<uint8_t>(kEarlier.begin(), kEarlier.end()));
+    ASSERT_TRUE(holdsTemporaryFile(folder.path())) << "nothing can remove it after SIGKILL";
+
+    fs::remove(folder / "st" / "brio.presets");
+    const CliResult next = runCli(
+        {"save", "out.orvanta", "--device", "brio", "--simulate", "brio", "--sim-state", "st"},
+        folder.path());
+    EXPECT_EQ(next.exitCode, 0) << next.out << next.err;
+    EXPECT_EQ(fs::file_size(folder / "out.orvanta"), 704640u);
+}
+
+struct BadState {
+    const char* what;
+    std::string folder;  // as given to --sim-state
+    void (*prepare)(const fs::path& root);
+    const char* saying;
+    bool unprivileged = false;
+    friend void PrintTo(const BadState& c, std::ostream* os) { *os << c.what; }
+};
+
+class CliBadState : public ::testing::TestWithParam<BadState> {};
+
+TEST_P(CliBadState, IsRefusedWithOneLineAndExit2) {
+    const BadState& c = GetParam();
+    TempFolder folder;
+    c.prepare(folder.path());
+    std::function<void()> asUser;
+    if (c.unprivileged && ::geteuid() == 0) {
+        fs::permissions(folder.path(), fs::perms::all);
+        asUser = [] {
+            if (!becomeUnprivileged()) {
+                _exit(126);
+            }
+        };
+    }
+
+    const CliResult result =
+        runCli({"list", "--simulate", "brio", "--sim-state", c.folder}, folder.path(), asUser);
+
+    EXPECT_EQ(result.exitCode, 2) << result.out << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_THAT(result.err, HasSubstr(c.saying));
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CliBadState,
+    ::testing::Values(BadState{"FileInTheWay", "st/inner",
+                               [](const fs::path& root) { writeFile(root / "st", "x"); },
+                               "st/inner: cannot be created"},
+                      BadState{"NameTooLong", "st/" + std::string(300, 'x'), [](const fs::path&) {},
+                               "cannot be created (File name too long)"},
+                      BadState{"Unreadable", "st",
+                               [](const fs::path& root) {
+                                   fs::create_directory(root / "st");
+                                   fs::permissions(root / "st", fs::perms::none);
+                               },
+                               "st: cannot be used (Permission denied", true},
+                      BadState{"FolderAsFlashFile", "st",
+                               [](const fs::path& root) {
+                                   fs::create_directories(root / "st" / "brio.flash");
+                               },
+                               "brio.flash: cannot be read (Is a directory)"},
+                      BadState{"FifoAsPresetFile", "st",
+                               [](const fs::path& root) {
+                                   fs::create_directory(root / "st");
+                                   ::mkfifo((root / "st" / "brio.presets").c_str(), 0644);
+                               },
+                               "brio.presets: cannot be read (not a regular file)"}),
+    [](const ::testing::TestParamInfo<BadState>& param) { return param.param.what; });
+
+TEST(CliState, RunsOnOneFolderAtOnceTakeTurns) {
+    TempFolder folder;
+    const std::vector<std::string> list = {"list", "--simulate", "brio", "--sim-state", "st"};
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(round);
+        auto first = std::make_unique<CliProcess>(list, folder.path());
+        auto second = std::make_unique<CliProcess>(list, folder.path());
+        for (CliProcess* cli : {first.get(), second.get()}) {
+            const CliResult result = cli->finish();
+            ASSERT_EQ(result.exitCode, 0) << result.err;
+            // At most the note that it waits for the other run.
+            EXPECT_THAT(result.err, ::testing::AnyOf("", HasSubstr("waiting for another run")));
+        }
+    }
+    EXPECT_EQ(namesIn(folder / "st"),
+              (std::vector<std::string>{".lock", "brio.flash", "brio.presets"}));
+}
+
+}  // namespace
+}  // namespace orvanta::testing
