@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "firmware/UpdateOptions.h"
+
 namespace orvanta {
 
 class DeviceCatalogue;
@@ -30,7 +32,7 @@ enum RequestSlot : int {
 class RequestDispatcher {
   public:
     static constexpr int kSlotCount = 8;
-    static constexpr int kUpdateWaitLimitMs = 15000;
+    static constexpr int kUpdateWaitLimitMs = UpdateOptions::kDefaultBootloaderWaitMs;
     static constexpr int kBootloaderCheckPauseMs = 2000;
 
     RequestDispatcher(DeviceCatalogue& catalogue, MainWindow& window, ToolServices& services,
