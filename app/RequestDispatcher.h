@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/WakeCounter.h"
+#include "firmware/UpdateOptions.h"
 
 namespace orvanta {
 
@@ -32,7 +33,7 @@ enum RequestSlot : int {
 class RequestDispatcher {
   public:
     static constexpr int kSlotCount = 8;
-    static constexpr int kUpdateWaitLimitMs = 15000;
+    static constexpr int kUpdateWaitLimitMs = UpdateOptions::kDefaultBootloaderWaitMs;
     static constexpr int kBootloaderCheckPauseMs = 2000;
 
     RequestDispatcher(DeviceCatalogue& catalogue, MainWindow& window, ToolServices& services,

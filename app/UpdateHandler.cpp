@@ -1,4 +1,5 @@
 // "Update": wait for a bootloader, choose and check a file, flash it.
+#include <cstdio>
 #include <string>
 
 #include "app/MainWindow.h"
@@ -32,7 +33,8 @@ void RequestDispatcher::updateFirmware() {
 
     // Counts only the pauses: a check that waits for a silent device adds nothing.
     bool found = false;
-    for (int elapsedMs = 0; elapsedMs < kUpdateWaitLimitMs; elapsedMs += kBootloaderCheckPauseMs) {
+    const int waitLimitMs = driver.options.bootloaderWaitMs;
+    for (int elapsedMs = 0; elapsedMs < waitLimitMs; elapsedMs += kBootloaderCheckPauseMs) {
         const FlashDriver::BootloaderCheck check = driver.checkBootloader(ownBefore);
         if (check == FlashDriver::BootloaderCheck::SeveralHalfKay) {
             window_.setStatus("Update failed (several bootloaders attached)");
@@ -67,6 +69,15 @@ void RequestDispatcher::updateFirmware() {
     const int result = driver.flashFirmware(path);
     if (result == FlashDriver::kInterrupted) {
         window_.setStatus("Update interrupted");
+        return;
+    }
+    if (result >= KbootClient::kVerifyCommandFailedBase + 1 &&
+        result <= KbootClient::kVerifyMismatch) {
+        // Only a front end that asks for the read-back gets here; no Reset was sent.
+        char address[16];
+        std::snprintf(address, sizeof address, "0x%05X", driver.verifyFailureAddress());
+        window_.setStatus("Verify failed at " + std::string(address) + " (" +
+                          std::to_string(result) + ")");
         return;
     }
     if (result != FlashDriver::kSuccess) {

@@ -12,7 +12,7 @@ namespace orvanta::cli {
 
 // On Linux: one line per hidraw node of a known kind that this user cannot open (the usual
 // cause is a missing udev rule). On Windows, where HID devices need no permission or driver:
-// one plain line when no instrument was found at all.
+// none.
 std::vector<std::string> deviceAccessNotes(const DeviceCatalogue& catalogue);
 
 }  // namespace orvanta::cli

@@ -97,6 +97,14 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     app.add_option("--device", invocation.device,
                    "The instrument kind: display name (\"Nimbus\", \"Dyad 2\") in any case, or "
                    "a key that names one kind only");
+    app.add_option("--serial", invocation.serial,
+                   "Of several instruments of the kind, the one with this USB serial number "
+                   "(see list)")
+        ->type_name("S");
+    app.add_option("--path", invocation.path,
+                   "Of several instruments of the kind, the one at this device path (the "
+                   "hidraw node on Linux; see list)")
+        ->type_name("P");
     CLI::Option* simulateOption = app.add_option(
         "--simulate", simulate,
         "Use simulated instruments instead of USB: KIND[@SERIAL][:STATE],... with STATE "
@@ -104,12 +112,39 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     app.add_option("--sim-state", invocation.simState,
                    "Keep the simulated instruments' flash and presets in files in this folder "
                    "between runs");
+    app.add_option("--sim-fault", invocation.simFaults,
+                   "Make a simulated KBOOT bootloader misbehave on reading back: "
+                   "KIND:read-wrong[@ADDRESS] or KIND:read-refused (repeatable)")
+        ->type_name("KIND:FAULT");
+    app.add_option("--trace", invocation.trace,
+                   "Write every HID report sent and received, and every open and close, with "
+                   "a millisecond time stamp to FILE (- for standard error)")
+        ->type_name("FILE");
+    app.add_flag("--json", invocation.json,
+                 "Print the outcome as JSON on standard output instead of the status lines: "
+                 "an array of devices for list, one object for the other commands");
+    app.add_flag("-q,--quiet", invocation.quiet,
+                 "Print only the final status text; no progress bar");
 
     for (const CommandEntry& entry : kCommands) {
         CLI::App* sub = app.add_subcommand(entry.name, entry.description);
         sub->callback([&invocation, command = entry.command] { invocation.command = command; });
         if (entry.fileHelp != nullptr) {
             sub->add_option("FILE", invocation.file, entry.fileHelp)->required();
+        }
+        if (entry.command == Command::Update) {
+            sub->add_flag("--verify", invocation.verify,
+                          "KBOOT kinds: read the written flash back and compare it before the "
+                          "Reset; a difference ends in \"Verify failed at ADDRESS (CODE)\" and "
+                          "no Reset");
+            sub->add_flag("--no-reset", invocation.noReset,
+                          "KBOOT kinds: do not send Reset after writing; the instrument stays in "
+                          "its bootloader");
+            sub->add_option("--wait", invocation.waitSeconds,
+                            "Wait up to SECONDS for the bootloader after \"Press reset "
+                            "button.\", checking every 2 seconds (default 15: eight checks)")
+                ->type_name("SECONDS")
+                ->check(CLI::Range(0, 86400));
         }
         if (entry.command == Command::Inspect) {
             sub->add_option("--bin", invocation.binOut,

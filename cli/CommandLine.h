@@ -2,6 +2,7 @@
 // The command line of orvanta-cli, parsed with CLI11 into one invocation.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orvanta::cli {
 
@@ -12,8 +13,20 @@ struct Invocation {
     std::string file;    // the command's FILE; empty for list
     std::string binOut;  // inspect --bin OUT; empty when not given
     std::string device;  // --device NAME; empty when not given
+    std::string serial;  // --serial S; empty when not given
+    std::string path;    // --path P; empty when not given
     std::optional<std::string> simulate;
-    std::string simState;  // --sim-state DIR; empty when not given
+    std::string simState;                // --sim-state DIR; empty when not given
+    std::vector<std::string> simFaults;  // --sim-fault KIND:FAULT, each as given
+
+    // update only
+    bool verify = false;             // --verify
+    bool noReset = false;            // --no-reset
+    std::optional<int> waitSeconds;  // --wait SECONDS
+
+    std::string trace;   // --trace FILE, "-" for standard error; empty when not given
+    bool json = false;   // --json
+    bool quiet = false;  // -q, --quiet
 };
 
 struct ParsedCommandLine {

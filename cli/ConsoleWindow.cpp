@@ -5,20 +5,31 @@
 namespace orvanta::cli {
 namespace {
 
-constexpr int kBarWidth = 40;
+constexpr int kShortestBar = 10;
+constexpr int kLongestBar = 60;
+
+// Room for the bar between its brackets once the text after it has its place.
+int barWidth(int columns, std::size_t after) {
+    return std::clamp(columns - 2 - static_cast<int>(after), kShortestBar, kLongestBar);
+}
 
 }  // namespace
 
-std::string progressBarLine(ProgressMode mode, int position) {
+std::string progressBarLine(ProgressMode mode, int position, int columns, long totalBytes) {
     if (mode == ProgressMode::Busy) {
-        return "[" + std::string(kBarWidth, '~') + "] waiting";
+        const std::string after = " waiting";
+        return "[" + std::string(barWidth(columns, after.size()), '~') + "]" + after;
     }
     const int percent = std::clamp(position, 0, 100);
-    const int filled = percent * kBarWidth / 100;
-    std::string line = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, ' ') + "] ";
     const std::string number = std::to_string(percent);
-    line += std::string(3 - number.size(), ' ') + number + "%";
-    return line;
+    std::string after = " " + std::string(3 - number.size(), ' ') + number + "%";
+    if (totalBytes > 0) {
+        const long done = static_cast<long>(static_cast<long long>(totalBytes) * percent / 100);
+        after += "  " + std::to_string(done) + "/" + std::to_string(totalBytes) + " bytes";
+    }
+    const int width = barWidth(columns, after.size());
+    const int filled = percent * width / 100;
+    return "[" + std::string(filled, '#') + std::string(width - filled, ' ') + "]" + after;
 }
 
 ConsoleWindow::ConsoleWindow(const DeviceCatalogue& catalogue, std::ostream& out,
@@ -28,8 +39,8 @@ ConsoleWindow::ConsoleWindow(const DeviceCatalogue& catalogue, std::ostream& out
 void ConsoleWindow::applyStatus(const std::string& text) {
     lastStatus_ = text;
     // First, so that whoever reads the text finds its effects in place.
-    if (observer_) {
-        observer_(text);
+    for (const auto& observer : observers_) {
+        observer(text);
     }
     if (!text.empty()) {
         eraseBar();
@@ -52,7 +63,8 @@ void ConsoleWindow::drawBar() {
     if (progress_ == nullptr || barMode_ == ProgressMode::Hidden) {
         return;
     }
-    *progress_ << '\r' << progressBarLine(barMode_, barPosition_) << std::flush;
+    *progress_ << '\r' << progressBarLine(barMode_, barPosition_, barColumns_, barTotalBytes_)
+               << std::flush;
     barDrawn_ = true;
 }
 

@@ -5,10 +5,13 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/MainWindow.h"
 
 namespace orvanta::cli {
+
+inline constexpr int kDefaultBarColumns = 47;
 
 class ConsoleWindow final : public MainWindow {
   public:
@@ -17,9 +20,16 @@ class ConsoleWindow final : public MainWindow {
 
     // Every file dialog from now on is confirmed with this path.
     void answerDialogsWith(std::string path) { answer_ = std::move(path); }
-    // Called with every status text just before it is printed, on the thread that set it.
+    // Called with every status text just before it is printed, on the thread that set it;
+    // each observer added is called, in the order added.
     void onStatus(std::function<void(const std::string&)> observer) {
-        observer_ = std::move(observer);
+        observers_.push_back(std::move(observer));
+    }
+    // The text bar fills columns characters and, with totalBytes above 0, counts the bytes
+    // done of totalBytes after the percentage.
+    void setBarLayout(int columns, long totalBytes) {
+        barColumns_ = columns;
+        barTotalBytes_ = totalBytes;
     }
 
     const std::string& lastStatus() const { return lastStatus_; }
@@ -42,16 +52,20 @@ class ConsoleWindow final : public MainWindow {
     std::ostream& out_;
     std::ostream* progress_;
     std::optional<std::string> answer_;
-    std::function<void(const std::string&)> observer_;
+    std::vector<std::function<void(const std::string&)>> observers_;
     std::string lastStatus_;
     const FileDialogRules* refused_ = nullptr;
     ProgressMode barMode_ = ProgressMode::Hidden;
     int barPosition_ = 0;
     bool barDrawn_ = false;
+    int barColumns_ = kDefaultBarColumns;
+    long barTotalBytes_ = 0;
 };
 
-// One line of the text bar, without line end: "[#####               ]  25%", or a waiting
-// bar for the busy form.
-std::string progressBarLine(ProgressMode mode, int position);
+// One line of the text bar, without line end, columns characters wide at most (the bar itself
+// between 10 and 60): "[#####               ]  25%", with totalBytes above 0 followed by
+// "  40960/163840 bytes"; or a waiting bar for the busy form.
+std::string progressBarLine(ProgressMode mode, int position, int columns = kDefaultBarColumns,
+                            long totalBytes = 0);
 
 }  // namespace orvanta::cli

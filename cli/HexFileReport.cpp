@@ -9,6 +9,9 @@
 #include <memory>
 #include <new>
 #include <span>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "devices/DeviceCatalogue.h"
 #include "files/ReplacingFile.h"
@@ -93,12 +96,12 @@ std::string faultText(FirmwareFileFault fault, const IntelHexReader& reader,
 }
 
 // The three file checks of an update of the selected kind, as "Invalid firmware file (N)"
-// would report them; the file is loaded already, with result loaded.
+// would report them, after the kind's name; the file is loaded already, with result loaded.
 bool reportChecks(const std::string& file, const DeviceCatalogue& catalogue, int32_t loaded,
-                  const IntelHexReader& reader, std::ostream& out) {
+                  const IntelHexReader& reader, std::string& line) {
     const DeviceKind& kind = catalogue.selectedKind();
     if (!catalogue.canUpdate()) {
-        out << kind.displayName << ": has no firmware update\n";
+        line = "has no firmware update";
         return false;
     }
     // The update checks the full path, folders included.
@@ -115,8 +118,7 @@ bool reportChecks(const std::string& file, const DeviceCatalogue& catalogue, int
                fault != FirmwareFileFault::None) {
         failure = "Invalid firmware file (3): " + faultText(fault, reader, kind);
     }
-    out << kind.displayName << ": "
-        << (failure.empty() ? "passes the file checks of an update" : failure) << '\n';
+    line = failure.empty() ? "passes the file checks of an update" : failure;
     return failure.empty();
 }
 
@@ -139,15 +141,33 @@ std::string kindsThatFit(const DeviceCatalogue& catalogue, int32_t loaded,
 
 int inspectFirmwareFile(const std::string& file, const std::string& binOut,
                         DeviceCatalogue& catalogue, std::optional<uint32_t> kindIndex,
-                        std::ostream& out, std::ostream& err) {
+                        std::ostream& destination, std::ostream& err, bool json) {
+    // With json the lines go nowhere and one object follows at the end.
+    std::ostringstream unused;
+    std::ostream& out = json ? unused : destination;
+    nlohmann::json report = {{"command", "inspect"}, {"file", file}};
     // 1.1 MiB: too large for the stack.
     const ImagePointer image = makeImage();
     auto reader = std::make_unique<IntelHexReader>(*image);
     const uint8_t* bytes = nullptr;
     const int32_t count = reader->load(file.c_str(), bytes);
+    const auto finish = [&](int status) {
+        if (json) {
+            const nlohmann::json nothing = nullptr;
+            const bool ranges = count >= 0 && image->extent() != 0;
+            report["loaded"] = count >= 0;
+            report["data_bytes"] = count >= 0 ? nlohmann::json(count) : nothing;
+            report["lowest_address"] = ranges ? nlohmann::json(image->lowestLoaded()) : nothing;
+            report["highest_address"] = ranges ? nlohmann::json(image->extent() - 1) : nothing;
+            report["loader_result"] = count;
+            report["exit_status"] = status;
+            destination << report.dump(2) << '\n';
+        }
+        return status;
+    };
     if (count == IntelHexReader::kLoadCannotOpen) {
         err << "orvanta-cli: " << file << ": cannot be opened\n";
-        return 1;
+        return finish(1);
     }
     bool passes = count >= 0;
     if (count < 0) {
@@ -165,12 +185,18 @@ int inspectFirmwareFile(const std::string& file, const std::string& binOut,
     }
     if (kindIndex) {
         catalogue.select(*kindIndex);
-        passes = reportChecks(file, catalogue, count, *reader, out) && passes;
+        std::string line;
+        passes = reportChecks(file, catalogue, count, *reader, line) && passes;
+        out << catalogue.selectedKind().displayName << ": " << line << '\n';
+        report["kind"] = catalogue.selectedKind().displayName;
+        report["file_check"] = line;
     } else if (count >= 0) {
-        out << "fits the flash of: " << kindsThatFit(catalogue, count, *reader) << '\n';
+        const std::string fits = kindsThatFit(catalogue, count, *reader);
+        out << "fits the flash of: " << fits << '\n';
+        report["fits"] = fits;
     }
     if (count < 0) {
-        return 1;
+        return finish(1);
     }
     // Gaps already read 0xFF in the image, so it is written as it stands.
     const auto loadedBytes =
@@ -178,9 +204,9 @@ int inspectFirmwareFile(const std::string& file, const std::string& binOut,
             .subspan(image->lowestLoaded(), image->extent() - image->lowestLoaded());
     if (!binOut.empty() && !writeBinaryFile(binOut, loadedBytes)) {
         err << "orvanta-cli: " << binOut << ": cannot be written\n";
-        return 1;
+        return finish(1);
     }
-    return passes ? 0 : 1;
+    return finish(passes ? 0 : 1);
 }
 
 }  // namespace orvanta::cli

@@ -17,9 +17,12 @@ namespace orvanta::cli {
 // whose flash the data fit. With binOut, also writes the image from the lowest to the highest
 // loaded address, 0xFF where nothing was loaded (an empty file when nothing was). Returns the
 // exit status: 0 loaded (and, with kindIndex, passing the checks), 1 otherwise or the binary
-// file not written. Selects kindIndex in the catalogue.
+// file not written. Selects kindIndex in the catalogue. With json, out gets one object instead
+// of the lines: command, file, loaded, data_bytes, lowest_address and highest_address (numbers,
+// null when nothing was loaded), loader_result, with kindIndex kind and file_check (the line
+// after the kind's name), else fits (the kinds' names), and exit_status.
 int inspectFirmwareFile(const std::string& file, const std::string& binOut,
                         DeviceCatalogue& catalogue, std::optional<uint32_t> kindIndex,
-                        std::ostream& out, std::ostream& err);
+                        std::ostream& out, std::ostream& err, bool json = false);
 
 }  // namespace orvanta::cli

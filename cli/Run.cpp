@@ -1,22 +1,34 @@
 #include "cli/Run.h"
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/RequestDispatcher.h"
 #include "app/ToolServices.h"
 #include "cli/AccessNotes.h"
 #include "cli/ConsoleWindow.h"
+#include "cli/DeviceListing.h"
+#include "cli/DeviceSelection.h"
+#include "cli/FailureExplanations.h"
 #include "cli/HexFileReport.h"
+#include "cli/HidTrace.h"
 #include "cli/Interrupts.h"
+#include "cli/JsonReport.h"
 #include "cli/Operations.h"
+#include "cli/ProgressBytes.h"
+#include "cli/RunRecorder.h"
+#include "cli/UpdateChoices.h"
 #include "devices/HidapiBackend.h"
 #include "devices/KindNames.h"
 #include "devices/KnownKinds.h"
 #include "devices/Pause.h"
 #include "files/Utf8Paths.h"
+#include "presets/PresetFiles.h"
+#include "sim/ReadBackFaults.h"
 #include "sim/Simulation.h"
 #include "sim/SimulationList.h"
 #include "sim/SimulationState.h"
@@ -30,14 +42,25 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitBadArguments = 2;
 
-constexpr const char* kUpdateInterrupted = "Update interrupted";
-
 // What a run needs once the invocation has been checked.
 struct Plan {
     const Operation* operation = nullptr;  // null for list
     uint32_t kindIndex = 0;
     std::string dialogAnswer;  // absolute path
     std::optional<sim::SimulationList> simulation;
+    std::vector<sim::NamedReadBackFault> readBackFaults;
+};
+
+// Where one run's texts go, and what it records for its final report.
+struct Outputs {
+    const Invocation& invocation;
+    std::ostream& status;  // the status lines: out, or nowhere for --quiet and --json
+    std::ostream& out;
+    std::ostream& err;
+    std::ostream* bar;  // the text bar, or null
+    RunRecorder& recorder;
+    std::vector<ListedDevice> listed;
+    std::optional<HidDeviceInfo> device;  // the one the command works with, when known
 };
 
 // A file to read must exist; a file to write needs an existing folder. Checks path, the file
@@ -90,6 +113,17 @@ std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invo
             return std::string(kind.displayName) + " does not offer " + plan.operation->name +
                    (offered.empty() ? "; it offers no operation" : "; it offers " + offered);
         }
+        if (invocation.command == Command::Update) {
+            if (auto problem = checkUpdateChoices(kind, invocation)) {
+                return problem;
+            }
+        }
+    }
+    if (!invocation.trace.empty() && invocation.trace != "-") {
+        if (auto problem =
+                checkFile(false, invocation.trace, fs::absolute(pathFromUtf8(invocation.trace)))) {
+            return "--trace " + *problem;
+        }
     }
     if (invocation.simulate) {
         sim::SimulationListParse parsed = sim::parseSimulationList(catalogue, *invocation.simulate);
@@ -99,6 +133,23 @@ std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invo
         plan.simulation = std::move(parsed.list);
     } else if (!invocation.simState.empty()) {
         return "--sim-state needs --simulate";
+    }
+    for (const std::string& text : invocation.simFaults) {
+        if (!plan.simulation) {
+            return "--sim-fault needs --simulate";
+        }
+        sim::ReadBackFaultParse parsed = sim::parseReadBackFault(catalogue, text);
+        if (!parsed.named) {
+            return "--sim-fault: " + parsed.error;
+        }
+        const auto& listed = plan.simulation->instruments;
+        if (std::none_of(listed.begin(), listed.end(), [&](const sim::SimulatedEntry& entry) {
+                return entry.kindIndex == parsed.named->kindIndex;
+            })) {
+            return "--sim-fault " + text + ": no " +
+                   catalogue.kindAt(parsed.named->kindIndex).displayName + " is simulated";
+        }
+        plan.readBackFaults.push_back(*parsed.named);
     }
     if (plan.operation != nullptr) {
         // Absolute but not made lexically normal, which would take "link/.." for the folder
@@ -159,6 +210,7 @@ class Session {
 
     ConsoleWindow& window() { return window_; }
     RequestDispatcher& dispatcher() { return dispatcher_; }
+    ToolServices& services() { return *services_; }
 
   private:
     SleepingPause pause_;
@@ -168,28 +220,60 @@ class Session {
 };
 
 int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simulation,
-                 const Plan& plan, InterruptCatcher& interrupts, std::ostream& out,
-                 std::ostream& err, std::ostream* progress) {
+                 const Plan& plan, InterruptCatcher& interrupts, Outputs& outputs) {
     DeviceCatalogue& catalogue = kinds.catalogue;
-    Session session(kinds, backend, out, progress);
+    const Invocation& invocation = outputs.invocation;
+    std::ostream& out = outputs.out;
+    std::ostream& err = outputs.err;
+    Session session(kinds, backend, outputs.status, outputs.bar);
     ConsoleWindow& window = session.window();
     RequestDispatcher& dispatcher = session.dispatcher();
     const char* catchFrom =
         plan.operation != nullptr ? plan.operation->catchesInterruptsFrom : nullptr;
-    window.onStatus([&catalogue, simulation, catchFrom, &interrupts](const std::string& text) {
+    window.onStatus([simulation, catchFrom, &interrupts](const std::string& text) {
+        // The reset button of the instrument the update opened last, which is the chosen one
+        // of several of a kind.
         if (simulation != nullptr) {
-            simulation->observeStatus(text, catalogue.selectedIndex());
+            simulation->observeStatus(text);
         }
         if (catchFrom != nullptr && text == catchFrom) {
             interrupts.catchFromNow();
         }
     });
+    window.onStatus([&outputs](const std::string& text) { outputs.recorder.status(text); });
+    session.services().link.setObserver(&outputs.recorder);
+    applyUpdateChoices(invocation, session.services().flashDriver.options);
+    // --quiet: the one status line, at the end.
+    auto printFinalStatus = [&] {
+        if (invocation.quiet && !invocation.json && !window.lastStatus().empty()) {
+            out << window.lastStatus() << '\n';
+        }
+    };
+
+    if (plan.operation != nullptr) {
+        const DeviceSelection selection =
+            selectDevice(session.services().link, catalogue.kindAt(plan.kindIndex),
+                         invocation.serial, invocation.path);
+        if (selection.refusal != 0) {
+            for (const std::string& line : selection.problem) {
+                err << "orvanta-cli: " << line << '\n';
+            }
+            return selection.refusal;
+        }
+        outputs.device = selection.device;
+        if (selection.choice) {
+            session.services().link.choose(&*selection.choice);
+        }
+    }
 
     dispatcher.findDevices();
     if (plan.operation == nullptr) {
-        for (uint32_t i = 0; i < catalogue.size(); ++i) {
-            if (catalogue.isAttached(i) != 0) {
-                out << catalogue.kindAt(i).displayName << " (" << catalogue.kindAt(i).key << ")\n";
+        printFinalStatus();
+        outputs.listed =
+            listAttachedDevices(catalogue, session.services(), invocation.serial, invocation.path);
+        if (!invocation.json) {
+            for (const ListedDevice& device : outputs.listed) {
+                out << deviceLine(device) << '\n';
             }
         }
         if (simulation == nullptr) {
@@ -201,6 +285,7 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
     const DeviceKind& wanted = catalogue.kindAt(plan.kindIndex);
     dispatcher.selectDevice(plan.kindIndex);
     if (dispatcher.selectionState() != 2) {
+        printFinalStatus();
         const std::string found = attachedKinds(catalogue);
         err << "orvanta-cli: no " << wanted.displayName << " found"
             << (found.empty() ? "" : " (found: " + found + ")") << '\n';
@@ -213,24 +298,27 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
     // A bad file must not leave the instrument waiting in its bootloader.
     if (plan.operation->command == Command::Update &&
         dispatcher.refuseFirmwareFile(plan.dialogAnswer.c_str())) {
+        printFinalStatus();
         return kExitFailure;
+    }
+    if (outputs.bar != nullptr) {
+        window.setBarLayout(terminalColumns(2),
+                            operationBytes(invocation.command, catalogue, plan.dialogAnswer));
     }
     window.answerDialogsWith(plan.dialogAnswer);
     (dispatcher.*plan.operation->handler)();
+    printFinalStatus();
     if (const FileDialogRules* refused = window.refusedDialog()) {
         err << "orvanta-cli: " << plan.dialogAnswer << ": the path is longer than the "
             << refused->longestPath << " characters the file dialog takes\n";
     }
-    if (window.lastStatus() == kUpdateInterrupted) {
-        err << "orvanta-cli: the instrument is left in its bootloader; the update can simply be "
-               "run again\n";
-    }
     return window.lastStatus() == plan.operation->successText ? kExitSuccess : kExitFailure;
 }
 
-int runSimulated(KnownKinds& kinds, const Invocation& invocation, const Plan& plan,
-                 InterruptCatcher& interrupts, std::ostream& out, std::ostream& err,
-                 std::ostream* progress) {
+int runSimulated(KnownKinds& kinds, const Plan& plan, InterruptCatcher& interrupts,
+                 Outputs& outputs) {
+    const Invocation& invocation = outputs.invocation;
+    std::ostream& err = outputs.err;
     const fs::path stateFolder = pathFromUtf8(invocation.simState);
     std::string problem;
     // Held to the end of the run: runs on one folder take turns.
@@ -247,6 +335,13 @@ int runSimulated(KnownKinds& kinds, const Invocation& invocation, const Plan& pl
         }
     }
     sim::Simulation simulation(kinds.catalogue, *plan.simulation);
+    for (const sim::NamedReadBackFault& fault : plan.readBackFaults) {
+        for (const auto& instrument : simulation.instruments()) {
+            if (&instrument->kind() == &kinds.catalogue.kindAt(fault.kindIndex)) {
+                instrument->setReadBackFault(fault.fault);
+            }
+        }
+    }
     if (!stateFolder.empty()) {
         for (const auto& instrument : simulation.instruments()) {
             if (!sim::loadInstrumentState(stateFolder, *instrument, problem)) {
@@ -256,8 +351,8 @@ int runSimulated(KnownKinds& kinds, const Invocation& invocation, const Plan& pl
         }
     }
     const int status =
-        runOnBackend(kinds, simulation.bus(), &simulation, plan, interrupts, out, err, progress);
-    if (!stateFolder.empty()) {
+        runOnBackend(kinds, simulation.backend(), &simulation, plan, interrupts, outputs);
+    if (!stateFolder.empty() && status != kExitBadArguments) {
         // Half a state file would be worse than a late end.
         interrupts.catchFromNow();
         for (const auto& instrument : simulation.instruments()) {
@@ -268,6 +363,52 @@ int runSimulated(KnownKinds& kinds, const Invocation& invocation, const Plan& pl
         }
     }
     return status;
+}
+
+// After a failure text: what it means, with the kind and the chosen file filled in.
+void explainFinalStatus(const DeviceCatalogue& catalogue, const Plan& plan,
+                        const Invocation& invocation, const std::string& finalStatus,
+                        std::ostream& err) {
+    FailureContext context;
+    if (plan.operation != nullptr) {
+        const DeviceKind& kind = catalogue.kindAt(plan.kindIndex);
+        context.kind = kind.displayName;
+        context.key = kind.key;
+        context.fileSize = PresetFiles::fileLength(plan.dialogAnswer.c_str());
+        context.expectedSize = invocation.command == Command::LoadWavetables
+                                   ? PresetFiles::kWavetableFileSize
+                                   : PresetFiles::presetFileSizeFor(catalogue);
+    }
+    const bool saves =
+        invocation.command == Command::Save || invocation.command == Command::SaveBankB;
+    const Direction direction = plan.operation == nullptr ? Direction::Any
+                                : saves                   ? Direction::Save
+                                                          : Direction::Load;
+    if (const auto explanation = explainFailure(finalStatus, direction, context)) {
+        err << "orvanta-cli: " << *explanation << '\n';
+    }
+}
+
+void printJson(const DeviceCatalogue& catalogue, const Plan& plan, const Outputs& outputs,
+               int status) {
+    if (plan.operation == nullptr) {
+        outputs.out << listJson(outputs.listed).dump(2) << '\n';
+        return;
+    }
+    OperationReport report;
+    report.command = plan.operation->name;
+    report.kind = catalogue.kindAt(plan.kindIndex).displayName;
+    if (outputs.device) {
+        report.serial = outputs.device->serialNumber;
+        report.path = outputs.device->path;
+    }
+    report.statuses = outputs.recorder.statuses();
+    report.finalStatus = outputs.recorder.finalStatus();
+    report.written = plan.operation->command != Command::Save &&
+                     plan.operation->command != Command::SaveBankB &&
+                     outputs.recorder.wroteDuringTransfer();
+    report.exitStatus = status;
+    outputs.out << operationJson(report).dump(2) << '\n';
 }
 
 }  // namespace
@@ -284,14 +425,51 @@ int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream&
         const std::optional<uint32_t> kind =
             invocation.device.empty() ? std::nullopt : std::optional<uint32_t>(plan.kindIndex);
         return inspectFirmwareFile(invocation.file, invocation.binOut, kinds->catalogue, kind, out,
-                                   err);
+                                   err, invocation.json);
     }
+
+    std::ofstream traceFile;
+    std::optional<HidTrace> trace;
+    if (invocation.trace == "-") {
+        trace.emplace(err, steadyClockMs);
+    } else if (!invocation.trace.empty()) {
+        traceFile.open(invocation.trace, std::ios::trunc);
+        if (!traceFile) {
+            err << "orvanta-cli: --trace " << invocation.trace << ": cannot be written\n";
+            return kExitBadArguments;
+        }
+        trace.emplace(traceFile, steadyClockMs);
+    }
+    RunRecorder recorder(trace ? &*trace : nullptr);
+    std::ostream nowhere(nullptr);
+    const bool textStatus = !invocation.quiet && !invocation.json;
+    Outputs outputs{invocation,
+                    textStatus ? out : nowhere,
+                    out,
+                    err,
+                    textStatus ? progress : nullptr,
+                    recorder,
+                    {},
+                    std::nullopt};
+
     InterruptCatcher interrupts;
+    int status = kExitFailure;
     if (plan.simulation) {
-        return runSimulated(*kinds, invocation, plan, interrupts, out, err, progress);
+        status = runSimulated(*kinds, plan, interrupts, outputs);
+    } else {
+        HidapiBackend backend;
+        status = runOnBackend(*kinds, backend, nullptr, plan, interrupts, outputs);
     }
-    HidapiBackend backend;
-    return runOnBackend(*kinds, backend, nullptr, plan, interrupts, out, err, progress);
+    if (status == kExitBadArguments) {
+        return status;
+    }
+    if (invocation.json) {
+        printJson(kinds->catalogue, plan, outputs, status);
+    }
+    if (status == kExitFailure) {
+        explainFinalStatus(kinds->catalogue, plan, invocation, recorder.finalStatus(), err);
+    }
+    return status;
 }
 
 }  // namespace orvanta::cli

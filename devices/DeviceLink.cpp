@@ -5,17 +5,42 @@
 
 namespace orvanta {
 
+std::unique_ptr<HidHandle> DeviceLink::openDevice(uint16_t vendorId, uint16_t productId) {
+    if (!choice_ || choice_->vendorId != vendorId || choice_->productId != productId) {
+        return backend_.open(vendorId, productId);
+    }
+    for (const HidDeviceInfo& device : backend_.enumerate(vendorId, productId)) {
+        const bool chosen = choice_->serialNumber.empty()
+                                ? device.path == choice_->path
+                                : device.serialNumber == choice_->serialNumber;
+        if (chosen) {
+            return backend_.openPath(device.path);
+        }
+    }
+    return nullptr;
+}
+
 bool DeviceLink::probe(uint16_t vendorId, uint16_t productId) {
-    return backend_.open(vendorId, productId) != nullptr;
+    const bool found = openDevice(vendorId, productId) != nullptr;
+    if (observer_ != nullptr) {
+        observer_->probed(vendorId, productId, found);
+    }
+    return found;
 }
 
 bool DeviceLink::open(uint16_t vendorId, uint16_t productId) {
-    current_ = backend_.open(vendorId, productId);
+    current_ = openDevice(vendorId, productId);
+    if (observer_ != nullptr) {
+        observer_->opened(vendorId, productId, current_ != nullptr);
+    }
     return current_ != nullptr;
 }
 
 bool DeviceLink::openPath(const std::string& path) {
     current_ = backend_.openPath(path);
+    if (observer_ != nullptr) {
+        observer_->openedPath(path, current_ != nullptr);
+    }
     return current_ != nullptr;
 }
 
@@ -28,6 +53,9 @@ int DeviceLink::count(uint16_t vendorId, uint16_t productId) {
 }
 
 void DeviceLink::close() {
+    if (observer_ != nullptr && current_) {
+        observer_->closed();
+    }
     current_.reset();
 }
 
@@ -44,17 +72,35 @@ bool DeviceLink::writeReport(const uint8_t* data, int length) {
 }
 
 int DeviceLink::readReport(uint8_t* buffer, int capacity) {
-    return readRaw(buffer, capacity, kMessageTimeoutMs);
+    const int result = readDevice(buffer, capacity, kMessageTimeoutMs);
+    if (observer_ != nullptr) {
+        observer_->read({buffer, result > 0 ? static_cast<std::size_t>(result) : 0}, result, false,
+                        kMessageTimeoutMs);
+    }
+    return result;
 }
 
 int DeviceLink::writeRaw(const uint8_t* bytes, int length, int timeoutMs) {
     if (!current_ || length <= 0) {
         return -1;
     }
-    return current_->write(bytes, static_cast<std::size_t>(length), timeoutMs);
+    const int result = current_->write(bytes, static_cast<std::size_t>(length), timeoutMs);
+    if (observer_ != nullptr) {
+        observer_->wrote({bytes, static_cast<std::size_t>(length)}, result);
+    }
+    return result;
 }
 
 int DeviceLink::readRaw(uint8_t* buffer, int capacity, int timeoutMs) {
+    const int result = readDevice(buffer, capacity, timeoutMs);
+    if (observer_ != nullptr) {
+        observer_->read({buffer, result > 0 ? static_cast<std::size_t>(result) : 0}, result, true,
+                        timeoutMs);
+    }
+    return result;
+}
+
+int DeviceLink::readDevice(uint8_t* buffer, int capacity, int timeoutMs) {
     if (!current_ || capacity <= 0) {
         return -1;
     }

@@ -1,12 +1,23 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "devices/HidBackend.h"
+#include "devices/LinkObserver.h"
 
 namespace orvanta {
+
+// One of several devices at the same ids, as a front end picks it: by serial number when that
+// is given (it survives a restart into a bootloader at the same ids), else by path.
+struct DeviceChoice {
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+    std::string serialNumber;
+    std::string path;
+};
 
 // The process's one connection to a HID device: at most one current device. Worker thread
 // only; not safe for two threads at once.
@@ -34,6 +45,14 @@ class DeviceLink {
     // Closes the current device; nothing when there is none.
     void close();
     bool isOpen() const { return current_ != nullptr; }
+    // Everything the link does is also shown to observer from now on; null: to nobody.
+    void setObserver(LinkObserver* observer) { observer_ = observer; }
+    // From now on probe and open with the choice's ids take the chosen device instead of the
+    // first one (and fail when it is not attached); other ids are not affected. Null: the
+    // first device again.
+    void choose(const DeviceChoice* choice) {
+        choice_ = choice != nullptr ? std::optional<DeviceChoice>(*choice) : std::nullopt;
+    }
 
     // Sends a message of up to 64 bytes behind report id 0 (1000 ms). False, with nothing
     // sent, when length exceeds 64; false when the write fails or times out.
@@ -47,8 +66,14 @@ class DeviceLink {
     int readRaw(uint8_t* buffer, int capacity, int timeoutMs);
 
   private:
+    int readDevice(uint8_t* buffer, int capacity, int timeoutMs);
+    // The first device with these ids, or the chosen one.
+    std::unique_ptr<HidHandle> openDevice(uint16_t vendorId, uint16_t productId);
+
     HidBackend& backend_;
     std::unique_ptr<HidHandle> current_;
+    LinkObserver* observer_ = nullptr;
+    std::optional<DeviceChoice> choice_;
 };
 
 }  // namespace orvanta

@@ -104,7 +104,8 @@ int FlashDriver::flashFirmware(const char* path) {
         }
     }
     // Every kind that gets here tries KBOOT, whether or not it has the feature.
-    const int k = kboot_.flashFile(kind.usbVendorId(), kind.usbProductId(), path);
+    const int k = kboot_.flashFile(kind.usbVendorId(), kind.usbProductId(), path,
+                                   KbootSteps{options.verify, options.reset});
     if (k == KbootClient::kInterrupted) {
         return kInterrupted;
     }
@@ -112,6 +113,10 @@ int FlashDriver::flashFirmware(const char* path) {
         return h * 100 + k;
     }
     return k;
+}
+
+uint32_t FlashDriver::verifyFailureAddress() const {
+    return kboot_.verifyFailureAddress();
 }
 
 }  // namespace orvanta

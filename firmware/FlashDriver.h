@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "devices/PathBuffer.h"
+#include "firmware/UpdateOptions.h"
 
 namespace orvanta {
 
@@ -54,10 +55,14 @@ class FlashDriver {
     // the file into the image.
     int checkFirmwareFile(const char* path);
     // 0, 1, the KBOOT code, or h x 100 + k for HalfKay kinds whose two writers both failed; 2
-    // when either writer was interrupted (KBOOT is then not tried).
+    // when either writer was interrupted (KBOOT is then not tried). The KBOOT writer reads
+    // back and resets as options say.
     int flashFirmware(const char* path);
+    // After a read-back code (61 to 66): the first address it did not confirm.
+    uint32_t verifyFailureAddress() const;
 
     PathBuffer firmwarePath;
+    UpdateOptions options;
 
   private:
     const DeviceCatalogue& catalogue_;

@@ -32,12 +32,16 @@ bool KbootClient::queryInfo(uint16_t vendorId, uint16_t productId) {
     return allAnswered;
 }
 
-int KbootClient::flashFile(uint16_t vendorId, uint16_t productId, const char* path) {
+int KbootClient::flashFile(uint16_t vendorId, uint16_t productId, const char* path,
+                           KbootSteps steps) {
     if (!link_.open(vendorId, productId)) {
         return kNoDevice;
     }
     int code = writeImage(path);
-    if (code == kSuccess) {
+    if (code == kSuccess && steps.verify) {
+        code = verifyImage();
+    }
+    if (code == kSuccess && steps.reset) {
         code = reset();
     }
     link_.close();
@@ -94,6 +98,7 @@ int KbootClient::writeImage(const char* path) {
     // The extent, not the data byte count: gaps and overlapping records must neither leave the
     // end of the image unwritten nor run past it.
     const uint32_t length = std::min(image_.extent(), FirmwareImage::Capacity);
+    writtenLength_ = length;
 
     if (interruptRequested(interrupt_)) {
         return kInterrupted;
@@ -136,6 +141,44 @@ int KbootClient::writeImage(const char* path) {
         return kInterrupted;
     }
     return last == kAnswerOk ? kSuccess : kWriteFinalFailedBase + last;
+}
+
+int KbootClient::verifyImage() {
+    const uint32_t length = writtenLength_;
+    verifyFailureAddress_ = kStartAddress;
+    if (interruptRequested(interrupt_)) {
+        return kInterrupted;
+    }
+    const Answer answer = sendCommand(kReadMemory, 0, kStartAddress, length);
+    const int command = checkReadMemoryResponse(answer.has_value(), frame_, length);
+    if (command != kAnswerOk) {
+        return kVerifyCommandFailedBase + command;
+    }
+    // The data come back in reports with id 4, unasked, then a generic response closes them.
+    uint32_t offset = 0;
+    while (offset < length) {
+        const int received =
+            link_.readRaw(frame_.data(), static_cast<int>(frame_.size()), kAnswerTimeoutMs);
+        const std::span<const uint8_t> data = dataInPayload(frame_, received);
+        if (data.empty()) {
+            verifyFailureAddress_ = offset;
+            return kVerifyIncomplete;
+        }
+        const uint32_t take =
+            std::min<uint32_t>(static_cast<uint32_t>(data.size()), length - offset);
+        const uint8_t* expected = image_.bytes.data() + kStartAddress + offset;
+        const auto differs = std::mismatch(data.begin(), data.begin() + take, expected);
+        if (differs.first != data.begin() + take) {
+            verifyFailureAddress_ =
+                kStartAddress + offset + static_cast<uint32_t>(differs.first - data.begin());
+            return kVerifyMismatch;
+        }
+        offset += take;
+    }
+    if (checkGenericResponse(readFrame(kAnswerTimeoutMs), kReadMemory) != kAnswerOk) {
+        return kVerifyIncomplete;
+    }
+    return kSuccess;
 }
 
 int KbootClient::reset() {

@@ -14,7 +14,13 @@ class DeviceLink;
 class FirmwareImage;
 class IntelHexReader;
 
-// Client of a KBOOT bootloader over HID (36-byte frames, report ids 1 to 3). One per process;
+// What follows the write of an image. The default is the whole update: no read-back, then Reset.
+struct KbootSteps {
+    bool verify = false;
+    bool reset = true;
+};
+
+// Client of a KBOOT bootloader over HID (36-byte frames, report ids 1 to 4). One per process;
 // worker thread only, one operation at a time (the frame buffer is shared by all exchanges).
 class KbootClient {
   public:
@@ -34,6 +40,11 @@ class KbootClient {
     static constexpr int kWriteFinalFailedBase = 44;
     static constexpr int kResetFailedBase = 50;
     static constexpr int kInterrupted = 60;
+    // Reading the image back: the ReadMemory command (61-64), the data or the final answer
+    // (65), a byte that differs (66).
+    static constexpr int kVerifyCommandFailedBase = 60;
+    static constexpr int kVerifyIncomplete = 65;
+    static constexpr int kVerifyMismatch = 66;
 
     KbootClient(DeviceLink& link, IntelHexReader& reader, FirmwareImage& image,
                 const DeviceCatalogue& catalogue);
@@ -44,8 +55,12 @@ class KbootClient {
     // Loads the file, erases, writes the image's extent from address 0, resets the device:
     // 0 on success, else 11, 21, 31-34, 41-48 or 51-54, or 60 when the watched flag was set:
     // the frame in flight is finished, the data phase ended and the bootloader left running
-    // without a reset. Reports progress up to 100.
-    int flashFile(uint16_t vendorId, uint16_t productId, const char* path);
+    // without a reset. Reports progress up to 100. With steps.verify it reads the written
+    // range back before the Reset and compares it (61-66; no Reset then); without steps.reset
+    // it sends no Reset.
+    int flashFile(uint16_t vendorId, uint16_t productId, const char* path, KbootSteps steps = {});
+    // After a code of 61 to 66: the first address that the read-back did not confirm.
+    uint32_t verifyFailureAddress() const { return verifyFailureAddress_; }
     // From now on flashFile stops after the frame in flight once flag is set.
     void watchInterrupts(const InterruptFlag& flag) { interrupt_ = &flag; }
 
@@ -62,6 +77,7 @@ class KbootClient {
     int checkGenericResponse(const Answer& answer, uint8_t expectedTag) const;
     int eraseRegion(uint32_t startAddress, uint32_t byteCount);
     int writeImage(const char* path);
+    int verifyImage();
     int reset();
 
     DeviceLink& link_;
@@ -71,6 +87,8 @@ class KbootClient {
     const InterruptFlag* interrupt_ = nullptr;
     std::array<uint8_t, kboot::kFrameLength> frame_{};
     std::array<uint8_t, kboot::kCommandPacketLength> packet_{};
+    uint32_t writtenLength_ = 0;
+    uint32_t verifyFailureAddress_ = 0;
 };
 
 }  // namespace orvanta

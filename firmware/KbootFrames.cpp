@@ -58,6 +58,40 @@ int checkGenericResponse(bool answered, ConstFrame frame, uint8_t expectedTag) {
     return kAnswerOk;
 }
 
+int checkReadMemoryResponse(bool answered, ConstFrame frame, uint32_t expectedByteCount) {
+    if (!answered) {
+        return kNoAnswer;
+    }
+    const uint8_t tag = frame[kHeaderLength];
+    const uint32_t status = getLe32(frame, kHeaderLength + 4);
+    if (tag == kGenericResponseTag && getLe32(frame, kHeaderLength + 8) == kReadMemory) {
+        // A bootloader that will not read at all says so in a generic response.
+        return status != 0 ? kCommandRefused : kNotGenericResponse;
+    }
+    if (tag != kReadMemoryResponseTag) {
+        return kNotGenericResponse;
+    }
+    if (status != 0) {
+        return kCommandRefused;
+    }
+    if (getLe32(frame, kHeaderLength + 8) != expectedByteCount) {
+        return kOtherCommandAnswered;
+    }
+    return kAnswerOk;
+}
+
+std::span<const uint8_t> dataInPayload(ConstFrame frame, int received) {
+    if (received < static_cast<int>(kHeaderLength) || frame[0] != kDataIn) {
+        return {};
+    }
+    const int length = declaredLength(frame);
+    if (length > received - static_cast<int>(kHeaderLength) ||
+        length > static_cast<int>(kMaxPayloadLength)) {
+        return {};
+    }
+    return frame.subspan(kHeaderLength, static_cast<std::size_t>(length));
+}
+
 uint32_t eraseByteCount(uint32_t byteCount) {
     const uint32_t partial = byteCount % kEraseGranularity;
     return partial == 0 ? byteCount : byteCount + (kEraseGranularity - partial);

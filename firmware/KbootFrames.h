@@ -25,6 +25,7 @@ enum ReportId : uint8_t {
 
 enum CommandTag : uint8_t {
     kFlashEraseRegion = 0x02,
+    kReadMemory = 0x03,
     kWriteMemory = 0x04,
     kGetProperty = 0x07,
     kReset = 0x0B,
@@ -32,6 +33,7 @@ enum CommandTag : uint8_t {
 
 inline constexpr uint8_t kGenericResponseTag = 0xA0;
 inline constexpr uint8_t kPropertyResponseTag = 0xA7;
+inline constexpr uint8_t kReadMemoryResponseTag = 0xA3;
 inline constexpr uint8_t kFlagHasDataPhase = 0x01;
 
 // Properties asked by the presence check, in the order asked.
@@ -74,6 +76,15 @@ uint16_t declaredLength(ConstFrame frame);
 // Judges an answer (answered false for none) as the generic response to expectedTag. The fields
 // come from their fixed places in the frame, whatever length it declares.
 int checkGenericResponse(bool answered, ConstFrame frame, uint8_t expectedTag);
+
+// Judges the answer to ReadMemory of expectedByteCount bytes: no answer (1); a refusal, as a
+// ReadMemory response or a generic response to ReadMemory with a non-zero status (4); another
+// kind of answer (2); a response that announces another byte count (3); else 0.
+int checkReadMemoryResponse(bool answered, ConstFrame frame, uint32_t expectedByteCount);
+
+// The payload of a data-in report (report id 4) as read into frame, or an empty span when it is
+// not one: too short, another report id, no data, or a length beyond the bytes received.
+std::span<const uint8_t> dataInPayload(ConstFrame frame, int received);
 
 // byteCount rounded up to a whole multiple of kEraseGranularity.
 uint32_t eraseByteCount(uint32_t byteCount);

@@ -16,6 +16,9 @@ constexpr uint8_t kCommandIn = 3;
 constexpr uint8_t kDataIn = 4;
 constexpr uint8_t kGenericResponse = 0xA0;
 constexpr uint8_t kPropertyResponse = 0xA7;
+constexpr uint8_t kReadMemoryResponse = 0xA3;
+constexpr uint8_t kReadMemory = 0x03;
+constexpr std::size_t kDataChunk = 32;
 constexpr uint8_t kFlashEraseRegion = 0x02;
 constexpr uint8_t kWriteMemory = 0x04;
 constexpr uint8_t kGetProperty = 0x07;
@@ -117,6 +120,9 @@ void KbootBootloader::onCommand(std::span<const uint8_t> report) {
             }
             return;
         }
+        case kReadMemory:
+            readMemory(first, second);
+            return;
         case kReset: {
             answer(Answer::Reset, kGenericResponse, kStatusSuccess, tag);
             std::lock_guard lock(stateMutex_);
@@ -191,6 +197,40 @@ void KbootBootloader::answerProperty(uint32_t property) {
             answer(Answer::GetProperty, kPropertyResponse, kStatusUnknownProperty, 0);
             return;
     }
+}
+
+void KbootBootloader::readMemory(uint32_t start, uint32_t count) {
+    const ReadBackFault fault = instrument_.readBackFault();
+    if (fault.kind == ReadBackFault::Refused) {
+        answer(Answer::ReadMemory, kReadMemoryResponse, kStatusSecurityViolation, 0);
+        return;
+    }
+    if (!inRange(start, count)) {
+        answer(Answer::ReadMemory, kReadMemoryResponse, kStatusMemoryRangeInvalid, 0);
+        return;
+    }
+    answer(Answer::ReadMemory, kReadMemoryResponse, kStatusSuccess, count);
+    std::vector<uint8_t> bytes;
+    {
+        std::lock_guard lock(stateMutex_);
+        const std::vector<uint8_t>& flash = instrument_.flash();
+        bytes.assign(flash.begin() + start, flash.begin() + start + count);
+    }
+    if (fault.kind == ReadBackFault::WrongData && fault.address >= start &&
+        fault.address - start < count) {
+        bytes[fault.address - start] ^= 0x01;
+    }
+    std::array<uint8_t, kReportLength> frame{};
+    for (std::size_t offset = 0; offset < bytes.size(); offset += kDataChunk) {
+        const std::size_t chunk = std::min(kDataChunk, bytes.size() - offset);
+        frame.fill(0);
+        frame[0] = kDataIn;
+        putLe16(frame, 2, static_cast<uint16_t>(chunk));
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), chunk,
+                    frame.begin() + kHeader);
+        queueInput(frame);
+    }
+    answer(Answer::ReadMemory, kGenericResponse, kStatusSuccess, kReadMemory);
 }
 
 bool KbootBootloader::inRange(uint32_t start, uint32_t count) const {

@@ -1,6 +1,7 @@
 #pragma once
 // A KBOOT bootloader over HID at a kind's own ids: GetProperty, FlashEraseRegion, WriteMemory
-// with its data phase, and Reset into the running instrument, on the instrument's flash.
+// with its data phase, ReadMemory with its data reports (the instrument's ReadBackFault
+// applies), and Reset into the running instrument, on the instrument's flash.
 #include <array>
 #include <cstdint>
 #include <mutex>
@@ -24,9 +25,17 @@ class KbootBootloader final : public VirtualDevice {
     static constexpr uint32_t kStatusAbortDataPhase = 10002;
     static constexpr uint32_t kStatusMemoryRangeInvalid = 10200;
     static constexpr uint32_t kStatusUnknownProperty = 10300;
+    static constexpr uint32_t kStatusSecurityViolation = 10001;
 
     // The answer a fault applies to; WriteMemoryFinal is the answer after the data phase.
-    enum class Answer { GetProperty, FlashEraseRegion, WriteMemory, WriteMemoryFinal, Reset };
+    enum class Answer {
+        GetProperty,
+        FlashEraseRegion,
+        WriteMemory,
+        WriteMemoryFinal,
+        Reset,
+        ReadMemory
+    };
     enum class Fault {
         None,
         Silent,           // no answer at all
@@ -71,6 +80,7 @@ class KbootBootloader final : public VirtualDevice {
     void onCommand(std::span<const uint8_t> report);
     void onData(std::span<const uint8_t> report);
     void answerProperty(uint32_t property);
+    void readMemory(uint32_t start, uint32_t count);
     uint32_t erase(uint32_t start, uint32_t count);
     void finishDataPhase(uint32_t status);
     // Sends a 12-byte answer: tag, 0, 0, 2, status, value; applying the answer's fault.
@@ -79,7 +89,7 @@ class KbootBootloader final : public VirtualDevice {
 
     SimulatedInstrument& instrument_;
     mutable std::mutex stateMutex_;
-    std::array<Fault, 5> faults_{};
+    std::array<Fault, 6> faults_{};
     int64_t unplugAtDataFrame_ = -1;
     bool inDataPhase_ = false;
     uint32_t writeAddress_ = 0;

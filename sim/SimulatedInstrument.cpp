@@ -102,4 +102,14 @@ std::shared_ptr<VirtualDevice> SimulatedInstrument::device() const {
     return device_;
 }
 
+void SimulatedInstrument::setReadBackFault(ReadBackFault fault) {
+    std::lock_guard lock(mutex_);
+    readBackFault_ = fault;
+}
+
+ReadBackFault SimulatedInstrument::readBackFault() const {
+    std::lock_guard lock(mutex_);
+    return readBackFault_;
+}
+
 }  // namespace orvanta::sim

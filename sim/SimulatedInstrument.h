@@ -23,6 +23,13 @@ enum class InstrumentMode {
     Kboot,    // a KBOOT bootloader at the kind's ids
 };
 
+// How the instrument's KBOOT bootloader answers ReadMemory.
+struct ReadBackFault {
+    enum Kind { None, WrongData, Refused };
+    Kind kind = None;
+    uint32_t address = 0;  // WrongData: the byte that comes back changed
+};
+
 // The serial number made up for the n-th instrument of a kind (n from 1) that was given none:
 // the kind's slug in upper case without '-', then n in four digits ("DYAD20001").
 std::string madeUpSerial(const DeviceKind& kind, int n);
@@ -57,6 +64,10 @@ class SimulatedInstrument {
     std::vector<uint8_t>& flash() { return flash_; }
     PresetMemory& presets() { return presets_; }
 
+    // Kept across restarts, so that a bootloader started by the reset button has it too.
+    void setReadBackFault(ReadBackFault fault);
+    ReadBackFault readBackFault() const;
+
   private:
     VirtualHidBus& bus_;
     const DeviceKind& kind_;
@@ -68,6 +79,7 @@ class SimulatedInstrument {
     std::shared_ptr<VirtualDevice> device_;
     std::vector<uint8_t> flash_;
     PresetMemory presets_;
+    ReadBackFault readBackFault_;
 };
 
 // The devices of each mode, one file each.

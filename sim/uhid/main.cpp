@@ -19,6 +19,7 @@
 #include "devices/KindNames.h"
 #include "devices/KnownKinds.h"
 #include "files/ReplacingFile.h"
+#include "sim/ReadBackFaults.h"
 #include "sim/SimulatedInstrument.h"
 #include "sim/SimulationList.h"
 #include "sim/SimulationState.h"
@@ -135,6 +136,7 @@ int main(int argc, char** argv) {
     CLI::App app{"Presents simulated Orvanta instruments as USB HID devices through /dev/uhid."};
     std::vector<std::string> items;
     std::vector<std::string> refusals;
+    std::vector<std::string> faults;
     std::string dumpDir;
     app.add_option("instruments", items,
                    "KIND[@SERIAL][:STATE] (or a comma-separated list), KIND a name or a key, "
@@ -144,6 +146,9 @@ int main(int argc, char** argv) {
     app.add_option("--refuse-from", refusals,
                    "KIND:K: the bootloader of KIND refuses write K and every later one "
                    "(counted from 0 each time it starts)");
+    app.add_option("--fault", faults,
+                   "KIND:read-wrong[@ADDRESS] (the KBOOT bootloader of KIND reads the byte at "
+                   "ADDRESS back changed) or KIND:read-refused (it refuses ReadMemory)");
     app.add_option("--dump-flash", dumpDir,
                    "at the end, write each instrument's flash to DIR/NAME.flash");
     app.footer("SIGUSR1 presses the reset button of every running instrument; SIGTERM ends.");
@@ -182,6 +187,20 @@ int main(int argc, char** argv) {
             return 2;
         }
         it->refuseFrom = parsedRefusal->second;
+    }
+    for (const auto& text : faults) {
+        const auto fault = parseReadBackFault(known.catalogue, text);
+        auto it = std::find_if(instruments.begin(), instruments.end(), [&](const Instrument& i) {
+            return fault.named && &i.sim->kind() == &known.catalogue.kindAt(fault.named->kindIndex);
+        });
+        const std::string error =
+            !fault.named ? fault.error
+                         : (it == instruments.end() ? "no such instrument is simulated" : "");
+        if (!error.empty()) {
+            std::fprintf(stderr, "orvanta-uhid: --fault %s: %s\n", text.c_str(), error.c_str());
+            return 2;
+        }
+        it->sim->setReadBackFault(fault.named->fault);
     }
 
     installSignals();

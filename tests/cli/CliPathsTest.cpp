@@ -113,8 +113,8 @@ TEST(CliPaths, ListOnUsbWithoutInstrumentsSaysSoPlainly) {
     const CliResult result = runCli({"list"}, folder.path());
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_THAT(result.outLines(), ElementsAre("Searching for devices...", "No devices found"));
-    EXPECT_THAT(result.err, HasSubstr("no instrument found on USB"));
-    EXPECT_THAT(result.err, ::testing::Not(HasSubstr("udev")));
+    EXPECT_THAT(result.err, HasSubstr("No known instrument answered"));
+    EXPECT_THAT(result.err, ::testing::Not(HasSubstr("hidraw")));
 }
 #endif
 

@@ -104,6 +104,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadArguments{{"save-bank-b", "out.orvanta", "--device", "brio", "--simulate", "brio"},
                      "Brio does not offer save-bank-b"},
         BadArguments{{"inspect", "missing.hex"}, "missing.hex: no such file"},
+        BadArguments{
+            {"update", "brio-not-hex.hex", "--device", "brio", "--simulate", "brio", "--verify"},
+            "HalfKay, which cannot read flash back"},
+        BadArguments{{"update", "brio-not-hex.hex", "--device", "nimbus", "--simulate", "nimbus",
+                      "--no-reset"},
+                     "HalfKay, which always restarts the instrument"},
+        BadArguments{{"update", "brio-not-hex.hex", "--device", "loom", "--wait", "-1"}, "--wait"},
+        BadArguments{{"update", "brio-not-hex.hex", "--device", "loom", "--wait", "soon"},
+                     "--wait"},
+        BadArguments{{"list", "--sim-fault", "loom:read-refused"}, "--sim-fault needs --simulate"},
+        BadArguments{{"list", "--simulate", "kite", "--sim-fault", "kite:read-wrong"},
+                     "Kite has no KBOOT bootloader to read back"},
+        BadArguments{{"list", "--simulate", "brio", "--sim-fault", "loom:read-refused"},
+                     "no Loom is simulated"},
+        BadArguments{{"list", "--simulate", "loom", "--sim-fault", "loom:read-wrong@zz"},
+                     "\"zz\" is not an address"},
+        BadArguments{{"list", "--simulate", "loom", "--sim-fault", "loom:flaky"},
+                     "unknown fault \"flaky\""},
+        BadArguments{{"list", "--simulate", "brio", "--trace", "no-folder/trace.txt"},
+                     "--trace no-folder/trace.txt: the folder"},
         BadArguments{{"load", "fifo.orvanta", "--device", "brio", "--simulate", "brio"},
                      "fifo.orvanta: not a regular file"},
         BadArguments{{"save", "fifo.orvanta", "--device", "brio", "--simulate", "brio"},
@@ -149,13 +169,17 @@ INSTANTIATE_TEST_SUITE_P(
                 1,
                 "Devices found, select one"}));
 
-TEST(CliList, NamesEachAttachedKindWithItsKey) {
+TEST(CliList, NamesEachAttachedDeviceWithItsStateSerialAndPath) {
     TempFolder folder;
-    const CliResult result = runCli({"list", "--simulate", "loom:kboot,Dyad-2"}, folder.path());
+    const CliResult result =
+        runCli({"list", "--simulate", "loom:kboot,Dyad-2,nimbus:halfkay"}, folder.path());
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_THAT(result.outLines(),
                 ElementsAre("Searching for devices...", "Devices found, select one",
-                            "Dyad 2 (dyad)", "Loom (loom)"));
+                            "Dyad 2 (dyad): running, serial DYAD20001, path virtual:1",
+                            "Loom (loom): KBOOT bootloader, serial LOOM0001, path virtual:0",
+                            "HalfKay bootloader (Brio or Nimbus): serial NIMBUS0001, path "
+                            "virtual:2"));
 }
 
 TEST(CliList, AKindNotFoundIsNamed) {

@@ -146,6 +146,44 @@ TEST(DeviceLink, EnumeratesInBusOrderAndOpensOneDeviceByItsPath) {
     EXPECT_EQ(t.link.enumerate(kVid, kPid).back().path, "virtual:4");
 }
 
+TEST(DeviceLink, AChosenDeviceIsTakenInsteadOfTheFirstAtItsIds) {
+    LinkOnBus t;  // "virtual:0", serial A1
+    t.device->setIdentity("A1", "Maker", "Thing");
+    auto second = std::make_shared<RecordingDevice>(kVid, kPid, 65);
+    second->setIdentity("B2", "Maker", "Thing");
+    t.bus.attach(second);
+    auto other = std::make_shared<RecordingDevice>(kVid, kPid + 1, 65);
+    t.bus.attach(other);
+    const auto message = counting(64);
+    // Which device got the message written after open(kVid, kPid) under each choice.
+    auto receiver = [&](const DeviceChoice* choice) -> std::string {
+        t.link.choose(choice);
+        const bool opened = t.link.open(kVid, kPid);
+        const std::size_t firstBefore = t.device->outputs().size();
+        const std::size_t secondBefore = second->outputs().size();
+        if (opened) {
+            t.link.writeReport(message.data(), 64);
+        }
+        t.link.close();
+        if (!opened) {
+            return "none";
+        }
+        return t.device->outputs().size() > firstBefore  ? "A1"
+               : second->outputs().size() > secondBefore ? "B2"
+                                                         : "lost";
+    };
+    const DeviceChoice bySerial{kVid, kPid, "B2", ""};
+    const DeviceChoice byPath{kVid, kPid, "", "virtual:1"};
+    const DeviceChoice missing{kVid, kPid, "C3", ""};
+    EXPECT_EQ(receiver(&bySerial), "B2");
+    EXPECT_EQ(receiver(&byPath), "B2");
+    EXPECT_EQ(receiver(&missing), "none");
+    EXPECT_FALSE(t.link.probe(kVid, kPid));
+    // Other ids are not affected.
+    EXPECT_TRUE(t.link.probe(kVid, kPid + 1));
+    EXPECT_EQ(receiver(nullptr), "A1");
+}
+
 TEST(DeviceLink, ProbeAndOpenFailWithoutADeviceAndCloseIsHarmless) {
     VirtualHidBus bus;
     DeviceLink link(bus);

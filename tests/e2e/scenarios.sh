@@ -53,6 +53,19 @@ expect() {
   fi
 }
 
+# expect_re NAME STATUS REGEX...: like expect, each REGEX (extended) matching a whole line.
+expect_re() {
+  name=$1 status=$2
+  shift 2
+  ok=1
+  [ "$cli_status" -eq "$status" ] || ok=0
+  for pattern in "$@"; do grep -qE "^$pattern\$" /tmp/cli.out || ok=0; done
+  if [ $ok -eq 1 ]; then pass "$name"; else
+    fail "$name (exit $cli_status)"
+    sed 's/^/    /' /tmp/cli.out /tmp/cli.err
+  fi
+}
+
 # flash_matches FLASH BIN: the flash holds BIN from address 0 and is erased (0xFF) after it.
 flash_matches() {
   size=$(wc -c <"$2")
@@ -82,19 +95,38 @@ stop_uhid
 
 if [ $has_cli -eq 1 ]; then
   # --- Find Devices
-  # kind_lines: how many kinds the last list named ("Name (key)").
-  kind_lines() { grep -c ' (.*)$' /tmp/cli.out; }
+  # device_lines: how many devices the last list showed (each with its hidraw node).
+  device_lines() { grep -c ', path /dev/hidraw[0-9]*$' /tmp/cli.out; }
+  node='/dev/hidraw[0-9]+'
   start_uhid 4 brio loom:kboot kite dyad2
   cli list
-  expect "list finds four kinds at once" 0 "Devices found, select one" \
-    "Brio (brio)" "Kite (kite)" "Dyad 2 (dyad)" "Loom (loom)"
-  [ "$(kind_lines)" -eq 4 ] || fail "list names only the four kinds attached"
+  expect_re "list finds four kinds at once" 0 "Devices found, select one" \
+    "Brio \(brio\): running, serial BRIO0001, path $node" \
+    "Kite \(kite\): running, serial KITE0001, path $node" \
+    "Dyad 2 \(dyad\): running, serial DYAD20001, path $node" \
+    "Loom \(loom\): KBOOT bootloader, serial LOOM0001, path $node"
+  [ "$(device_lines)" -eq 4 ] || fail "list shows only the four devices attached"
   stop_uhid
 
   start_uhid 1 nimbus:halfkay
   cli list
-  expect "a HalfKay bootloader counts for Brio and Nimbus" 0 "Brio (brio)" "Nimbus (nimbus)"
-  [ "$(kind_lines)" -eq 2 ] || fail "list names only Brio and Nimbus"
+  expect_re "a HalfKay bootloader is one line for Brio and Nimbus" 0 \
+    "HalfKay bootloader \(Brio or Nimbus\): serial NIMBUS0001, path $node"
+  [ "$(device_lines)" -eq 1 ] || fail "list shows the HalfKay bootloader once"
+  stop_uhid
+
+  start_uhid 2 brio@A1 brio@B2
+  cli list
+  expect_re "list with two uhid Brios of different serials" 0 \
+    "Brio \(brio\): running, serial A1, path $node" \
+    "Brio \(brio\): running, serial B2, path $node"
+  b2_path=$(sed -n 's/^Brio (brio): running, serial B2, path //p' /tmp/cli.out)
+  cli save --device brio /tmp/two.orvanta
+  expect "a save refuses to guess between two Brios" 2
+  cli list --path "$b2_path" --json
+  if grep -q '"serial": "B2"' /tmp/cli.out && ! grep -q '"serial": "A1"' /tmp/cli.out; then
+    pass "list --path shows the one device at that hidraw node"; else
+    fail "list --path shows the one device at that hidraw node"; sed 's/^/    /' /tmp/cli.out; fi
   stop_uhid
 
   cli list
@@ -125,6 +157,24 @@ if [ $has_cli -eq 1 ]; then
   orvanta-cli inspect /e2e/loom_fw.hex --bin /tmp/loom_fw.bin >/dev/null
   if flash_matches /tmp/flash/loom.flash /tmp/loom_fw.bin; then pass "Loom's flash holds the file"; else
     fail "Loom's flash holds the file"; fi
+
+  # --- The read-back of a KBOOT update: ReadMemory's data reports (id 4) through hidraw
+  start_uhid 1 loom:kboot --dump-flash /tmp/flash
+  cli update --device loom --verify /e2e/loom_fw.hex
+  expect "a Loom update with --verify through the real kernel" 0 "Updated successfully"
+  stop_uhid
+  if flash_matches /tmp/flash/loom.flash /tmp/loom_fw.bin; then pass "the verified Loom flash holds the file"; else
+    fail "the verified Loom flash holds the file"; fi
+
+  start_uhid 1 loom:kboot --fault loom:read-wrong@0x10a00
+  cli update --device loom --verify /e2e/loom_fw.hex
+  expect "a wrong byte read back through the kernel stops the update before its Reset" 1 \
+    "Verify failed at 0x10A00 (66)"
+  cli list --json
+  if grep -q '"state": "KBOOT bootloader"' /tmp/cli.out; then
+    pass "the Loom stays in its bootloader after a failed read-back"; else
+    fail "the Loom stays in its bootloader after a failed read-back"; sed 's/^/    /' /tmp/cli.out; fi
+  stop_uhid
 
   # --- A refused frame: hid_write fails for it, as a stalled control transfer does
   start_uhid 1 brio:halfkay --refuse-from brio:5

@@ -46,6 +46,10 @@ TEST(KbootFrames, CommandFramesEqualTheExampleFrames) {
          commandFrame(kboot::kGetProperty, 0, kboot::kCurrentVersion, 0),
          {0x01, 0x00, 0x0C, 0x00, 0x07, 0x00, 0x00, 0x02, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
           0x00}},
+        {"read 0x12345",
+         commandFrame(kboot::kReadMemory, 0, 0, 0x12345),
+         {0x01, 0x00, 0x0C, 0x00, 0x03, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x45, 0x23, 0x01,
+          0x00}},
         {"reset",
          commandFrame(kboot::kReset, 0, 0, 0),
          {0x01, 0x00, 0x0C, 0x00, 0x0B, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
@@ -133,6 +137,71 @@ TEST(KbootFrames, GenericResponseFaultsAreJudgedInOrder) {
         EXPECT_EQ(kboot::checkGenericResponse(c.answered, frame, kboot::kFlashEraseRegion),
                   c.expected)
             << c.name;
+    }
+}
+
+TEST(KbootFrames, ReadMemoryAnswersAreJudgedByTagStatusAndByteCount) {
+    struct Case {
+        const char* name;
+        bool answered;
+        Bytes payload;
+        int expected;
+    };
+    const Case cases[] = {
+        {"none", false, {}, kboot::kNoAnswer},
+        {"ready for 0x40 bytes",
+         true,
+         {0xA3, 0x01, 0x00, 0x02, 0, 0, 0, 0, 0x40, 0, 0, 0},
+         kboot::kAnswerOk},
+        {"refused", true, {0xA3, 0x00, 0x00, 0x02, 0x11, 0x27, 0, 0, 0, 0, 0, 0}, 4},
+        {"refused by a generic response",
+         true,
+         {0xA0, 0x00, 0x00, 0x02, 0x11, 0x27, 0, 0, 0x03, 0, 0, 0},
+         kboot::kCommandRefused},
+        {"generic success instead of the data's announcement",
+         true,
+         {0xA0, 0x00, 0x00, 0x02, 0, 0, 0, 0, 0x03, 0, 0, 0},
+         kboot::kNotGenericResponse},
+        {"a property answer", true, {0xA7, 0x00, 0x00, 0x02, 0, 0, 0, 0, 0x40, 0, 0, 0}, 2},
+        {"another byte count",
+         true,
+         {0xA3, 0x01, 0x00, 0x02, 0, 0, 0, 0, 0x20, 0, 0, 0},
+         kboot::kOtherCommandAnswered},
+    };
+    for (const Case& c : cases) {
+        std::array<uint8_t, kboot::kFrameLength> frame{};
+        const Bytes head = padded({0x03, 0x00, 0x0C, 0x00});
+        std::copy(head.begin(), head.end(), frame.begin());
+        std::copy(c.payload.begin(), c.payload.end(), frame.begin() + 4);
+        EXPECT_EQ(kboot::checkReadMemoryResponse(c.answered, frame, 0x40), c.expected) << c.name;
+    }
+}
+
+TEST(KbootFrames, DataInReportsGiveTheirPayload) {
+    struct Case {
+        const char* name;
+        Bytes head;
+        int received;
+        std::size_t payload;
+    };
+    const Case cases[] = {
+        {"full", {0x04, 0, 32, 0}, 36, 32},
+        {"the last, shorter", {0x04, 0, 5, 0}, 36, 5},
+        {"time-out", {0x04, 0, 32, 0}, 0, 0},
+        {"command-in instead", {0x03, 0, 12, 0}, 36, 0},
+        {"no data", {0x04, 0, 0, 0}, 36, 0},
+        {"length beyond the bytes", {0x04, 0, 32, 0}, 20, 0},
+        {"length beyond a frame", {0x04, 0, 33, 0}, 36, 0},
+    };
+    for (const Case& c : cases) {
+        std::array<uint8_t, kboot::kFrameLength> frame{};
+        std::copy(c.head.begin(), c.head.end(), frame.begin());
+        frame[4] = 0x5A;
+        const auto payload = kboot::dataInPayload(frame, c.received);
+        EXPECT_EQ(payload.size(), c.payload) << c.name;
+        if (!payload.empty()) {
+            EXPECT_EQ(payload.data(), frame.data() + 4) << c.name;
+        }
     }
 }
 

@@ -229,5 +229,79 @@ TEST_F(KbootClientTest, AFailedDataWriteSendsOneEmptyFrameAndTheFinalAnswerDecid
     EXPECT_TRUE(boot->commands().back().tag == 0x04);  // no Reset
 }
 
+TEST_F(KbootClientTest, ReadBackBeforeTheResetFindsTheFirstDifferingAddress) {
+    using sim::ReadBackFault;
+    struct Case {
+        const char* name;
+        ReadBackFault fault;
+        KbootSteps steps;
+        int code;
+        uint32_t address;
+        bool resetSent;
+    };
+    const Case cases[] = {
+        {"good", {}, {true, true}, 0, 0, true},
+        {"wrong byte", {ReadBackFault::WrongData, 0x41}, {true, true}, 66, 0x41, false},
+        {"wrong last byte", {ReadBackFault::WrongData, 99}, {true, true}, 66, 99, false},
+        {"refused", {ReadBackFault::Refused, 0}, {true, true}, 64, 0, false},
+        {"no reset", {}, {false, false}, 0, 0, false},
+        {"verified, no reset", {}, {true, false}, 0, 0, false},
+    };
+    const std::vector<uint8_t> image = testing::patternBytes(100);
+    const std::string file = rig.imageFile(image);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loom.setReadBackFault(c.fault);
+        loom.switchTo(InstrumentMode::Kboot);
+        boot = std::dynamic_pointer_cast<KbootBootloader>(loom.device());
+
+        EXPECT_EQ(rig.services->kboot.flashFile(loomVid(), loomPid(), file.c_str(), c.steps),
+                  c.code);
+        if (c.code != 0) {
+            EXPECT_EQ(rig.services->kboot.verifyFailureAddress(), c.address);
+        }
+        std::vector<uint8_t> tags;
+        for (const KbootBootloader::Command& command : boot->commands()) {
+            tags.push_back(command.tag);
+        }
+        std::vector<uint8_t> expected = {0x02, 0x04};
+        if (c.steps.verify) {
+            expected.push_back(0x03);
+        }
+        if (c.resetSent) {
+            expected.push_back(0x0B);
+        }
+        EXPECT_EQ(tags, expected);
+        // Without a Reset the instrument stays in its bootloader, ready for another try.
+        EXPECT_EQ(loom.mode(), c.resetSent ? InstrumentMode::Running : InstrumentMode::Kboot);
+        EXPECT_FALSE(boot->isOpen());
+        EXPECT_TRUE(std::equal(image.begin(), image.end(), loom.flash().begin()));
+    }
+}
+
+TEST_F(KbootClientTest, AReadMemoryCommandThatFailsConfirmsNothing) {
+    struct Case {
+        const char* name;
+        Fault fault;
+        int code;
+    };
+    const Case cases[] = {
+        {"silent", Fault::Silent, 61},
+        {"not a response", Fault::NotGeneric, 62},
+        {"refused", Fault::ErrorStatus, 64},
+    };
+    const std::string file = rig.imageFile(testing::patternBytes(70));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        loom.switchTo(InstrumentMode::Kboot);
+        boot = std::dynamic_pointer_cast<KbootBootloader>(loom.device());
+        boot->injectFault(Step::ReadMemory, c.fault);
+        EXPECT_EQ(rig.services->kboot.flashFile(loomVid(), loomPid(), file.c_str(), {true, true}),
+                  c.code);
+        EXPECT_EQ(rig.services->kboot.verifyFailureAddress(), 0u);
+        EXPECT_EQ(boot->commands().back().tag, 0x03);
+    }
+}
+
 }  // namespace
 }  // namespace orvanta

@@ -73,6 +73,45 @@ TEST_F(UpdateTest, NoBootloaderWaitsEightChecksAndEightPauses) {
     EXPECT_TRUE(tool.window.dialogs().empty());
 }
 
+TEST_F(UpdateTest, TheWaitLimitSetsTheNumberOfChecks) {
+    const std::pair<int, int> cases[] = {{1, 1}, {2000, 1}, {2001, 2}, {60000, 30}};
+    for (const auto& [limitMs, checks] : cases) {
+        SCOPED_TRACE(limitMs);
+        plugIn(kLoom, InstrumentMode::Running);
+        tool.services->flashDriver.options.bootloaderWaitMs = limitMs;
+        const int opensBefore = instrument->device()->openCount();
+        const int pausesBefore = tool.pause.count();
+        tool.dispatcher.updateFirmware();
+        EXPECT_EQ(instrument->device()->openCount() - opensBefore, checks);
+        EXPECT_EQ(tool.pause.count() - pausesBefore, checks);
+        EXPECT_EQ(tool.window.status(), "Update failed (timeout exceeded)");
+    }
+}
+
+TEST_F(UpdateTest, AFailedReadBackNamesTheFirstDifferingAddressAndSkipsTheReset) {
+    struct Case {
+        sim::ReadBackFault fault;
+        const char* status;
+    };
+    const Case cases[] = {
+        {{sim::ReadBackFault::None, 0}, "Updated successfully"},
+        {{sim::ReadBackFault::WrongData, 0x1234}, "Verify failed at 0x01234 (66)"},
+        {{sim::ReadBackFault::Refused, 0}, "Verify failed at 0x00000 (64)"},
+    };
+    const std::string path =
+        files.write("loom.hex", testing::hexText({{0, testing::patternBytes(8000)}}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        plugIn(kLoom, InstrumentMode::Kboot);
+        instrument->setReadBackFault(c.fault);
+        tool.services->flashDriver.options.verify = true;
+        update(path);
+        EXPECT_EQ(tool.window.status(), c.status);
+        const bool good = c.fault.kind == sim::ReadBackFault::None;
+        EXPECT_EQ(instrument->mode(), good ? InstrumentMode::Running : InstrumentMode::Kboot);
+    }
+}
+
 TEST_F(UpdateTest, BootloaderFoundAtFirstOrThirdCheck) {
     plugIn(kLoom, InstrumentMode::Kboot);
     update(std::nullopt);

@@ -1,0 +1,259 @@
+#include "cli/FailureExplanations.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace orvanta::cli {
+namespace {
+
+constexpr Direction Any = Direction::Any;
+constexpr Direction Save = Direction::Save;
+constexpr Direction Load = Direction::Load;
+
+constexpr const char* kVerifyPrefix = "Verify failed at ";
+constexpr const char* kUpdatePrefix = "Update failed (";
+constexpr const char* kCombinedKey = "Update failed (1NN)";
+
+constexpr FailureExplanation kExplanations[] = {
+    {"No devices found", Any,
+     "No known instrument answered: check the USB cable and that the instrument is switched on; "
+     "on Linux the udev rule must be installed (see install.md)."},
+    {"Restart device", Any,
+     "The instrument runs its bootloader, where presets cannot move: unplug it and plug it in "
+     "again so that its firmware starts, then try again."},
+    {"Update failed (timeout exceeded)", Any,
+     "No bootloader answered within the wait: press the instrument's reset button when \"Press "
+     "reset button.\" appears, or give it longer with --wait SECONDS."},
+    {"Invalid firmware file (1)", Any,
+     "The file's path does not contain \"{key}\": the file is not meant for a {kind}; choose the "
+     "{kind} firmware. Nothing was written."},
+    {"Invalid firmware file (2)", Any,
+     "The file does not begin like Intel HEX text (a colon and two hexadecimal digits): choose "
+     "the .hex or .orb file of a firmware release. Nothing was written."},
+    {"Invalid firmware file (3)", Any,
+     "The file does not load completely into the {kind}'s flash (a line that is not a record, no "
+     "end-of-file record, no data, or data beyond its flash); nothing was written. "
+     "orvanta-cli inspect FILE --device {key} says which."},
+    {"Update failed (several bootloaders attached)", Any,
+     "More than one HalfKay bootloader is attached, so which one is this {kind}'s cannot be "
+     "told; nothing was written. Restart or unplug the other instruments that wait in their "
+     "bootloader, then update again."},
+    {"Update interrupted", Any,
+     "The update stopped at Ctrl+C or a kill after the frame in flight: the instrument is left in "
+     "its bootloader; the update can simply be run again."},
+    {"Update failed (1)", Any,
+     "No instrument kind was selected, which a normal run never leaves; send a --trace of the "
+     "run to support."},
+    {"Update failed (11)", Any,
+     "No bootloader could be opened at the {kind}'s USB ids: it left its bootloader or was "
+     "unplugged. Reset it into its bootloader and update again."},
+    {"Update failed (21)", Any,
+     "The file is not valid Intel HEX further in (a bad record, a wrong checksum or an address "
+     "beyond 1 MiB); nothing was written. Download the file again."},
+    {"Update failed (31)", Any,
+     "The bootloader did not answer the erase command within 1000 ms: the device at the "
+     "{kind}'s ids does not speak KBOOT. Reset it into its bootloader and update again."},
+    {"Update failed (32)", Any,
+     "The answer to the erase command was not a KBOOT generic response: the device at the "
+     "{kind}'s ids is not its bootloader. Reset it into its bootloader and update again."},
+    {"Update failed (33)", Any,
+     "The bootloader answered the erase command as if to another one: the exchange went out of "
+     "step. Reset the instrument into its bootloader and update again."},
+    {"Update failed (34)", Any,
+     "The bootloader refused to erase the flash (a protected region, or a range beyond its "
+     "flash); nothing was written. Check that the file is meant for a {kind}."},
+    {"Update failed (41)", Any,
+     "The write command got no answer within 1000 ms after the erase: the flash is erased and "
+     "holds no firmware, so the instrument stays in its bootloader. Update again."},
+    {"Update failed (42)", Any,
+     "The answer to the write command was not a KBOOT generic response; the flash is erased. "
+     "Update again."},
+    {"Update failed (43)", Any,
+     "The bootloader answered the write command as if to another one; the flash is erased. "
+     "Update again."},
+    {"Update failed (44)", Any,
+     "The bootloader refused the write command: the image is larger than its flash. The flash "
+     "is erased; check that the file is meant for a {kind}."},
+    {"Update failed (45)", Any,
+     "The bootloader did not confirm the data within 10 seconds: data frames were lost on the "
+     "way. The firmware is incomplete; update again, straight on a USB port of the computer."},
+    {"Update failed (46)", Any,
+     "After the data the bootloader sent something other than a generic response; the firmware "
+     "may be incomplete. Update again."},
+    {"Update failed (47)", Any,
+     "After the data the bootloader answered as if to another command; the firmware may be "
+     "incomplete. Update again."},
+    {"Update failed (48)", Any,
+     "The bootloader reported the data transfer as failed (frames lost or refused); the "
+     "firmware is incomplete. Update again, straight on a USB port of the computer."},
+    {"Update failed (51)", Any,
+     "The firmware is written, but the Reset command got no answer: unplug the instrument and "
+     "plug it in again to start it."},
+    {"Update failed (52)", Any,
+     "The firmware is written, but the answer to Reset was not a generic response: unplug the "
+     "instrument and plug it in again to start it."},
+    {"Update failed (53)", Any,
+     "The firmware is written, but the bootloader answered Reset as if to another command: "
+     "unplug the instrument and plug it in again to start it."},
+    {"Update failed (54)", Any,
+     "The firmware is written, but the bootloader refused to reset: unplug the instrument and "
+     "plug it in again to start it."},
+    {kCombinedKey, Any,
+     "The HalfKay write failed (no HalfKay bootloader, or it refused a block), and the KBOOT "
+     "attempt at the {kind}'s own ids that followed failed with NN:"},
+    {"Verify failed at ADDRESS (61)", Any,
+     "The read-back command got no answer within 1000 ms; nothing was compared and no Reset "
+     "sent, so the instrument waits in its bootloader. Update again."},
+    {"Verify failed at ADDRESS (62)", Any,
+     "The bootloader does not answer the read-back command as expected; nothing was compared "
+     "and no Reset sent. Update again, or without --verify if it keeps happening."},
+    {"Verify failed at ADDRESS (63)", Any,
+     "The bootloader offered to read back another number of bytes than written; nothing was "
+     "compared and no Reset sent. Update again."},
+    {"Verify failed at ADDRESS (64)", Any,
+     "The bootloader refused to read its flash back (its flash security may be on); nothing was "
+     "compared and no Reset sent. Update again without --verify."},
+    {"Verify failed at ADDRESS (65)", Any,
+     "The read-back stopped short (data lost on the way, or a failed closing answer); the flash "
+     "from {address} on is unchecked and no Reset was sent. Update again."},
+    {"Verify failed at ADDRESS (66)", Any,
+     "The flash differs from the file at {address}: the firmware written is faulty. No Reset "
+     "was sent and the instrument waits in its bootloader: update again."},
+    {"Wrong presets file", Load,
+     "The file has {size} bytes, but a {kind} preset file has {expected}: choose a file saved "
+     "from a {kind}. Nothing was sent."},
+    {"Wrong wavetables file", Load,
+     "The file has {size} bytes, but a wavetable file has {expected}: choose a wavetable file. "
+     "Nothing was sent."},
+    {"Presets transfer failed (1)", Save,
+     "The instrument could not be opened: it was unplugged, or another program holds it. Close "
+     "that program and try again."},
+    {"Presets transfer failed (2)", Save,
+     "The preset file could not be created or written (a full disk, or no right to write "
+     "there); the instrument is unchanged. Save into another folder."},
+    {"Presets transfer failed (3)", Save,
+     "The request for the presets could not be sent: check the cable and try again."},
+    {"Presets transfer failed (4)", Save,
+     "The instrument stopped answering during the save (nothing within 1000 ms); an earlier "
+     "file of that name is kept. Try again."},
+    {"Presets transfer failed (5)", Save,
+     "The instrument sent more or fewer presets than a file holds, so the file would not load; "
+     "an earlier file of that name is kept. Try again."},
+    {"Presets transfer failed (6)", Save,
+     "The save stopped at Ctrl+C or a kill; an earlier file of that name is kept and the "
+     "instrument is unchanged."},
+    {"Presets transfer failed (1)", Load,
+     "The preset file could not be read; nothing was sent. Check that it is still there and "
+     "readable."},
+    {"Presets transfer failed (2)", Load,
+     "The instrument could not be opened: it was unplugged, or another program holds it; "
+     "nothing was sent. Close that program and try again."},
+    {"Presets transfer failed (3)", Load,
+     "Sending stopped part way (the instrument was unplugged?); it may hold part of the file. "
+     "Load the file again."},
+    {"Presets transfer failed (5)", Load,
+     "Everything was sent, but the instrument refused or did not acknowledge part of it; it may "
+     "hold part of the file. Load the file again."},
+    {"Wavetables transfer failed (1)", Load,
+     "The wavetable file could not be read; nothing was sent. Check that it is still there and "
+     "readable."},
+    {"Wavetables transfer failed (2)", Load,
+     "The instrument could not be opened: it was unplugged, or another program holds it; "
+     "nothing was sent. Close that program and try again."},
+    {"Wavetables transfer failed (3)", Load,
+     "Sending stopped part way (the instrument was unplugged?); it may hold part of the "
+     "wavetables. Load the file again."},
+    {"Wavetables transfer failed (5)", Load,
+     "Everything was sent, but the instrument refused or did not acknowledge part of it. Load "
+     "the file again."},
+};
+
+const FailureExplanation* find(std::string_view key, Direction direction) {
+    for (const FailureExplanation& entry : kExplanations) {
+        if (key == entry.status &&
+            (entry.direction == Any || direction == Any || entry.direction == direction)) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+void replaceAll(std::string& text, std::string_view placeholder, const std::string& value) {
+    for (std::size_t at = text.find(placeholder); at != std::string::npos;
+         at = text.find(placeholder, at + value.size())) {
+        text.replace(at, placeholder.size(), value);
+    }
+}
+
+std::string sizeText(long bytes) {
+    return bytes < 0 ? "no readable" : std::to_string(bytes);
+}
+
+}  // namespace
+
+std::span<const FailureExplanation> failureExplanations() {
+    return kExplanations;
+}
+
+std::optional<int> statusCode(std::string_view status) {
+    if (status.size() < 3 || status.back() != ')') {
+        return std::nullopt;
+    }
+    const std::size_t open = status.rfind('(');
+    if (open == std::string_view::npos || open + 2 > status.size() - 1) {
+        return std::nullopt;
+    }
+    const std::string_view digits = status.substr(open + 1, status.size() - open - 2);
+    if (digits.size() > 9 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(c) != 0; })) {
+        return std::nullopt;
+    }
+    return std::stoi(std::string(digits));
+}
+
+std::optional<std::string> explainFailure(std::string_view status, Direction direction,
+                                          const FailureContext& context) {
+    std::string key(status);
+    std::string address;
+    const std::optional<int> code = statusCode(status);
+    if (status.starts_with(kVerifyPrefix) && code) {
+        const std::size_t start = std::string_view(kVerifyPrefix).size();
+        address = std::string(status.substr(start, status.rfind(" (") - start));
+        key = std::string(kVerifyPrefix) + "ADDRESS (" + std::to_string(*code) + ")";
+    }
+    std::string text;
+    if (status.starts_with(kUpdatePrefix) && code && *code > 100 && *code < 200) {
+        const FailureExplanation* second =
+            find(kUpdatePrefix + std::to_string(*code - 100) + ")", direction);
+        if (second == nullptr) {
+            return std::nullopt;
+        }
+        text = std::string(find(kCombinedKey, direction)->explanation) + " " + second->explanation;
+        replaceAll(text, "NN", std::to_string(*code - 100));
+    } else if (const FailureExplanation* entry = find(key, direction)) {
+        text = entry->explanation;
+    } else {
+        return std::nullopt;
+    }
+    replaceAll(text, "{kind}", context.kind);
+    replaceAll(text, "{key}", context.key);
+    replaceAll(text, "{size}", sizeText(context.fileSize));
+    replaceAll(text, "{expected}", std::to_string(context.expectedSize));
+    replaceAll(text, "{address}", address);
+    return text;
+}
+
+std::string failureExplanationsMarkdown() {
+    std::string table = "| Status text | Commands | What it means and what to do |\n";
+    table += "| --- | --- | --- |\n";
+    for (const FailureExplanation& entry : kExplanations) {
+        const char* commands = entry.direction == Save   ? "save, save-bank-b"
+                               : entry.direction == Load ? "load, load-bank-b, load-wavetables"
+                                                         : "any";
+        table += std::string("| ") + entry.status + " | " + commands + " | " + entry.explanation +
+                 " |\n";
+    }
+    return table;
+}
+
+}  // namespace orvanta::cli

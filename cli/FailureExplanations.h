@@ -1,0 +1,44 @@
+#pragma once
+// What each failure text means and what to do next, in plain words: one line on standard error
+// after the failure text. docs/cli.md prints the same table.
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace orvanta::cli {
+
+// The same text means different things for saves and loads.
+enum class Direction { Any, Save, Load };
+
+struct FailureExplanation {
+    // The status text. "Verify failed at ADDRESS (N)" stands for every address; "Update failed
+    // (1NN)" for the codes of a HalfKay kind whose KBOOT attempt failed with NN.
+    const char* status;
+    Direction direction;
+    // May hold {kind}, {key}, {size}, {expected} and {address}.
+    const char* explanation;
+};
+
+std::span<const FailureExplanation> failureExplanations();
+
+// What the placeholders stand for in one run.
+struct FailureContext {
+    std::string kind;    // display name
+    std::string key;     // the kind's key
+    long fileSize = -1;  // the chosen file's length
+    long expectedSize = 0;
+};
+
+// The explanation of a final status text with its placeholders filled in; nothing when the
+// text is not a failure the table knows.
+std::optional<std::string> explainFailure(std::string_view status, Direction direction,
+                                          const FailureContext& context);
+
+// N of a status text that ends in "(N)"; nothing for any other text.
+std::optional<int> statusCode(std::string_view status);
+
+// The table as docs/cli.md shows it: Markdown, one row per entry.
+std::string failureExplanationsMarkdown();
+
+}  // namespace orvanta::cli

@@ -1,0 +1,41 @@
+#include "cli/JsonReport.h"
+
+#include "cli/FailureExplanations.h"
+
+namespace orvanta::cli {
+namespace {
+
+nlohmann::json orNull(const std::optional<std::string>& text) {
+    return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
+}
+
+}  // namespace
+
+nlohmann::json listJson(const std::vector<ListedDevice>& devices) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const ListedDevice& device : devices) {
+        list.push_back({{"name", device.name},
+                        {"key", device.key},
+                        {"state", device.state},
+                        {"serial", orNull(device.serial)},
+                        {"path", orNull(device.path)},
+                        {"vendor_id", device.vendorId},
+                        {"product_id", device.productId}});
+    }
+    return list;
+}
+
+nlohmann::json operationJson(const OperationReport& report) {
+    const std::optional<int> code = statusCode(report.finalStatus);
+    return {{"command", report.command},
+            {"kind", report.kind},
+            {"serial", orNull(report.serial)},
+            {"path", orNull(report.path)},
+            {"statuses", report.statuses},
+            {"final_status", report.finalStatus},
+            {"code", code ? nlohmann::json(*code) : nlohmann::json(nullptr)},
+            {"written", report.written},
+            {"exit_status", report.exitStatus}};
+}
+
+}  // namespace orvanta::cli

@@ -1,0 +1,42 @@
+#pragma once
+// --json: the outcome of a run as JSON on standard output, built with nlohmann-json.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace orvanta::cli {
+
+// One entry of list's array.
+struct ListedDevice {
+    std::string name;   // display name, or "HalfKay bootloader (Brio or Nimbus)"
+    std::string key;    // the kind's key; empty for a HalfKay bootloader
+    std::string state;  // "running", "HalfKay bootloader" or "KBOOT bootloader"
+    std::optional<std::string> serial;
+    std::optional<std::string> path;
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+};
+
+// The object an operation prints at its end.
+struct OperationReport {
+    std::string command;  // as typed: "update", "save", ...
+    std::string kind;     // display name of the kind named by --device
+    std::optional<std::string> serial;
+    std::optional<std::string> path;
+    std::vector<std::string> statuses;  // every status text shown, in order
+    std::string finalStatus;            // the last status text set ("" when it was cleared)
+    bool written = false;               // a report reached the instrument during a transfer
+    int exitStatus = 0;
+};
+
+// An array of objects with name, key, state, serial, path, vendor_id and product_id; the ids
+// as numbers, serial and path null when unknown.
+nlohmann::json listJson(const std::vector<ListedDevice>& devices);
+// An object with command, kind, serial, path, statuses, final_status, code (the number in
+// the final status's closing parentheses, else null), written and exit_status.
+nlohmann::json operationJson(const OperationReport& report);
+
+}  // namespace orvanta::cli

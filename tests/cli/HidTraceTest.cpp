@@ -1,0 +1,91 @@
+// The trace of the device link, with a clock that moves only when the test says.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <sstream>
+
+#include "cli/HidTrace.h"
+#include "devices/DeviceLink.h"
+#include "sim/RecordingDevice.h"
+#include "sim/VirtualHidBus.h"
+
+namespace orvanta::cli {
+namespace {
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(HidTrace, EveryStepOnTheLinkIsOneLineWithItsTime) {
+    sim::VirtualHidBus bus;
+    auto device = std::make_shared<sim::RecordingDevice>(0x16D0, 0x0E9F, 36);
+    bus.attach(device);
+    int64_t now = 5000;
+    std::ostringstream out;
+    HidTrace trace(out, [&now] { return now; });
+    DeviceLink link(bus);
+    link.setObserver(&trace);
+
+    EXPECT_FALSE(link.probe(0x1FC9, 0x815B));
+    EXPECT_TRUE(link.open(0x16D0, 0x0E9F));
+    now += 3;
+    const uint8_t command[] = {0x01, 0x00, 0x02, 0x00, 0x07, 0xAB};
+    link.writeRaw(command, sizeof command, 1000);
+    std::array<uint8_t, 36> buffer{};
+    now += 1000;
+    EXPECT_EQ(link.readRaw(buffer.data(), 36, 1000), 0);
+    const uint8_t answer[] = {0x03, 0x00, 0x01, 0x00, 0xA0};
+    device->queueInput(answer);
+    now += 12345;
+    EXPECT_EQ(link.readRaw(buffer.data(), 36, 1000), 5);
+    const uint8_t message[] = {0x12, 0x34};
+    device->queueInput(message);
+    EXPECT_EQ(link.readReport(buffer.data(), 64), 2);
+    EXPECT_TRUE(link.writeReport(message, 2));
+    device->unplug();
+    EXPECT_EQ(link.readReport(buffer.data(), 64), -1);
+    link.close();
+    link.close();  // nothing open: nothing to trace
+
+    EXPECT_EQ(linesOf(out.str()), (std::vector<std::string>{
+                                      "      0 ms  probe 1fc9:815b nothing",
+                                      "      0 ms  open 16d0:0e9f",
+                                      "      3 ms  out  id 01  5 bytes  00 02 00 07 ab",
+                                      "   1003 ms  in   time-out after 1000 ms",
+                                      "  13348 ms  in   id 03  4 bytes  00 01 00 a0",
+                                      "  13348 ms  in   id 00  2 bytes  12 34",
+                                      "  13348 ms  out  id 00  2 bytes  12 34",
+                                      "  13348 ms  in   read failed",
+                                      "  13348 ms  close",
+                                  }));
+}
+
+TEST(HidTrace, AFailedWriteAndAFailedOpenSaySo) {
+    sim::VirtualHidBus bus;
+    auto device = std::make_shared<sim::RecordingDevice>(0x16D0, 0x0E9F, 36);
+    bus.attach(device);
+    std::ostringstream out;
+    HidTrace trace(out, [] { return int64_t{7}; });
+    DeviceLink link(bus);
+    link.setObserver(&trace);
+    device->setOpenable(false);
+    EXPECT_FALSE(link.open(0x16D0, 0x0E9F));
+    device->setOpenable(true);
+    ASSERT_TRUE(link.open(0x16D0, 0x0E9F));
+    device->failWritesFrom(0);
+    const uint8_t frame[] = {0x02, 0x00};
+    EXPECT_EQ(link.writeRaw(frame, 2, 1000), -1);
+    EXPECT_EQ(linesOf(out.str()), (std::vector<std::string>{
+                                      "      0 ms  open 16d0:0e9f failed",
+                                      "      0 ms  open 16d0:0e9f",
+                                      "      0 ms  out  id 02  1 bytes  00  (write failed)",
+                                  }));
+}
+
+}  // namespace
+}  // namespace orvanta::cli
