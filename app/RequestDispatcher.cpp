@@ -26,8 +26,7 @@ RequestDispatcher::~RequestDispatcher() {
 }
 
 void RequestDispatcher::wake() {
-    wakeCounter_.fetch_add(1, std::memory_order_release);
-    wakeCounter_.notify_one();
+    wakeCounter_.wake();
 }
 
 void RequestDispatcher::request(int slot) {
@@ -80,9 +79,9 @@ void RequestDispatcher::run() {
     while (!stopping_.load()) {
         // Taken before the pass: a flag stored after it also moves the counter, so the wait
         // below returns at once instead of missing that request.
-        const uint32_t seen = wakeCounter_.load(std::memory_order_acquire);
+        const uint32_t seen = wakeCounter_.current();
         if (!servePass() && !stopping_.load()) {
-            wakeCounter_.wait(seen, std::memory_order_acquire);
+            wakeCounter_.waitWhile(seen);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/WakeCounter.h"
 #include "firmware/UpdateOptions.h"
 
 namespace orvanta {
@@ -87,7 +88,7 @@ class RequestDispatcher {
     const uint32_t kindCount_;
 
     // Bumped after every stored flag, so the worker can sleep until something is requested.
-    std::atomic<uint32_t> wakeCounter_{0};
+    WakeCounter wakeCounter_;
     std::atomic<bool> stopping_{false};
     std::thread worker_;
 };

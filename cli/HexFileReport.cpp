@@ -15,6 +15,7 @@
 
 #include "devices/DeviceCatalogue.h"
 #include "files/ReplacingFile.h"
+#include "files/Utf8Paths.h"
 #include "firmware/FirmwareFileCheck.h"
 #include "firmware/FirmwareImage.h"
 #include "firmware/FlashDriver.h"
@@ -104,7 +105,7 @@ bool reportChecks(const std::string& file, const DeviceCatalogue& catalogue, int
         return false;
     }
     // The update checks the full path, folders included.
-    const std::string path = std::filesystem::absolute(file).string();
+    const std::string path = utf8FromPath(std::filesystem::absolute(pathFromUtf8(file)));
     std::string failure;
     if (!catalogue.nameHasKey(path)) {
         failure = "Invalid firmware file (1): the path does not contain \"" +

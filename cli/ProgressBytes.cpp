@@ -1,8 +1,6 @@
 #include "cli/ProgressBytes.h"
 
-#include <sys/ioctl.h>
-
-#include <cstdlib>
+#include <algorithm>
 #include <memory>
 
 #include "devices/DeviceCatalogue.h"
@@ -11,20 +9,6 @@
 #include "presets/PresetFiles.h"
 
 namespace orvanta::cli {
-
-int terminalColumns(int fd) {
-    winsize size{};
-    if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) {
-        return size.ws_col;
-    }
-    if (const char* columns = std::getenv("COLUMNS")) {
-        const int value = std::atoi(columns);
-        if (value > 0) {
-            return value;
-        }
-    }
-    return 80;
-}
 
 long operationBytes(Command command, const DeviceCatalogue& catalogue, const std::string& file) {
     const DeviceKind& kind = catalogue.selectedKind();

@@ -9,13 +9,13 @@
 
 #include "app/RequestDispatcher.h"
 #include "app/ToolServices.h"
+#include "cli/AccessNotes.h"
 #include "cli/ConsoleWindow.h"
 #include "cli/DeviceListing.h"
 #include "cli/DeviceSelection.h"
 #include "cli/FailureExplanations.h"
 #include "cli/HexFileReport.h"
 #include "cli/HidTrace.h"
-#include "cli/HidrawAccess.h"
 #include "cli/Interrupts.h"
 #include "cli/JsonReport.h"
 #include "cli/Operations.h"
@@ -26,6 +26,7 @@
 #include "devices/KindNames.h"
 #include "devices/KnownKinds.h"
 #include "devices/Pause.h"
+#include "files/Utf8Paths.h"
 #include "presets/PresetFiles.h"
 #include "sim/ReadBackFaults.h"
 #include "sim/Simulation.h"
@@ -86,7 +87,7 @@ std::optional<std::string> checkFile(bool readsFile, const std::string& file,
     // The folder as the system resolves it: "link/.." is the parent of the link's target.
     const fs::path folder = path.parent_path();
     if (!fs::is_directory(folder, failed)) {
-        return file + ": the folder " + folder.string() + " does not exist";
+        return file + ": the folder " + utf8FromPath(folder) + " does not exist";
     }
     return std::nullopt;
 }
@@ -119,7 +120,8 @@ std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invo
         }
     }
     if (!invocation.trace.empty() && invocation.trace != "-") {
-        if (auto problem = checkFile(false, invocation.trace, fs::absolute(invocation.trace))) {
+        if (auto problem =
+                checkFile(false, invocation.trace, fs::absolute(pathFromUtf8(invocation.trace)))) {
             return "--trace " + *problem;
         }
     }
@@ -152,23 +154,24 @@ std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invo
     if (plan.operation != nullptr) {
         // Absolute but not made lexically normal, which would take "link/.." for the folder
         // of the link instead of the parent of its target; checked and used alike.
-        const fs::path path = fs::absolute(invocation.file);
+        const fs::path path = fs::absolute(pathFromUtf8(invocation.file));
         if (auto problem = checkFile(plan.operation->readsFile, invocation.file, path)) {
             return problem;
         }
-        plan.dialogAnswer = path.string();
+        plan.dialogAnswer = utf8FromPath(path);
     }
     if (invocation.command == Command::Inspect) {
-        if (auto problem = checkFile(true, invocation.file, invocation.file)) {
+        if (auto problem = checkFile(true, invocation.file, pathFromUtf8(invocation.file))) {
             return problem;
         }
         if (!invocation.binOut.empty()) {
-            if (auto problem =
-                    checkFile(false, invocation.binOut, fs::absolute(invocation.binOut))) {
+            if (auto problem = checkFile(false, invocation.binOut,
+                                         fs::absolute(pathFromUtf8(invocation.binOut)))) {
                 return "--bin " + *problem;
             }
             std::error_code failed;
-            if (fs::equivalent(invocation.file, invocation.binOut, failed)) {
+            if (fs::equivalent(pathFromUtf8(invocation.file), pathFromUtf8(invocation.binOut),
+                               failed)) {
                 return "--bin " + invocation.binOut + ": is the input file " + invocation.file +
                        " itself";
             }
@@ -189,16 +192,9 @@ std::string attachedKinds(const DeviceCatalogue& catalogue) {
 }
 
 void printAccessNotes(const DeviceCatalogue& catalogue, std::ostream& err) {
-#ifdef __linux__
-    const auto nodes = listHidrawNodes("/sys/class/hidraw", "/dev");
-    for (const std::string& note :
-         inaccessibleInstrumentNotes(catalogue, nodes, installedUdevRule())) {
+    for (const std::string& note : deviceAccessNotes(catalogue)) {
         err << "orvanta-cli: " << note << '\n';
     }
-#else
-    (void)catalogue;
-    (void)err;
-#endif
 }
 
 // The tool's objects for one run; the backend outlives everything that uses it.
@@ -323,12 +319,12 @@ int runSimulated(KnownKinds& kinds, const Plan& plan, InterruptCatcher& interrup
                  Outputs& outputs) {
     const Invocation& invocation = outputs.invocation;
     std::ostream& err = outputs.err;
-    const fs::path stateFolder = invocation.simState;
+    const fs::path stateFolder = pathFromUtf8(invocation.simState);
     std::string problem;
     // Held to the end of the run: runs on one folder take turns.
     const auto waiting = [&] {
         err << "orvanta-cli: --sim-state: waiting for another run to finish with "
-            << stateFolder.string() << '\n';
+            << utf8FromPath(stateFolder) << '\n';
     };
     const std::optional<files::FileLock> lock =
         stateFolder.empty() ? std::nullopt : sim::lockStateFolder(stateFolder, waiting, problem);

@@ -1,8 +1,8 @@
 #pragma once
 // The operating system's file calls that the tool's file handling is built from, one form per
-// platform (PosixFileSystem.cpp). Every file the tool opens is opened without waiting (a FIFO
-// or a device at a chosen name never blocks) and must be a regular file, checked on what was
-// opened. Any thread; each call works only on what it is given.
+// platform (PosixFileSystem.cpp, WindowsFileSystem.cpp). Every file the tool opens is opened
+// without waiting (a FIFO or a device at a chosen name never blocks) and must be a regular file,
+// checked on what was opened. Any thread; each call works only on what it is given.
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -11,9 +11,15 @@
 
 namespace orvanta::files {
 
-// An open file or folder: a descriptor here; -1 for none.
+// An open file or folder: a descriptor on POSIX (-1 for none), a HANDLE on Windows (null for
+// none).
+#ifdef _WIN32
+using NativeHandle = void*;
+inline constexpr NativeHandle kNoHandle = nullptr;
+#else
 using NativeHandle = int;
 inline constexpr NativeHandle kNoHandle = -1;
+#endif
 
 // Opens an existing regular file for binary reading. Null when it cannot be opened or is no
 // regular file; errno then says why (ENOENT: missing, EISDIR: a folder, EINVAL: a FIFO, device

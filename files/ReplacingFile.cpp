@@ -1,6 +1,9 @@
 #include "files/ReplacingFile.h"
 
+#include <filesystem>
 #include <random>
+
+#include "files/Utf8Paths.h"
 
 namespace orvanta::files {
 namespace {
@@ -27,12 +30,11 @@ struct SplitPath {
     std::string name;
 };
 
+// By the path's own rules: Windows paths also separate with '\' and begin with a drive.
 SplitPath split(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) {
-        return {".", path};
-    }
-    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+    const std::filesystem::path whole = pathFromUtf8(path);
+    const std::filesystem::path folder = whole.parent_path();
+    return {folder.empty() ? "." : utf8FromPath(folder), utf8FromPath(whole.filename())};
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "devices/KindNames.h"
 #include "files/ReplacingFile.h"
+#include "files/Utf8Paths.h"
 #include "sim/SimulatedInstrument.h"
 
 namespace orvanta::sim {
@@ -25,9 +26,9 @@ std::string reason(int error) {
 // Opens a state file for reading; null and error empty when it is missing, null and error
 // set when it cannot be read.
 FilePtr openStateFile(const fs::path& file, std::string& error) {
-    FilePtr opened(files::openRegularFile(file.c_str()), &std::fclose);
+    FilePtr opened(files::openRegularFile(utf8FromPath(file).c_str()), &std::fclose);
     if (!opened && errno != ENOENT) {
-        error = file.string() + ": cannot be read (" + reason(errno) + ")";
+        error = utf8FromPath(file) + ": cannot be read (" + reason(errno) + ")";
     }
     return opened;
 }
@@ -43,7 +44,7 @@ bool readWhole(std::FILE* file, std::vector<uint8_t>& bytes) {
 
 bool writeBytes(const fs::path& file, const std::vector<uint8_t>& bytes) {
     files::ReplacingFile out;
-    return out.create(file.string()) && out.append(bytes) && out.commit();
+    return out.create(utf8FromPath(file)) && out.append(bytes) && out.commit();
 }
 
 bool keepsPresets(const SimulatedInstrument& instrument) {
@@ -75,12 +76,13 @@ std::optional<files::FileLock> lockStateFolder(const fs::path& folder,
     std::error_code failed;
     fs::create_directories(folder, failed);
     if (failed) {
-        error = folder.string() + ": cannot be created (" + failed.message() + ")";
+        error = utf8FromPath(folder) + ": cannot be created (" + failed.message() + ")";
         return std::nullopt;
     }
     files::FileLock lock;
-    if (!lock.lock((folder / ".lock").string(), beforeWaiting)) {
-        error = folder.string() + ": cannot be used (" + reason(errno) + " for its .lock file)";
+    if (!lock.lock(utf8FromPath(folder / ".lock"), beforeWaiting)) {
+        error =
+            utf8FromPath(folder) + ": cannot be used (" + reason(errno) + " for its .lock file)";
         return std::nullopt;
     }
     return lock;
@@ -97,11 +99,11 @@ bool loadInstrumentState(const fs::path& folder, SimulatedInstrument& instrument
         if (file) {
             std::vector<uint8_t> bytes;
             if (!readWhole(file.get(), bytes)) {
-                error = flashFile.string() + ": cannot be read";
+                error = utf8FromPath(flashFile) + ": cannot be read";
                 return false;
             }
             if (bytes.size() != instrument.kind().flashSize) {
-                error = flashFile.string() + ": " + std::to_string(bytes.size()) +
+                error = utf8FromPath(flashFile) + ": " + std::to_string(bytes.size()) +
                         " bytes, but a " + instrument.kind().displayName + "'s flash holds " +
                         std::to_string(instrument.kind().flashSize);
                 return false;
@@ -115,8 +117,8 @@ bool loadInstrumentState(const fs::path& folder, SimulatedInstrument& instrument
         if (!error.empty()) {
             return false;
         }
-        if (present && !instrument.presets().loadFrom(presetFile.string())) {
-            error = presetFile.string() + ": not a preset memory file";
+        if (present && !instrument.presets().loadFrom(utf8FromPath(presetFile))) {
+            error = utf8FromPath(presetFile) + ": not a preset memory file";
             return false;
         }
     }
@@ -128,13 +130,13 @@ bool saveInstrumentState(const fs::path& folder, SimulatedInstrument& instrument
     std::error_code failed;
     fs::create_directories(folder, failed);
     if (failed) {
-        error = folder.string() + ": cannot be created (" + failed.message() + ")";
+        error = utf8FromPath(folder) + ": cannot be created (" + failed.message() + ")";
         return false;
     }
     if (instrument.kind().flashSize > 0) {
         const fs::path flashFile = flashStateFile(folder, instrument);
         if (!writeBytes(flashFile, instrument.flash())) {
-            error = flashFile.string() + ": cannot be written";
+            error = utf8FromPath(flashFile) + ": cannot be written";
             return false;
         }
     }
@@ -142,8 +144,8 @@ bool saveInstrumentState(const fs::path& folder, SimulatedInstrument& instrument
     // take it for an empty one instead of filling in the factory presets.
     if (keepsPresets(instrument) && instrument.presets().isFormatted()) {
         const fs::path presetFile = presetStateFile(folder, instrument);
-        if (!instrument.presets().saveTo(presetFile.string())) {
-            error = presetFile.string() + ": cannot be written";
+        if (!instrument.presets().saveTo(utf8FromPath(presetFile))) {
+            error = utf8FromPath(presetFile) + ": cannot be written";
             return false;
         }
     }

@@ -46,7 +46,11 @@ TEST_F(DemoSamples, TakesTheFirstFolderThatExistsRelativeToTheProgram) {
 TEST(DemoProgramFolder, IsTheFolderOfThisProgram) {
     const auto folder = programFolder();
     ASSERT_TRUE(folder);
+#ifdef _WIN32
+    EXPECT_TRUE(fs::exists(*folder / "demo_samples_tests.exe"));
+#else
     EXPECT_TRUE(fs::exists(*folder / "demo_samples_tests"));
+#endif
 }
 
 }  // namespace

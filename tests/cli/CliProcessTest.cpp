@@ -1,6 +1,8 @@
 // orvanta-cli as a user runs it: separate processes on simulated instruments whose memory is
 // kept in --sim-state files between runs.
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -48,7 +50,13 @@ TEST_P(CliBadArguments, RefusedWithOneLineAndExit2TouchingNothing) {
     TempFolder folder;
     writeFile(folder / "brio-not-hex.hex", "not Intel HEX");
     writeFile(folder / "nimbus-presets.orvanta", std::string(1220736, '\0'));
+#ifdef _WIN32
+    if (joined(GetParam().arguments).find("fifo") != std::string::npos) {
+        GTEST_SKIP() << "Windows has no FIFOs";
+    }
+#else
     ASSERT_EQ(mkfifo((folder / "fifo.orvanta").c_str(), 0644), 0);
+#endif
     const std::vector<std::string> before = filesIn(folder.path());
 
     const CliResult result = runCli(GetParam().arguments, folder.path());

@@ -1,22 +1,14 @@
 #include "tests/presets/PresetTestKit.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
+
+#include "tests/support/UniqueFolder.h"
 
 namespace orvanta::testing {
 
-ScratchFolder::ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "presets-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("no scratch folder");
-    }
-    root_ = pattern;
-}
+ScratchFolder::ScratchFolder() : root_(makeUniqueFolder("presets-")) {}
 
 ScratchFolder::~ScratchFolder() {
     std::error_code ignored;

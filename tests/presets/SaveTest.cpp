@@ -1,6 +1,8 @@
 // "Save Presets", "Save Bank A" and "Save Bank B" through their handlers on the virtual bus.
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -33,8 +35,11 @@ TEST(Save, BrioPresetsGiveTheWholeFileWithEveryText) {
     const std::string path = t.file("mine.orvanta");
     testing::writeBytes(path, {1, 2, 3});  // replaced, not appended to
     namespace fs = std::filesystem;
+#ifndef _WIN32
+    // A replaced file keeps its mode (Windows files have none).
     const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read;
     fs::permissions(path, mode);
+#endif
     t.tool.window.answerDialog(path);
 
     t.tool.dispatcher.savePresets();
@@ -53,7 +58,9 @@ TEST(Save, BrioPresetsGiveTheWholeFileWithEveryText) {
     EXPECT_FALSE(t.device().inPcConnection());
     EXPECT_FALSE(t.device().isOpen());
     EXPECT_EQ(t.folder.names(), std::vector<std::string>{"mine.orvanta"});
+#ifndef _WIN32
     EXPECT_EQ(fs::status(path).permissions(), mode);
+#endif
 }
 
 TEST(Save, NimbusBanksGiveEqualSizesFromTheirOwnAreas) {
@@ -136,6 +143,8 @@ TEST(Save, AFailedAreaZeroDumpStillDumpsAreaTwoAndGivesItsCode) {
     EXPECT_TRUE(t.folder.names().empty());
 }
 
+// A file-size limit stands in for the full disk; Windows has none.
+#ifndef _WIN32
 TEST(Save, AFullDiskFailsWithTwoAndStillLeavesThePcConnection) {
     RunningTool t(kNimbus);
     const std::string path = t.file("bank.orvanta");
@@ -159,6 +168,7 @@ TEST(Save, AFullDiskFailsWithTwoAndStillLeavesThePcConnection) {
     EXPECT_FALSE(t.device().inPcConnection());
     EXPECT_FALSE(t.device().isOpen());
 }
+#endif
 
 TEST(Save, CancelledDialogEmptiesTheStatusAndTouchesNothing) {
     RunningTool t(kBrio);

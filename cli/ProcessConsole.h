@@ -1,0 +1,29 @@
+#pragma once
+// The console that orvanta-cli runs in: its command line as UTF-8 text, and whether the
+// progress bar can be drawn on standard error. On Windows it also switches the console to
+// UTF-8 output for the run (and back), so that names with any letters print as they are.
+#include <string>
+#include <vector>
+
+namespace orvanta::cli {
+
+class ProcessConsole {
+  public:
+    // argc and argv as main received them; on Windows the wide command line is used instead.
+    ProcessConsole(int argc, char** argv);
+    ~ProcessConsole();
+    ProcessConsole(const ProcessConsole&) = delete;
+    ProcessConsole& operator=(const ProcessConsole&) = delete;
+
+    // The program name first, as in argv.
+    const std::vector<std::string>& arguments() const { return arguments_; }
+    // Standard error is a terminal that takes the text bar's carriage return and erase.
+    bool drawsProgress() const { return drawsProgress_; }
+
+  private:
+    std::vector<std::string> arguments_;
+    bool drawsProgress_ = false;
+    unsigned earlierOutputCodePage_ = 0;
+};
+
+}  // namespace orvanta::cli
