@@ -10,6 +10,7 @@
 #include "app/RequestDispatcher.h"
 #include "app/ToolServices.h"
 #include "cli/AccessNotes.h"
+#include "cli/CommandPlan.h"
 #include "cli/ConsoleWindow.h"
 #include "cli/DeviceListing.h"
 #include "cli/DeviceSelection.h"
@@ -23,7 +24,6 @@
 #include "cli/RunRecorder.h"
 #include "cli/UpdateChoices.h"
 #include "devices/HidapiBackend.h"
-#include "devices/KindNames.h"
 #include "devices/KnownKinds.h"
 #include "devices/Pause.h"
 #include "files/Utf8Paths.h"
@@ -42,15 +42,6 @@ constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitBadArguments = 2;
 
-// What a run needs once the invocation has been checked.
-struct Plan {
-    const Operation* operation = nullptr;  // null for list
-    uint32_t kindIndex = 0;
-    std::string dialogAnswer;  // absolute path
-    std::optional<sim::SimulationList> simulation;
-    std::vector<sim::NamedReadBackFault> readBackFaults;
-};
-
 // Where one run's texts go, and what it records for its final report.
 struct Outputs {
     const Invocation& invocation;
@@ -62,123 +53,6 @@ struct Outputs {
     std::vector<ListedDevice> listed;
     std::optional<HidDeviceInfo> device;  // the one the command works with, when known
 };
-
-// A file to read must exist; a file to write needs an existing folder. Checks path, the file
-// named as typed.
-std::optional<std::string> checkFile(bool readsFile, const std::string& file,
-                                     const fs::path& path) {
-    std::error_code failed;
-    const fs::file_status status = fs::status(path, failed);
-    if (readsFile) {
-        if (!fs::exists(status)) {
-            return file + ": no such file";
-        }
-        if (!fs::is_regular_file(status)) {
-            return file + ": not a regular file";
-        }
-        return std::nullopt;
-    }
-    if (fs::is_directory(status)) {
-        return file + ": is a folder; give a file name to save into";
-    }
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
-        return file + ": not a regular file";
-    }
-    // The folder as the system resolves it: "link/.." is the parent of the link's target.
-    const fs::path folder = path.parent_path();
-    if (!fs::is_directory(folder, failed)) {
-        return file + ": the folder " + utf8FromPath(folder) + " does not exist";
-    }
-    return std::nullopt;
-}
-
-// Everything that can be wrong with the command line itself, found before any file or
-// device is touched.
-std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invocation& invocation,
-                                    Plan& plan) {
-    plan.operation = operationOf(invocation.command);
-    if (!invocation.device.empty()) {
-        const KindMatch match = matchKindName(catalogue, invocation.device);
-        if (!match.unique()) {
-            return "--device: " + kindNameProblem(catalogue, invocation.device, match);
-        }
-        plan.kindIndex = match.indexes.front();
-    } else if (plan.operation != nullptr) {
-        return std::string(plan.operation->name) + " needs --device NAME";
-    }
-    if (plan.operation != nullptr) {
-        const DeviceKind& kind = catalogue.kindAt(plan.kindIndex);
-        if (!plan.operation->offeredBy(kind)) {
-            const std::string offered = offeredCommands(kind);
-            return std::string(kind.displayName) + " does not offer " + plan.operation->name +
-                   (offered.empty() ? "; it offers no operation" : "; it offers " + offered);
-        }
-        if (invocation.command == Command::Update) {
-            if (auto problem = checkUpdateChoices(kind, invocation)) {
-                return problem;
-            }
-        }
-    }
-    if (!invocation.trace.empty() && invocation.trace != "-") {
-        if (auto problem =
-                checkFile(false, invocation.trace, fs::absolute(pathFromUtf8(invocation.trace)))) {
-            return "--trace " + *problem;
-        }
-    }
-    if (invocation.simulate) {
-        sim::SimulationListParse parsed = sim::parseSimulationList(catalogue, *invocation.simulate);
-        if (!parsed.list) {
-            return "--simulate: " + parsed.error;
-        }
-        plan.simulation = std::move(parsed.list);
-    } else if (!invocation.simState.empty()) {
-        return "--sim-state needs --simulate";
-    }
-    for (const std::string& text : invocation.simFaults) {
-        if (!plan.simulation) {
-            return "--sim-fault needs --simulate";
-        }
-        sim::ReadBackFaultParse parsed = sim::parseReadBackFault(catalogue, text);
-        if (!parsed.named) {
-            return "--sim-fault: " + parsed.error;
-        }
-        const auto& listed = plan.simulation->instruments;
-        if (std::none_of(listed.begin(), listed.end(), [&](const sim::SimulatedEntry& entry) {
-                return entry.kindIndex == parsed.named->kindIndex;
-            })) {
-            return "--sim-fault " + text + ": no " +
-                   catalogue.kindAt(parsed.named->kindIndex).displayName + " is simulated";
-        }
-        plan.readBackFaults.push_back(*parsed.named);
-    }
-    if (plan.operation != nullptr) {
-        // Absolute but not made lexically normal, which would take "link/.." for the folder
-        // of the link instead of the parent of its target; checked and used alike.
-        const fs::path path = fs::absolute(pathFromUtf8(invocation.file));
-        if (auto problem = checkFile(plan.operation->readsFile, invocation.file, path)) {
-            return problem;
-        }
-        plan.dialogAnswer = utf8FromPath(path);
-    }
-    if (invocation.command == Command::Inspect) {
-        if (auto problem = checkFile(true, invocation.file, pathFromUtf8(invocation.file))) {
-            return problem;
-        }
-        if (!invocation.binOut.empty()) {
-            if (auto problem = checkFile(false, invocation.binOut,
-                                         fs::absolute(pathFromUtf8(invocation.binOut)))) {
-                return "--bin " + *problem;
-            }
-            std::error_code failed;
-            if (fs::equivalent(pathFromUtf8(invocation.file), pathFromUtf8(invocation.binOut),
-                               failed)) {
-                return "--bin " + invocation.binOut + ": is the input file " + invocation.file +
-                       " itself";
-            }
-        }
-    }
-    return std::nullopt;
-}
 
 std::string attachedKinds(const DeviceCatalogue& catalogue) {
     std::string names;
