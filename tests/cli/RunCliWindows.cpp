@@ -125,19 +125,4 @@ CliResult runCli(const std::vector<std::string>& arguments, const std::filesyste
 
 TempFolder::TempFolder() : path_(makeUniqueFolder("orvanta-cli-")) {}
 
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::vector<uint8_t> readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>());
-}
-
-void writeFile(const std::filesystem::path& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
-
 }  // namespace orvanta::testing
