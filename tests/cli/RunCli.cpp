@@ -14,16 +14,6 @@
 
 namespace orvanta::testing {
 
-std::vector<std::string> CliResult::outLines() const {
-    std::vector<std::string> lines;
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line)) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 namespace {
 
 // Starts orvanta-cli in folder with standard output and error on pipes.

@@ -61,16 +61,6 @@ Pipe childWritesTo() {
 
 }  // namespace
 
-std::vector<std::string> CliResult::outLines() const {
-    std::vector<std::string> lines;
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line)) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // beforeExec (limits, another user) has no Windows form; the tests that need it are POSIX's.
 CliResult runCli(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
                  const std::function<void()>& beforeExec) {

@@ -1,12 +1,24 @@
-// The temporary folder and file helpers of the command-line tests, alike on every platform.
+// The parts of the command-line test support that are alike on every platform: a result's
+// lines, the temporary folder and the file helpers.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <system_error>
 
 #include "tests/cli/RunCli.h"
 
 namespace orvanta::testing {
+
+std::vector<std::string> CliResult::outLines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.push_back(line);
+    }
+    return lines;
+}
 
 TempFolder::~TempFolder() {
     std::error_code ignored;
