@@ -32,6 +32,9 @@ struct HidDeviceInfo {
     int interfaceNumber = -1;  // the USB interface; -1 when unknown
     uint16_t vendorId = 0;
     uint16_t productId = 0;
+    // The USB port path as the system names it ("1-1", "2-1.3"); empty where the system does
+    // not tell, or the device is not on USB.
+    std::string port;
 };
 
 class HidBackend {
