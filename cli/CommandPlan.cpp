@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cli/PathNames.h"
 #include "cli/UpdateChoices.h"
 #include "devices/DeviceCatalogue.h"
 #include "devices/KindNames.h"
@@ -18,26 +19,28 @@ namespace fs = std::filesystem;
 // named as typed.
 std::optional<std::string> checkFile(bool readsFile, const std::string& file,
                                      const fs::path& path) {
-    std::error_code failed;
-    const fs::file_status status = fs::status(path, failed);
+    if (namesDevice(path)) {
+        return file + ": names a device, not a file";
+    }
+    const PathKind kind = pathKind(path);
     if (readsFile) {
-        if (!fs::exists(status)) {
+        if (kind == PathKind::Missing) {
             return file + ": no such file";
         }
-        if (!fs::is_regular_file(status)) {
+        if (kind != PathKind::File) {
             return file + ": not a regular file";
         }
         return std::nullopt;
     }
-    if (fs::is_directory(status)) {
+    if (kind == PathKind::Folder) {
         return file + ": is a folder; give a file name to save into";
     }
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
+    if (kind == PathKind::Other) {
         return file + ": not a regular file";
     }
     // The folder as the system resolves it: "link/.." is the parent of the link's target.
-    const fs::path folder = path.parent_path();
-    if (!fs::is_directory(folder, failed)) {
+    const fs::path folder = folderOf(path);
+    if (pathKind(folder) != PathKind::Folder) {
         return file + ": the folder " + utf8FromPath(folder) + " does not exist";
     }
     return std::nullopt;
@@ -71,8 +74,7 @@ std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invo
         }
     }
     if (!invocation.trace.empty() && invocation.trace != "-") {
-        if (auto problem =
-                checkFile(false, invocation.trace, fs::absolute(pathFromUtf8(invocation.trace)))) {
+        if (auto problem = checkFile(false, invocation.trace, absolutePath(invocation.trace))) {
             return "--trace " + *problem;
         }
     }
@@ -103,9 +105,8 @@ std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invo
         plan.readBackFaults.push_back(*parsed.named);
     }
     if (plan.operation != nullptr) {
-        // Absolute but not made lexically normal, which would take "link/.." for the folder
-        // of the link instead of the parent of its target; checked and used alike.
-        const fs::path path = fs::absolute(pathFromUtf8(invocation.file));
+        // Checked and used alike.
+        const fs::path path = absolutePath(invocation.file);
         if (auto problem = checkFile(plan.operation->readsFile, invocation.file, path)) {
             return problem;
         }
@@ -116,8 +117,8 @@ std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invo
             return problem;
         }
         if (!invocation.binOut.empty()) {
-            if (auto problem = checkFile(false, invocation.binOut,
-                                         fs::absolute(pathFromUtf8(invocation.binOut)))) {
+            if (auto problem =
+                    checkFile(false, invocation.binOut, absolutePath(invocation.binOut))) {
                 return "--bin " + *problem;
             }
             std::error_code failed;

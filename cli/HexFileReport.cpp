@@ -1,5 +1,8 @@
 #include "cli/HexFileReport.h"
 
+#include "cli/DialogPaths.h"
+#include "cli/PathNames.h"
+
 #ifdef __linux__
 #include <sys/mman.h>
 #endif
@@ -105,10 +108,12 @@ bool reportChecks(const std::string& file, const DeviceCatalogue& catalogue, int
         line = "has no firmware update";
         return false;
     }
-    // The update checks the full path, folders included.
-    const std::string path = utf8FromPath(std::filesystem::absolute(pathFromUtf8(file)));
+    // The update checks the full path, folders included, and refuses one the dialog would not take.
+    const std::string path = utf8FromPath(absolutePath(file));
     std::string failure;
-    if (!catalogue.nameHasKey(path)) {
+    if (auto refusal = dialogRefusal(fileDialogRules(FileDialogKind::Firmware), path)) {
+        failure = "refused: " + *refusal;
+    } else if (!catalogue.nameHasKey(path)) {
         failure = "Invalid firmware file (1): the path does not contain \"" +
                   std::string(kind.key) + "\"";
     } else if (!FlashDriver::looksLikeHexFile(file.c_str())) {

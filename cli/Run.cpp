@@ -14,6 +14,7 @@
 #include "cli/ConsoleWindow.h"
 #include "cli/DeviceListing.h"
 #include "cli/DeviceSelection.h"
+#include "cli/DialogPaths.h"
 #include "cli/FailureExplanations.h"
 #include "cli/HexFileReport.h"
 #include "cli/HidTrace.h"
@@ -169,6 +170,15 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
         return kExitFailure;
     }
 
+    // Nor a path the firmware dialog would not take.
+    if (plan.operation->command == Command::Update) {
+        if (const auto refusal =
+                dialogRefusal(fileDialogRules(FileDialogKind::Firmware), plan.dialogAnswer)) {
+            printFinalStatus();
+            err << "orvanta-cli: " << *refusal << '\n';
+            return kExitFailure;
+        }
+    }
     // A bad file must not leave the instrument waiting in its bootloader.
     if (plan.operation->command == Command::Update &&
         dispatcher.refuseFirmwareFile(plan.dialogAnswer.c_str())) {
@@ -183,8 +193,8 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
     (dispatcher.*plan.operation->handler)();
     printFinalStatus();
     if (const FileDialogRules* refused = window.refusedDialog()) {
-        err << "orvanta-cli: " << plan.dialogAnswer << ": the path is longer than the "
-            << refused->longestPath << " characters the file dialog takes\n";
+        err << "orvanta-cli: "
+            << dialogRefusal(*refused, plan.dialogAnswer).value_or(plan.dialogAnswer) << '\n';
     }
     return window.lastStatus() == plan.operation->successText ? kExitSuccess : kExitFailure;
 }
