@@ -32,10 +32,16 @@ grep -q '^100% tests passed' "$build/ctest.log" || { cat "$build/ctest.log"; exi
 (cd "$build" && cpack -G ZIP >/dev/null)
 zip="$build/orvanta-cli-1.2-win64.zip"
 listing="$(cmake -E tar tf "$zip")"
+# The licences of all it carries, and every document and picture README links to.
+readme_links="$(grep -o '](\([^)#: ]*\)' README.md | sed 's/^](//' | sort -u)"
 for path in orvanta-cli.exe README.md LICENSE.txt licenses/hidapi.txt licenses/CLI11.txt \
-            licenses/mingw-w64-runtime.txt; do
+            licenses/nlohmann-json.txt licenses/mingw-w64-runtime.txt $readme_links; do
   grep -qx "orvanta-cli-1.2-win64/$path" <<<"$listing" || { echo "missing from $zip: $path"; exit 1; }
 done
+# The test-side HID DLLs never travel.
+if grep -qiE '(^|/)(hid|cfgmgr32)\.dll$' <<<"$listing"; then
+  echo "$zip holds the tests' HID DLLs"; exit 1
+fi
 # Static: the program needs nothing beside it but Windows' own DLLs (the synch API set holds
 # WaitOnAddress, Windows 8 and later).
 imports="$(x86_64-w64-mingw32-objdump -p "$build/cli/orvanta-cli.exe" | sed -n 's/^\s*DLL Name: //p')"
