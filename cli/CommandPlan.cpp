@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/FileDialogs.h"
 #include "cli/PathNames.h"
 #include "cli/UpdateChoices.h"
 #include "devices/DeviceCatalogue.h"
@@ -29,6 +30,11 @@ std::optional<std::string> checkFile(bool readsFile, const std::string& file,
         }
         if (kind != PathKind::File) {
             return file + ": not a regular file";
+        }
+        if (heldOpenElsewhere(path, true)) {
+            return file +
+                   ": another program holds it open and lets no one read it; close that "
+                   "program and try again";
         }
         return std::nullopt;
     }
@@ -109,6 +115,17 @@ std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invo
         const fs::path path = absolutePath(invocation.file);
         if (auto problem = checkFile(plan.operation->readsFile, invocation.file, path)) {
             return problem;
+        }
+        // A save replaces the file the save dialog names, its extension added.
+        const auto saved = plan.operation->readsFile
+                               ? std::nullopt
+                               : acceptChosenPath(fileDialogRules(FileDialogKind::PresetToSave),
+                                                  utf8FromPath(path));
+        if (saved && pathKind(pathFromUtf8(*saved)) == PathKind::File &&
+            heldOpenElsewhere(pathFromUtf8(*saved), false)) {
+            return *saved +
+                   ": another program has it open, so it cannot be replaced; close that "
+                   "program and save again";
         }
         plan.dialogAnswer = utf8FromPath(path);
     }

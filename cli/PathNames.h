@@ -23,4 +23,9 @@ std::filesystem::path folderOf(const std::filesystem::path& path);
 // are files in /dev.
 bool namesDevice(const std::filesystem::path& path);
 
+// Whether another program holds the file open so that it cannot be read (forReading), or
+// replaced by a save: Windows' sharing rules, under which an open file cannot be replaced even
+// when its holder shares it for deletion. Never on POSIX, where an open file can be both.
+bool heldOpenElsewhere(const std::filesystem::path& path, bool forReading);
+
 }  // namespace orvanta::cli

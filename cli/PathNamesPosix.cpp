@@ -33,4 +33,8 @@ bool namesDevice(const fs::path&) {
     return false;
 }
 
+bool heldOpenElsewhere(const fs::path&, bool) {
+    return false;
+}
+
 }  // namespace orvanta::cli

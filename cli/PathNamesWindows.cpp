@@ -104,4 +104,16 @@ bool namesDevice(const fs::path& path) {
     return reservedName(name);
 }
 
+// Reading shares everything with the holder; a replacement needs the file to itself.
+bool heldOpenElsewhere(const fs::path& path, bool forReading) {
+    const DWORD share = forReading ? FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE : 0;
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return ::GetLastError() == ERROR_SHARING_VIOLATION;
+    }
+    ::CloseHandle(file);
+    return false;
+}
+
 }  // namespace orvanta::cli

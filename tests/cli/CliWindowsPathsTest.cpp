@@ -1,5 +1,7 @@
 // Windows' own kinds of path on the command line: \\?\ paths and network paths kept as the
 // user gave them, device names refused as such.
+#include <windows.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -52,6 +54,55 @@ TEST(CliWindowsPaths, DeviceNamesAreRefusedAsDevices) {
             const CliResult result = runOnBrio({command, name}, folder);
             EXPECT_EQ(result.exitCode, 2);
             EXPECT_THAT(result.err, HasSubstr(std::string(name) + ": names a device, not a file"));
+        }
+    }
+}
+
+// Another program's handle on the file, with its sharing.
+class HeldOpen {
+  public:
+    HeldOpen(const fs::path& path, DWORD share)
+        : handle_(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {
+        EXPECT_NE(handle_, INVALID_HANDLE_VALUE);
+    }
+    ~HeldOpen() { ::CloseHandle(handle_); }
+    HeldOpen(const HeldOpen&) = delete;
+    HeldOpen& operator=(const HeldOpen&) = delete;
+
+  private:
+    HANDLE handle_;
+};
+
+// Windows does not replace a file another program has open, however it shares it, nor lets
+// a load read one held without read sharing: both are told before the instrument is touched.
+TEST(CliWindowsPaths, AFileHeldOpenElsewhereIsExplainedAsSuch) {
+    constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    struct Case {
+        const char* command;
+        DWORD share;
+        int exitCode;
+        const char* says;
+    };
+    TempFolder folder;
+    ASSERT_EQ(runOnBrio({"save", "held"}, folder).exitCode, 0);
+    const fs::path held = folder / "held.orvanta";
+    for (const Case& c : {
+             Case{"save", kShareAll, 2,
+                  "held.orvanta: another program has it open, so it cannot "
+                  "be replaced; close that program and save again"},
+             Case{"load", FILE_SHARE_WRITE, 2,
+                  "held.orvanta: another program holds it open and lets no one read it"},
+             Case{"load", FILE_SHARE_READ | FILE_SHARE_WRITE, 0, ""},
+         }) {
+        SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.share));
+        const HeldOpen other(held, c.share);
+        const CliResult result = runOnBrio(
+            {c.command, std::string(c.command) == "save" ? "held" : "held.orvanta"}, folder);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
+        EXPECT_THAT(result.err, HasSubstr(c.says));
+        if (c.exitCode != 0) {
+            EXPECT_THAT(result.out, ::testing::Not(HasSubstr("Transfer in progress...")));
         }
     }
 }
