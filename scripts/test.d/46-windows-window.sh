@@ -6,7 +6,9 @@
 # dialog, then closes it. After each step orvanta-window-probe.exe, in the same Wine prefix,
 # reads back the status texts, which controls show where, and the bar; the window's place,
 # size and controls are compared with their table. Screenshots of the found and the selected
-# state go into the build folder (screenshots/).
+# state go into the build folder (screenshots/). Then the installer: installed silently with
+# orvanta-cli on the PATH, the files, the Uninstall entry and the Start-menu links are checked,
+# the demo is started from its link, and the uninstaller must leave nothing behind.
 set -euo pipefail
 started=$SECONDS
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -17,7 +19,7 @@ shots="$build/screenshots"
 
 [ -f "$build/CMakeCache.txt" ] || cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$(nproc)" --target orvanta-tool-demo orvanta-window-probe \
-  orvanta_samples >/dev/null
+  orvanta_samples orvanta-installer >/dev/null
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/orvanta-window-test.XXXXXX")"
 export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -49,7 +51,8 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [ -s "$work/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(cat "$work/display")"
+display=":$(cat "$work/display")"
+export DISPLAY="$display"
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 
@@ -167,5 +170,46 @@ status=0
 wait "$demo_pid" || status=$?
 [ "$status" -eq 0 ] || fail "the demo ended with exit status $status"
 
-echo "windows window: found, selected, updated and saved under Wine; screenshots in" \
-  "${shots#"$root"/}; stage took $((SECONDS - started)) s"
+# reg query VALUE of KEY: the value's data, nothing when there is none.
+registry_value() {
+  "$wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+    sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+}
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\OrvantaTool'
+environment_key='HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment'
+installed="$WINEPREFIX/drive_c/Program Files/Orvanta Tool"
+start_menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Orvanta Tool"
+path_before="$(registry_value "$environment_key" Path)"
+
+"$wine" "$build/orvanta-tool-1.2-setup.exe" /S /ADDTOPATH || fail "the installer failed"
+for file in orvanta-tool.exe orvanta-tool-demo.exe orvanta-cli.exe uninstall.exe LICENSE.txt \
+            samples/brio-demo.hex; do
+  [ -f "$installed/$file" ] || fail "not installed: $file"
+done
+[ "$(registry_value "$uninstall_key" DisplayName)" = "Orvanta Tool" ] || fail "no Uninstall entry"
+[ "$(registry_value "$uninstall_key" DisplayVersion)" = "1.2" ] || fail "the entry's version"
+[ "$(registry_value "$environment_key" Path)" = "$path_before;C:\Program Files\Orvanta Tool" ] ||
+  fail "orvanta-cli's folder not added to the PATH"
+for link in "Orvanta Tool.lnk" "Orvanta Tool demo.lnk"; do
+  [ -f "$start_menu/$link" ] || fail "no Start-menu link $link"
+done
+"$wine" start 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Orvanta Tool\Orvanta Tool demo.lnk'
+probe
+expect 'control 201 Button 1 10 2 104 79 [0-9]+ [0-9]+ Find Devices'
+xdotool windowactivate --sync "$(xdotool search --name '^Orvanta Tool$' | head -1)" key alt+F4
+
+# The uninstaller hands over to a copy of itself and returns at once: wait for its work.
+"$wine" 'C:\Program Files\Orvanta Tool\uninstall.exe' /S || fail "the uninstaller failed"
+for _ in $(seq 100); do
+  [ -e "$installed" ] || break
+  sleep 0.1
+done
+[ ! -e "$installed" ] || fail "left behind: $(cd "$installed" && find . -mindepth 1)"
+[ ! -e "$start_menu" ] || fail "the Start-menu folder was left behind"
+[ -z "$(registry_value "$uninstall_key" DisplayName)" ] || fail "the Uninstall entry was left behind"
+"$wine" reg query 'HKLM\Software\Orvanta' >/dev/null 2>&1 && fail "HKLM\Software\Orvanta was left behind"
+[ "$(registry_value "$environment_key" Path)" = "$path_before" ] || fail "the PATH was not restored"
+
+echo "windows window: found, selected, updated and saved under Wine, screenshots in" \
+  "${shots#"$root"/}; installed, started from the Start menu and uninstalled;" \
+  "stage took $((SECONDS - started)) s"

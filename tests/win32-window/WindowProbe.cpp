@@ -100,10 +100,24 @@ std::wstring windowText(HWND window) {
     return text;
 }
 
+// True once the window's thread waits for input: its controls are all made by then, since the
+// window is shown before they are.
+bool startedUp(HWND window) {
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, processId);
+    if (process == nullptr) {
+        return false;
+    }
+    const bool idle = WaitForInputIdle(process, 0) == 0;
+    CloseHandle(process);
+    return idle;
+}
+
 HWND findWindow(const std::wstring* awaitedStatus) {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         HWND window = FindWindowW(L"OrvantaToolMainWindow", nullptr);
-        if (window != nullptr) {
+        if (window != nullptr && startedUp(window)) {
             if (awaitedStatus == nullptr) {
                 return window;
             }
