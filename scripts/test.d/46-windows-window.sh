@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The window on Windows: on the programs of the windows-cross build (built here when 45 has not
 # built them), under Xvfb with a window manager, starts orvanta-tool-demo.exe under Wine and
-# drives it with xdotool as a user would: Find Devices, the Brio, Update through the simulated
-# HalfKay bootloader with the file typed into the open dialog, Save Presets through the save
-# dialog, then closes it. After each step orvanta-window-probe.exe, in the same Wine prefix,
+# drives it with xdotool as a user would: Find Devices (a Brio, a Nimbus and a Loom), the Brio,
+# Update through the simulated HalfKay bootloader with the file typed into the open dialog,
+# Save Presets through the save dialog, then closes it. After each step orvanta-window-probe.exe, in the same Wine prefix,
 # reads back the status texts, which controls show where, and the bar; the window's place,
 # size and controls are compared with their table. Screenshots of the found and the selected
 # state go into the build folder (screenshots/). Then the installer: installed silently with
@@ -56,7 +56,9 @@ export DISPLAY="$display"
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 
-(cd "$build/app/win32" && exec "$wine" orvanta-tool-demo.exe) >"$work/demo.log" 2>&1 &
+# A third kind, so that the pictures fill more than the first row.
+(cd "$build/app/win32" && exec "$wine" orvanta-tool-demo.exe --simulate brio,nimbus,loom) \
+  >"$work/demo.log" 2>&1 &
 demo_pid=$!
 pids+=("$demo_pid")
 
@@ -138,7 +140,8 @@ click 201
 probe --wait-status "Devices found, select one"
 expect 'control 301 Button 1 116 2 104 79 [0-9]+ [0-9]+ Brio'
 expect 'control 313 Button 1 222 2 104 79 [0-9]+ [0-9]+ Nimbus'
-[ "$(visible_controls)" = "211 201 301 313" ] || fail "shown when found: $(visible_controls)"
+expect 'control 325 Button 1 10 86 104 79 [0-9]+ [0-9]+ Loom'
+[ "$(visible_controls)" = "211 201 301 313 325" ] || fail "shown when found: $(visible_controls)"
 screenshot found
 
 click 301
