@@ -99,6 +99,15 @@ answer_dialog() {
   xdotool type --delay 2 "$path"
   xdotool key Return
 }
+# Closes the window as its user would (Alt+F4) and waits until it is gone.
+close_window() {
+  xdotool windowactivate --sync "$(xdotool search --name '^Orvanta Tool$' | head -1)" key alt+F4
+  for _ in $(seq 100); do
+    xdotool search --name '^Orvanta Tool$' >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  fail "the window did not close"
+}
 windows_path() {
   printf 'Z:%s' "${1//\//\\}"
 }
@@ -168,7 +177,7 @@ probe --wait-status "File saved successfully"
 [ -s "$work/brio-presets.orvanta" ] || fail "no brio-presets.orvanta saved"
 
 # Closing the window ends the program with exit status 0.
-xdotool windowactivate --sync "$(xdotool search --name '^Orvanta Tool$' | head -1)" key alt+F4
+close_window
 status=0
 wait "$demo_pid" || status=$?
 [ "$status" -eq 0 ] || fail "the demo ended with exit status $status"
@@ -196,10 +205,20 @@ done
 for link in "Orvanta Tool.lnk" "Orvanta Tool demo.lnk"; do
   [ -f "$start_menu/$link" ] || fail "no Start-menu link $link"
 done
-"$wine" start 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Orvanta Tool\Orvanta Tool demo.lnk'
+# Both from their links: the demo finds its simulated instruments; the window on USB, under
+# Wine, none.
+programs='C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Orvanta Tool'
+"$wine" start "$programs\Orvanta Tool demo.lnk"
 probe
-expect 'control 201 Button 1 10 2 104 79 [0-9]+ [0-9]+ Find Devices'
-xdotool windowactivate --sync "$(xdotool search --name '^Orvanta Tool$' | head -1)" key alt+F4
+click 201
+probe --wait-status "Devices found, select one"
+[ "$(visible_controls)" = "211 201 301 313" ] || fail "the installed demo shows $(visible_controls)"
+close_window
+"$wine" start "$programs\Orvanta Tool.lnk"
+probe
+click 201
+probe --wait-status "No devices found"
+close_window
 
 # The uninstaller hands over to a copy of itself and returns at once: wait for its work.
 "$wine" 'C:\Program Files\Orvanta Tool\uninstall.exe' /S || fail "the uninstaller failed"
@@ -214,5 +233,5 @@ done
 [ "$(registry_value "$environment_key" Path)" = "$path_before" ] || fail "the PATH was not restored"
 
 echo "windows window: found, selected, updated and saved under Wine, screenshots in" \
-  "${shots#"$root"/}; installed, started from the Start menu and uninstalled;" \
+  "${shots#"$root"/}; installed, both started from the Start menu, uninstalled;" \
   "stage took $((SECONDS - started)) s"
