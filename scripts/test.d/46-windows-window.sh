@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The window on Windows: on the programs of the windows-cross build (built here when 45 has not
-# built them), under Xvfb with a window manager, starts orvanta-tool-demo.exe under Wine and
+# built them), checks what each program imports, exports and carries; then, under Xvfb with a window manager, starts orvanta-tool-demo.exe under Wine and
 # drives it with xdotool as a user would: Find Devices (a Brio, a Nimbus and a Loom), the Brio,
 # Update through the simulated HalfKay bootloader with the file typed into the open dialog,
 # Save Presets through the save dialog, then closes it. After each step orvanta-window-probe.exe, in the same Wine prefix,
@@ -18,8 +18,27 @@ build="$root/build/$preset"
 shots="$build/screenshots"
 
 [ -f "$build/CMakeCache.txt" ] || cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j "$(nproc)" --target orvanta-tool-demo orvanta-window-probe \
-  orvanta_samples orvanta-installer >/dev/null
+cmake --build --preset "$preset" -j "$(nproc)" --target orvanta-tool orvanta-tool-demo orvanta-cli \
+  orvanta-window-probe orvanta_samples orvanta-installer >/dev/null
+
+# Every program: Windows' own DLLs only, no exported function, and its resources (the manifest
+# with common controls 6 and long paths, version information, the icon as 107 and 108).
+for program in app/win32/orvanta-tool.exe app/win32/orvanta-tool-demo.exe cli/orvanta-cli.exe; do
+  headers="$(x86_64-w64-mingw32-objdump -p "$build/$program")"
+  if sed -n 's/^\s*DLL Name: //p' <<<"$headers" |
+       grep -viE '^(kernel32|msvcrt|user32|gdi32|comctl32|comdlg32|shell32|advapi32|api-ms-win-core-synch-l1-2-0)\.dll$'; then
+    echo "windows window: $program needs DLLs that Windows does not have"; exit 1
+  fi
+  if grep -q 'There is an export table' <<<"$headers"; then
+    echo "windows window: $program exports functions"; exit 1
+  fi
+  resources="$(x86_64-w64-mingw32-windres -J coff -O rc -i "$build/$program")"
+  for resource in '^1 24 /\* RT_MANIFEST' 'Microsoft\.Windows\.Common-Controls""? version=""6\.0\.0\.0' \
+                  'longPathAware[^>]*>true<' '^1 VERSIONINFO' '"FileVersion", "1\.2"' \
+                  '^107 14 /\* RT_GROUP_ICON' '^108 14 /\* RT_GROUP_ICON'; do
+    grep -qE "$resource" <<<"$resources" || { echo "windows window: $program lacks $resource"; exit 1; }
+  done
+done
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/orvanta-window-test.XXXXXX")"
 export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
