@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# The window on Windows: on the programs of the windows-cross build (built here when 45 has not
-# built them), checks what each program imports, exports and carries; then, under Xvfb with a window manager, starts orvanta-tool-demo.exe under Wine and
-# drives it with xdotool as a user would: Find Devices (a Brio, a Nimbus and a Loom), the Brio,
-# Update through the simulated HalfKay bootloader with the file typed into the open dialog,
-# Save Presets through the save dialog, then closes it. After each step orvanta-window-probe.exe, in the same Wine prefix,
+# The window on Windows, on the programs of the windows-cross build (built here when 45 has
+# not built them). First what each program imports, exports and carries. Then, under Xvfb with
+# a window manager, orvanta-tool-demo.exe runs under Wine and xdotool drives it as a user
+# would: Find Devices (a Brio, a Nimbus and a Loom), the Brio, Update through the simulated
+# HalfKay bootloader with the file typed into the open dialog, Save Presets through the save
+# dialog, then closing it. After each step orvanta-window-probe.exe, in the same Wine prefix,
 # reads back the status texts, which controls show where, and the bar; the window's place,
 # size and controls are compared with their table. Screenshots of the found and the selected
-# state go into the build folder (screenshots/). Then the installer: installed silently with
-# orvanta-cli on the PATH, the files, the Uninstall entry and the Start-menu links are checked,
-# the demo is started from its link, and the uninstaller must leave nothing behind.
+# state go into the build folder (screenshots/). Last the installer: installed silently with
+# orvanta-cli on the PATH, its files, Uninstall entry and Start-menu links are checked, the
+# demo and the window are started from their links, and uninstalling must leave nothing.
 set -euo pipefail
 started=$SECONDS
 root="$(cd "$(dirname "$0")/../.." && pwd)"
