@@ -31,6 +31,8 @@ class Win32MainWindow final : public MainWindow {
     // screen, shows it and creates its controls; clicks become requests of dispatcher.
     // False when the window or one of the controls it cannot do without was not created.
     bool create(HINSTANCE instance, RequestDispatcher& dispatcher);
+    // True once the main window exists, whether or not all its controls were created.
+    bool exists() const { return window_ != nullptr; }
 
   protected:
     // Each runs on the window thread; called from the worker, the worker waits until done.

@@ -11,6 +11,12 @@
 
 namespace orvanta {
 
+namespace {
+
+constexpr int kNoWindowExitCode = 1;
+
+}  // namespace
+
 void runWin32ToolWindow(HINSTANCE instance, HidBackend& backend,
                         std::function<void(const std::string&)> statusObserver) {
     // The process-wide objects, in the order they depend on one another. None is ever
@@ -23,11 +29,13 @@ void runWin32ToolWindow(HINSTANCE instance, HidBackend& backend,
     auto* dispatcher = new RequestDispatcher(kinds->catalogue, *window, *services, *pause);
     kinds->catalogue.setProgressSink(window);
 
-    // Nothing tells the user when start-up fails; the loop then ends with the quit message
-    // of the window that was destroyed, or at once when there is none.
-    if (window->create(instance, *dispatcher)) {
-        dispatcher->start();
+    // Nothing tells the user when start-up fails. A window that lacks a control still runs
+    // and closes as usual; without a window no quit message would ever come.
+    window->create(instance, *dispatcher);
+    if (!window->exists()) {
+        std::_Exit(kNoWindowExitCode);
     }
+    dispatcher->start();
     MSG message{};
     int exitCode = 0;
     for (;;) {
