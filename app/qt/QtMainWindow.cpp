@@ -280,15 +280,19 @@ void QtMainWindow::applyDeviceButton(uint32_t kindIndex, bool visible, int x, in
     });
 }
 
+QString QtMainWindow::dialogFolder(const FileDialogRules& rules) const {
+    return QString::fromStdString(rules.save ? folders_.save : folders_.open);
+}
+
 QString QtMainWindow::dialogStartPath(const FileDialogRules& rules,
                                       std::string_view initialPath) const {
     const QString path =
         QString::fromUtf8(initialPath.data(), static_cast<qsizetype>(initialPath.size()));
-    const std::string& folder = rules.save ? folders_.save : folders_.open;
-    if (folder.empty() || path.isEmpty() || QDir::isAbsolutePath(path)) {
+    const QString folder = dialogFolder(rules);
+    if (folder.isEmpty() || path.isEmpty() || QDir::isAbsolutePath(path)) {
         return path;
     }
-    return QDir(QString::fromStdString(folder)).filePath(path);
+    return QDir(folder).filePath(path);
 }
 
 std::optional<std::string> QtMainWindow::runFileDialog(const FileDialogRules& rules,
@@ -297,9 +301,8 @@ std::optional<std::string> QtMainWindow::runFileDialog(const FileDialogRules& ru
     onWindowThread([this, &rules, initialPath, &chosen] {
         keepDialogsFromKeepingState();
         QFileDialog dialog(this);
-        const std::string& folder = rules.save ? folders_.save : folders_.open;
-        if (!folder.empty()) {
-            dialog.setDirectory(QString::fromStdString(folder));
+        if (const QString folder = dialogFolder(rules); !folder.isEmpty()) {
+            dialog.setDirectory(folder);
         }
         setUpFileDialog(dialog, rules, dialogStartPath(rules, initialPath));
         dialog.setWindowModality(Qt::WindowModal);

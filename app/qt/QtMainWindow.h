@@ -69,6 +69,9 @@ class QtMainWindow final : public QWidget, public MainWindow {
     void orderTabsAsOnScreen();
     // After a picture was pressed: the first operation button of the selected kind.
     void focusFirstOperationButton();
+    // The folder where the dialog of rules starts, empty for the working folder; the path it
+    // offers, initialPath taken into that folder when it is a bare name.
+    QString dialogFolder(const FileDialogRules& rules) const;
     QString dialogStartPath(const FileDialogRules& rules, std::string_view initialPath) const;
 
     const StatusObserver observer_;
