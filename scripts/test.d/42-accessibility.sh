@@ -6,7 +6,7 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root"
 build="$root/build/ci"
 [ -f "$build/CMakeCache.txt" ] || cmake --preset ci >/dev/null
-cmake --build --preset ci -j "$(nproc)" --target orvanta-tool-demo >/dev/null
+cmake --build --preset ci -j "$(nproc)" >/dev/null
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/orvanta-a11y-test.XXXXXX")"
 xvfb_pid=""
