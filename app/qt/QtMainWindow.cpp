@@ -268,8 +268,8 @@ void QtMainWindow::applyDeviceButton(uint32_t kindIndex, bool visible, int x, in
         QPushButton* button = deviceButtons_[kindIndex];
         if (button->hasFocus()) {
             // Hidden, it would pass the focus on to "Find Devices", where the next Space
-            // would start a search.
-            setFocus(Qt::OtherFocusReason);
+            // would start a search; the kind's first operation button takes it instead.
+            button->clearFocus();
             focusAwaitsOperationButtons_ = true;
         }
         button->hide();

@@ -1,9 +1,11 @@
 #!/usr/bin/python3
-"""The window as a screen reader meets it, through AT-SPI: the name and role of every control,
-and each status text announced once, as a notification in the status bar, through a search,
-a selection, a save (whose proposed file lands in the user's documents) and the start of an
-update ("Press reset button." while the worker waits, then "Select firmware file"). The demo
-simulates the instruments that --simulate names.
+"""The window as a screen reader meets it, through AT-SPI: the name and role of every control;
+each status text announced once, as a notification in the status bar, through a search, a
+selection, a save (whose proposed file lands in the user's documents) and the start of an
+update ("Press reset button." while the worker waits, then "Select firmware file"); and the
+keyboard: the order in which Tab focuses the controls, Space selecting a kind (the focus then
+on "Update") and Enter pressing "Update". The demo simulates the instruments that --simulate
+names.
 
 Usage: accessibility_test.py DEMO HOME -- run inside a D-Bus session (dbus-run-session) with a
 display; DEMO is the installed orvanta-tool-demo, HOME a fresh home folder with Documents/."""
@@ -32,13 +34,19 @@ CONTROLS = [
 PICTURES = {"Brio", "Dyad 1", "Kite", "Nimbus", "Dyad 2", "Quill", "Loom", "Pike"}
 SIMULATED = ["brio", "loom"]
 
-# What each step says, in order: (the button pressed, the notifications announced).
+TAB, SPACE, ENTER = 0xFF09, 0x20, 0xFF0D
+
+# The steps, in order: (the button the step starts on, the keys then typed, or none for the
+# button's own action; the notifications announced; the controls focused, in order, after the
+# focus was put on the start button).
 STEPS = [
-    ("Find Devices", ["Searching for devices...", "Devices found, select one"]),
-    ("Brio", ["Device selected"]),
-    ("Save Presets", ["Select presets file to save"]),
-    ("Save", ["Transfer in progress...", "File saved successfully"]),
-    ("Update", ["Press reset button.", "Select firmware file"]),
+    ("Find Devices", None, ["Searching for devices...", "Devices found, select one"], None),
+    ("Find Devices", [TAB, TAB, TAB], [], ["Brio", "Loom", "Find Devices"]),
+    ("Find Devices", [TAB, SPACE], ["Device selected"], ["Brio", "Update"]),
+    ("Update", [TAB, TAB, TAB, TAB], [], ["Save Presets", "Load Presets", "Find Devices", "Brio"]),
+    ("Save Presets", None, ["Select presets file to save"], None),
+    ("Save", None, ["Transfer in progress...", "File saved successfully"], None),
+    ("Update", [ENTER], ["Press reset button.", "Select firmware file"], None),
 ]
 
 failures = []
@@ -94,6 +102,13 @@ def main():
                QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     env.pop("QT_QPA_PLATFORM", None)
     announced = []
+    focused = []  # since the step's keys, each control once (a reader says a control again
+    last_focus = [None]  # only when the focus went elsewhere meanwhile)
+
+    def on_focused(event):
+        if event.detail1 and event.source.name != last_focus[0]:
+            focused.append(event.source.name)
+            last_focus[0] = event.source.name
 
     def on_showing(event):
         if event.detail1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
@@ -102,6 +117,7 @@ def main():
                   f"the notification {event.source.name!r} is not in the status bar")
 
     pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+    pyatspi.Registry.registerEventListener(on_focused, "object:state-changed:focused")
     process = subprocess.Popen([demo, "--simulate", ",".join(SIMULATED)], env=env)
     try:
         def application():
@@ -127,8 +143,7 @@ def main():
         parts = [part.name for part in bar] if bar else []
         check(parts == ["", "v1.2"], f"the status bar's parts: {parts}")
 
-        for button, expected in STEPS:
-            announced.clear()
+        for button, keys, expected, focus_order in STEPS:
             root = app if button == "Save" else frame
             target = wait_for(
                 lambda: find(root, lambda node: node.name == button and
@@ -137,13 +152,30 @@ def main():
                 f"no button {button!r} is shown")
             if target is None:
                 return
-            target.queryAction().doAction(0)
+            what = f"{button!r}" + (f" and keys {[hex(key) for key in keys]}" if keys else "")
+            if keys is None:
+                announced.clear()
+                target.queryAction().doAction(0)
+            else:
+                # Without a window manager, X gives the keyboard to the window it is told to
+                # (again after a dialog closed).
+                subprocess.run(["xdotool", "search", "--name", "^Orvanta Tool$", "windowfocus",
+                                "--sync"], check=True, stdout=subprocess.DEVNULL)
+                target.queryComponent().grabFocus()
+                wait_for(lambda: last_focus[0] == button, f"{button!r} took no focus (focus on {last_focus[0]!r})")
+                spin(0.1)
+                announced.clear()
+                focused.clear()
+                for key in keys:
+                    pyatspi.Registry.generateKeyboardEvent(key, None, pyatspi.KEY_SYM)
+                    spin(0.1)
             wait_for(lambda: len(announced) >= len(expected),
-                     f"after {button!r} only {announced} was announced")
+                     f"after {what} only {announced} was announced")
             spin(0.3)
-            check(announced == expected, f"after {button!r}: announced {announced}, "
-                  f"not {expected}")
-            if button == "Find Devices":
+            check(announced == expected, f"after {what}: announced {announced}, not {expected}")
+            if focus_order is not None:
+                check(focused == focus_order, f"after {what}: focused {focused}, not {focus_order}")
+            if button == "Find Devices" and keys is None:
                 shown = [child.name.lower() for child in frame if child.name in PICTURES and
                          child.getState().contains(pyatspi.STATE_SHOWING)]
                 check(shown == SIMULATED, f"the pictures shown: {shown}")
@@ -158,4 +190,4 @@ main()
 if failures:
     print(f"accessibility test: {len(failures)} failure(s)")
     sys.exit(1)
-print("accessibility test: names, roles and announcements as a screen reader meets them")
+print("accessibility test: names, roles, announcements and keys as a screen reader meets them")
