@@ -17,7 +17,8 @@ constexpr const char* kCombinedKey = "Update failed (1NN)";
 constexpr FailureExplanation kExplanations[] = {
     {"No devices found", Any,
      "No known instrument answered: check the USB cable and that the instrument is switched on; "
-     "on Linux the udev rule must be installed (see install.md)."},
+     "on Linux this user needs access to its hidraw node, which the udev rule gives (see "
+     "/usr/share/doc/orvanta-tool/docs/install.md)."},
     {"Restart device", Any,
      "The instrument runs its bootloader, where presets cannot move: unplug it and plug it in "
      "again so that its firmware starts, then try again."},
