@@ -13,11 +13,13 @@ constexpr Direction Load = Direction::Load;
 constexpr const char* kVerifyPrefix = "Verify failed at ";
 constexpr const char* kUpdatePrefix = "Update failed (";
 constexpr const char* kCombinedKey = "Update failed (1NN)";
+[[maybe_unused]] constexpr std::string_view kLinuxClause = "; on Linux";
 
 constexpr FailureExplanation kExplanations[] = {
     {"No devices found", Any,
-     "No known instrument answered: check the USB cable and that the instrument is switched "
-     "on."},
+     "No known instrument answered: check the USB cable and that the instrument is switched on; "
+     "on Linux this user needs access to its hidraw node, which the udev rule gives (see "
+     "/usr/share/doc/orvanta-tool/docs/install.md)."},
     {"Restart device", Any,
      "The instrument runs its bootloader, where presets cannot move: unplug it and plug it in "
      "again so that its firmware starts, then try again."},
@@ -235,6 +237,13 @@ std::optional<std::string> explainFailure(std::string_view status, Direction dir
     } else {
         return std::nullopt;
     }
+#ifdef _WIN32
+    // What the table says of Linux alone (hidraw access, the udev rule) closes an explanation
+    // and is no help on Windows.
+    if (const std::size_t linux = text.find(kLinuxClause); linux != std::string::npos) {
+        text.erase(linux, text.size() - 1 - linux);
+    }
+#endif
     replaceAll(text, "{kind}", context.kind);
     replaceAll(text, "{key}", context.key);
     replaceAll(text, "{size}", sizeText(context.fileSize));
