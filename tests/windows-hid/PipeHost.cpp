@@ -4,9 +4,12 @@
 #include <array>
 #include <cwchar>
 
+#include "files/Utf8Paths.h"
+
 namespace orvanta::testing {
 namespace {
 
+// Input reports wait there until the program reads them, as in the HID driver's queue.
 constexpr DWORD kOutboundBuffer = 1 << 20;
 // Longer than any simulated device takes for a report; the program's own time-outs decide.
 constexpr int kDeviceWriteTimeoutMs = 10000;
@@ -29,13 +32,13 @@ bool numbersReports(std::size_t outputLength) {
     return outputLength == kKbootReportLength;
 }
 
+// UTF-8 into a fixed wide field, cut to fit.
 template <std::size_t N>
 void copyWide(wchar_t (&out)[N], const std::string& text) {
-    std::size_t i = 0;
-    for (; i + 1 < N && i < text.size(); ++i) {
-        out[i] = static_cast<unsigned char>(text[i]);
-    }
-    out[i] = L'\0';
+    const std::wstring wide = pathFromUtf8(text).wstring();
+    const std::size_t length = std::min(wide.size(), N - 1);
+    std::copy_n(wide.begin(), length, out);
+    out[length] = L'\0';
 }
 
 HANDLE newInstance(const std::wstring& name) {
@@ -90,8 +93,11 @@ struct PipeHost::Served {
 
 PipeHost::PipeHost(sim::VirtualHidBus& bus, HidBackend& backend, std::wstring tag)
     : bus_(bus), backend_(backend), tag_(std::move(tag)) {
+    // Both pipes exist before the constructor returns, so a program started next finds them.
+    const HANDLE control = newInstance(ORVANTA_HID_PIPE_PREFIX + tag_);
+    syncWithBus();
     watcher_ = std::thread([this] { watchBus(); });
-    control_ = std::thread([this] { serveControl(); });
+    control_ = std::thread([this, control] { serveControl(control); });
 }
 
 PipeHost::~PipeHost() {
@@ -129,40 +135,41 @@ int PipeHost::reportsTaken(std::size_t outputLength) const {
 // that left it lose theirs, so that opening them fails as opening an unplugged device does.
 void PipeHost::watchBus() {
     while (!stopping_) {
-        const auto onBus = bus_.devices();
-        {
-            std::lock_guard lock(mutex_);
-            for (const auto& served : served_) {
-                if (std::find(onBus.begin(), onBus.end(), served->device) == onBus.end()) {
-                    served->gone = true;
-                }
-            }
-            for (const auto& device : onBus) {
-                const bool known = std::any_of(served_.begin(), served_.end(),
-                                               [&](const auto& s) { return s->device == device; });
-                if (known) {
-                    continue;
-                }
-                auto served = std::make_shared<Served>();
-                served->device = device;
-                served->number = nextNumber_++;
-                served->pipeName =
-                    ORVANTA_HID_PIPE_PREFIX + tag_ + L"-" + std::to_wstring(served->number);
-                const HidDeviceInfo info = device->info();
-                std::wcsncpy(served->entry.pipe, served->pipeName.c_str(), 95);
-                copyWide(served->entry.serial, info.serialNumber);
-                copyWide(served->entry.manufacturer, info.manufacturer);
-                copyWide(served->entry.product, info.product);
-                served->entry.vendorId = device->vendorId();
-                served->entry.productId = device->productId();
-                served->entry.outputLength = static_cast<uint16_t>(device->outputReportLength());
-                served->entry.inputLength = inputLengthFor(device->outputReportLength());
-                served_.push_back(served);
-                const HANDLE first = newInstance(served->pipeName);
-                threads_.emplace_back([this, served, first] { listen(served, first); });
-            }
-        }
         ::Sleep(kPollMs);
+        syncWithBus();
+    }
+}
+
+void PipeHost::syncWithBus() {
+    const auto onBus = bus_.devices();
+    std::lock_guard lock(mutex_);
+    for (const auto& served : served_) {
+        if (std::find(onBus.begin(), onBus.end(), served->device) == onBus.end()) {
+            served->gone = true;
+        }
+    }
+    for (const auto& device : onBus) {
+        const bool known = std::any_of(served_.begin(), served_.end(),
+                                       [&](const auto& s) { return s->device == device; });
+        if (known) {
+            continue;
+        }
+        auto served = std::make_shared<Served>();
+        served->device = device;
+        served->number = nextNumber_++;
+        served->pipeName = ORVANTA_HID_PIPE_PREFIX + tag_ + L"-" + std::to_wstring(served->number);
+        const HidDeviceInfo info = device->info();
+        std::wcsncpy(served->entry.pipe, served->pipeName.c_str(), 95);
+        copyWide(served->entry.serial, info.serialNumber);
+        copyWide(served->entry.manufacturer, info.manufacturer);
+        copyWide(served->entry.product, info.product);
+        served->entry.vendorId = device->vendorId();
+        served->entry.productId = device->productId();
+        served->entry.outputLength = static_cast<uint16_t>(device->outputReportLength());
+        served->entry.inputLength = inputLengthFor(device->outputReportLength());
+        served_.push_back(served);
+        const HANDLE first = newInstance(served->pipeName);
+        threads_.emplace_back([this, served, first] { listen(served, first); });
     }
 }
 
@@ -177,9 +184,7 @@ OrvantaHidList PipeHost::list() const {
     return list;
 }
 
-void PipeHost::serveControl() {
-    const std::wstring name = ORVANTA_HID_PIPE_PREFIX + tag_;
-    const HANDLE instance = newInstance(name);
+void PipeHost::serveControl(HANDLE instance) {
     while (!stopping_ && waitForClient(instance, [this] { return !stopping_.load(); })) {
         std::array<char, 16> request{};
         DWORD got = 0;
@@ -254,8 +259,8 @@ void PipeHost::serveConnection(std::shared_ptr<Served> served, HANDLE pipe) {
         }
     };
 
-    // A report is read only once the program's write of it is pending: hidapi's Windows
-    // backend counts a WriteFile that completes at once as a failure, and no HID write does.
+    // A report is read only once the program's write of it is pending, as a HID write always
+    // is (hidapi 0.13's hid_write even takes a WriteFile that completes at once for a failure).
     // A read of no bytes tells that a message came without taking it (ERROR_MORE_DATA).
     Event notice;
     bool noticePending = false;

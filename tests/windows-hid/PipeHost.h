@@ -35,7 +35,8 @@ class PipeHost {
     struct Served;
 
     void watchBus();
-    void serveControl();
+    void syncWithBus();
+    void serveControl(HANDLE instance);
     void listen(std::shared_ptr<Served> served, HANDLE instance);
     void serveConnection(std::shared_ptr<Served> served, HANDLE pipe);
     OrvantaHidList list() const;
