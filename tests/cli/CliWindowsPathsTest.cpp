@@ -24,7 +24,7 @@ CliResult runOnBrio(std::vector<std::string> arguments, const TempFolder& folder
     return runCli(arguments, folder.path());
 }
 
-TEST(CliWindowsPaths, SavesAndLoadsThroughAVerbatimPath) {
+TEST(CliWindowsPaths, SavesLoadsAndUpdatesThroughVerbatimPaths) {
     TempFolder folder;
     const std::string verbatim = "\\\\?\\" + utf8FromPath(fs::absolute(folder / "presets"));
 
@@ -36,6 +36,15 @@ TEST(CliWindowsPaths, SavesAndLoadsThroughAVerbatimPath) {
     const CliResult load = runOnBrio({"load", verbatim + ".orvanta"}, folder);
     ASSERT_EQ(load.exitCode, 0) << load.out << load.err;
     EXPECT_EQ(load.outLines().back(), "File loaded successfully");
+
+    const std::vector<uint8_t> hex = readFile(fs::path(ORVANTA_SAMPLES_DIR) / "brio-demo.hex");
+    writeFile(folder / "brio-demo.hex", std::string(hex.begin(), hex.end()));
+    const CliResult update =
+        runCli({"update", "\\\\?\\" + utf8FromPath(fs::absolute(folder / "brio-demo.hex")),
+                "--device", "brio", "--simulate", "brio:halfkay"},
+               folder.path());
+    ASSERT_EQ(update.exitCode, 0) << update.out << update.err;
+    EXPECT_EQ(update.outLines().back(), "Updated successfully");
 }
 
 // The share is named as typed, not taken for a folder on the current drive.
