@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "tests/cli/RunCli.h"
@@ -224,7 +225,15 @@ TEST_P(CliBadState, IsRefusedWithOneLineAndExit2) {
     TempFolder folder;
     c.prepare(folder.path());
     std::function<void()> asUser;
+    // That user runs a copy it can reach; the run starts in the folder before it changes user.
+    std::optional<SharedFolder> shared;
+    fs::path program = cliProgram();
     if (c.unprivileged && ::geteuid() == 0) {
+        shared.emplace();
+        if (const auto why = shared->unreachable()) {
+            GTEST_SKIP() << "another user cannot run the program: " << *why;
+        }
+        program = shared->copyIn(program);
         fs::permissions(folder.path(), fs::perms::all);
         asUser = [] {
             if (!becomeUnprivileged()) {
@@ -233,8 +242,8 @@ TEST_P(CliBadState, IsRefusedWithOneLineAndExit2) {
         };
     }
 
-    const CliResult result =
-        runCli({"list", "--simulate", "brio", "--sim-state", c.folder}, folder.path(), asUser);
+    const CliResult result = runProgram(
+        program, {"list", "--simulate", "brio", "--sim-state", c.folder}, folder.path(), asUser);
 
     EXPECT_EQ(result.exitCode, 2) << result.out << result.err;
     EXPECT_EQ(result.out, "");

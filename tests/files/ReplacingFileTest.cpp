@@ -54,12 +54,15 @@ TEST(ReplacingFile, OtherHardLinksKeepTheEarlierContent) {
 }
 
 TEST(ReplacingFile, AFolderWithoutWriteAccessRefusesEvenAWritableFile) {
-    testing::ScratchFolder scratch;
-    const fs::path folder = scratch.path("locked");
+    // Where that user can reach the folder, so that the write access is what refuses.
+    const testing::SharedFolder scratch;
+    if (const auto why = scratch.unreachable(); why && ::geteuid() == 0) {
+        GTEST_SKIP() << "another user cannot reach the folder: " << *why;
+    }
+    const fs::path folder = scratch / "locked";
     fs::create_directory(folder);
     std::ofstream(folder / "saved") << "old";
     fs::permissions(folder / "saved", fs::perms::all);
-    fs::permissions(scratch.path(""), fs::perms::all);
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read |
                                 fs::perms::others_exec);
