@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <system_error>
 
@@ -31,6 +32,8 @@ std::string asUnprivilegedUser(const std::function<std::string()>& f) {
     }
     if (child == 0) {
         close(answer[0]);
+        // This process's TMPDIR may be one that only root can enter.
+        setenv("TMPDIR", "/tmp", 1);
         const std::string result = becomeUnprivileged() ? f() : "cannot become unprivileged";
         const ssize_t written = write(answer[1], result.data(), result.size());
         _exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);

@@ -14,8 +14,8 @@ inline constexpr uid_t kUnprivilegedId = 65534;
 
 // Makes the calling process that user; false when it cannot.
 bool becomeUnprivileged();
-// Runs f in a child process as that user when this process is root, else directly; returns
-// what f returns.
+// Runs f in a child process as that user, with TMPDIR /tmp, when this process is root, else
+// directly; returns what f returns.
 std::string asUnprivilegedUser(const std::function<std::string()>& f);
 
 // A folder of mode 0755 in /tmp, for what that user must run or read: the clone, the build
