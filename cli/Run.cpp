@@ -221,6 +221,16 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
     window.answerDialogsWith(plan.dialogAnswer);
     (dispatcher.*plan.operation->handler)();
     printFinalStatus();
+    const files::ReplacingFile& saveFile = session.services().presetTransfer.saveFile();
+    if (!saveFile.leftover().empty()) {
+        err << "orvanta-cli: the temporary file " << saveFile.leftover()
+            << " could not be removed; delete it by hand\n";
+    }
+    if (!plan.operation->readsFile && window.lastStatus() == plan.operation->successText &&
+        !saveFile.folderForced()) {
+        err << "orvanta-cli: warning: the file is saved, but its folder could not be forced to "
+               "the disk; a power cut in the next moments could still lose it\n";
+    }
     if (const FileDialogRules* refused = window.refusedDialog()) {
         err << "orvanta-cli: " << plan.dialogAnswer << ": the path is longer than the "
             << refused->longestPath << " characters the file dialog takes\n";

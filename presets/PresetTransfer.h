@@ -73,6 +73,8 @@ class PresetTransfer {
     // Any thread, for a process that ends while a save may run: deletes the save's temporary
     // file at once; that save can no longer replace its file.
     void abandonSave() { saveFile_.abandon(); }
+    // The last save's file: whether its folder reached the disk, and what it could not remove.
+    const files::ReplacingFile& saveFile() const { return saveFile_; }
 
     PathBuffer filePath;
 

@@ -1,5 +1,6 @@
 // The replace-on-success writer where the save's handler cannot reach: names of the longest
-// length, hard links, folders without write access, targets that are no regular file.
+// length, hard links, folders without write access, targets that are no regular file, links
+// in shared folders, and what is swapped in for the target while it is written.
 #include "files/ReplacingFile.h"
 
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 #include "tests/presets/PresetTestKit.h"
 #include "tests/support/Unprivileged.h"
@@ -85,6 +87,120 @@ TEST(ReplacingFile, ATargetThatIsNoRegularFileIsRefusedAtOnce) {
         EXPECT_FALSE(file.create(folder.path(name)));
     }
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"fifo", "folder"}));
+}
+
+TEST(ReplacingFile, WhatIsSwappedInForTheTargetDuringTheWriteStays) {
+    struct Swap {
+        const char* what;
+        void (*swapIn)(const fs::path& target);
+    } swaps[] = {
+        {"fifo", [](const fs::path& target) { ASSERT_EQ(::mkfifo(target.c_str(), 0666), 0); }},
+        {"link", [](const fs::path& target) { fs::create_symlink("elsewhere", target); }},
+    };
+    for (const Swap& swap : swaps) {
+        SCOPED_TRACE(swap.what);
+        testing::ScratchFolder folder;
+        const fs::path target = folder.path("saved");
+        std::ofstream(target) << "old";
+        ReplacingFile file;
+        ASSERT_TRUE(file.create(target.string()));
+        ASSERT_TRUE(file.append(kNew));
+        fs::remove(target);
+        swap.swapIn(target);
+        EXPECT_FALSE(file.commit());
+        EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(target)));
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"saved"}) << "no temporary file";
+    }
+}
+
+void giveTo(const fs::path& path, uid_t owner) {
+    if (::lchown(path.c_str(), owner, owner) != 0) {
+        throw std::runtime_error("cannot give " + path.string() + " away");
+    }
+}
+
+// A link named like the target, in a folder of its own, pointing at a file elsewhere.
+struct LinkRule {
+    const char* what;
+    fs::perms folderMode;
+    bool folderOfTheOther;  // the folder belongs to the link's owner
+    bool linkOfTheOther;    // else the link is this process's own
+    bool followed;          // else refused, as fs.protected_symlinks refuses it
+};
+
+// fs.protected_symlinks holds for root too, so these run as root, which can give links away.
+TEST(ReplacingFile, FollowsALinkWhereTheSystemWould) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, which may give links to another user";
+    }
+    const fs::perms sticky = fs::perms::all | fs::perms::sticky_bit;
+    const fs::perms stickyNotShared = sticky & ~(fs::perms::others_write | fs::perms::group_write);
+    const LinkRule rules[] = {
+        {"another user's link in a sticky shared folder", sticky, false, true, false},
+        {"own link in a sticky shared folder", sticky, false, false, true},
+        {"the folder owner's link in its sticky shared folder", sticky, true, true, true},
+        {"another user's link in a shared folder without sticky bit", fs::perms::all, false, true,
+         true},
+        {"another user's link in a sticky folder others may not write", stickyNotShared, false,
+         true, true},
+    };
+    for (const LinkRule& rule : rules) {
+        SCOPED_TRACE(rule.what);
+        testing::ScratchFolder scratch;
+        const fs::path shared = scratch.path("shared");
+        fs::create_directory(shared);
+        fs::create_directory(scratch.path("real"));
+        const fs::path real = scratch.path("real/file");
+        std::ofstream(real) << "old";
+        fs::create_symlink(real, shared / "saved");
+        if (rule.linkOfTheOther) {
+            giveTo(shared / "saved", testing::kUnprivilegedId);
+        }
+        if (rule.folderOfTheOther) {
+            giveTo(shared, testing::kUnprivilegedId);
+        }
+        fs::permissions(shared, rule.folderMode);
+
+        ReplacingFile file;
+        const bool created = file.create((shared / "saved").string());
+        EXPECT_EQ(created, rule.followed);
+        if (created) {
+            ASSERT_TRUE(file.append(kNew));
+            ASSERT_TRUE(file.commit());
+        }
+        EXPECT_EQ(contentOf(real.string()), rule.followed ? "new" : "old");
+        EXPECT_TRUE(fs::is_symlink(shared / "saved")) << "the link stays";
+    }
+}
+
+// Only the file's owner may rename over it in a sticky folder, whatever its mode says; the
+// save is refused before anything is written instead of at the rename.
+TEST(ReplacingFile, AnotherUsersFileInAStickyFolderIsRefusedAtOnce) {
+    const testing::SharedFolder scratch;
+    if (const auto why = scratch.unreachable(); why && ::geteuid() == 0) {
+        GTEST_SKIP() << "another user cannot reach the folder: " << *why;
+    }
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to own the file that another user then saves over";
+    }
+    const fs::path folder = scratch / "sticky";
+    fs::create_directory(folder);
+    fs::permissions(folder, fs::perms::all | fs::perms::sticky_bit);
+    std::ofstream(folder / "saved") << "old";
+    fs::permissions(folder / "saved", fs::perms::owner_read | fs::perms::owner_write |
+                                          fs::perms::group_read | fs::perms::group_write |
+                                          fs::perms::others_read | fs::perms::others_write);
+    const std::string created = testing::asUnprivilegedUser([&] {
+        ReplacingFile file;
+        return std::string(file.create((folder / "saved").string()) ? "created" : "refused");
+    });
+    EXPECT_EQ(created, "refused");
+    EXPECT_EQ(contentOf((folder / "saved").string()), "old");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"saved"});
 }
 
 }  // namespace
