@@ -180,9 +180,11 @@ TEST_P(CliSaveSignal, EndsTheSaveCleanlyWithCode6) {
     EXPECT_FALSE(holdsTemporaryFile(folder.path()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, CliSaveSignal, ::testing::Values(SIGINT, SIGTERM),
+// A closed terminal and Ctrl+\ too: each is an interruption, not the end of the process.
+INSTANTIATE_TEST_SUITE_P(Signals, CliSaveSignal,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
                          [](const ::testing::TestParamInfo<int>& param) {
-                             return param.param == SIGINT ? "SIGINT" : "SIGTERM";
+                             return std::string("SIG") + sigabbrev_np(param.param);
                          });
 
 TEST(CliKill, KeepsTheEarlierFileAndItsLeftoverDoesNotStopTheNextSave) {
