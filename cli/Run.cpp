@@ -31,6 +31,7 @@
 #include "devices/Pause.h"
 #include "files/Utf8Paths.h"
 #include "presets/PresetFiles.h"
+#include "presets/PresetTransfer.h"
 #include "sim/ReadBackFaults.h"
 #include "sim/Simulation.h"
 #include "sim/SimulationList.h"
@@ -161,6 +162,11 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
         }
     }
 
+    if (plan.operation == nullptr) {
+        // A listing holds nothing that an interruption could leave half done; it ends with
+        // what it found so far.
+        interrupts.catchFromNow();
+    }
     dispatcher.findDevices();
     if (plan.operation == nullptr) {
         printFinalStatus();
@@ -175,6 +181,10 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
         }
         if (simulation == nullptr) {
             printAccessNotes(catalogue, err);
+        }
+        if (interrupts.caught()) {
+            err << "orvanta-cli: list interrupted; the devices above may not be all\n";
+            return kExitFailure;
         }
         if (dispatcher.selectionState() != 1) {
             return kExitFailure;
@@ -309,6 +319,13 @@ void explainFinalStatus(const DeviceCatalogue& catalogue, const Plan& plan,
     const Direction direction = plan.operation == nullptr ? Direction::Any
                                 : saves                   ? Direction::Save
                                                           : Direction::Load;
+    if (direction == Direction::Load &&
+        statusCode(finalStatus) == PresetTransfer::kLoadInterrupted) {
+        err << "orvanta-cli: The load stopped at Ctrl+C or a kill after " << messagesSent
+            << " messages had been sent; the instrument was told to leave the PC connection and "
+               "may hold part of the file. Load the file again.\n";
+        return;
+    }
     if (direction == Direction::Load && statusCode(finalStatus) == 1 && messagesSent > 0) {
         // The file stopped reading part way: the table's "nothing was sent" is not true.
         err << "orvanta-cli: The file could not be read to its end after " << messagesSent
