@@ -57,6 +57,7 @@ struct Outputs {
     std::vector<ListedDevice> listed;
     std::optional<HidDeviceInfo> device;  // the one the command works with, when known
     std::string refusal;                  // for exit status 2: what was wrong
+    bool explained = false;               // the failure has had its line on standard error
 };
 
 // The status text of a command whose named kind or device is not attached.
@@ -232,6 +233,12 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
     (dispatcher.*plan.operation->handler)();
     printFinalStatus();
     const files::ReplacingFile& saveFile = session.services().presetTransfer.saveFile();
+    if (!plan.operation->readsFile && saveFile.renameRefused()) {
+        err << "orvanta-cli: The file was written whole, but the folder does not let it replace "
+               "the chosen name (an append-only folder); nothing was replaced. Save into "
+               "another folder.\n";
+        outputs.explained = true;
+    }
     if (!saveFile.leftover().empty()) {
         err << "orvanta-cli: the temporary file " << saveFile.leftover()
             << " could not be removed; delete it by hand\n";
@@ -462,7 +469,7 @@ int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream&
     if (invocation.json) {
         printJson(kinds->catalogue, plan, outputs, status);
     }
-    if (status == kExitFailure) {
+    if (status == kExitFailure && !outputs.explained) {
         explainFinalStatus(kinds->catalogue, plan, invocation, recorder.finalStatus(),
                            recorder.writesDuringTransfer(), err);
     }

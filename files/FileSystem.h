@@ -33,7 +33,8 @@ std::FILE* openRegularFile(const char* path);
 // the system to resolve.
 std::optional<std::string> followLinks(const std::string& path);
 
-// The folder a replacement is made in; kNoHandle when it cannot be opened.
+// The folder a replacement is made in; kNoHandle when it cannot be opened, or (Linux) when it
+// is append-only, where no rename can succeed.
 NativeHandle openFolder(const std::string& folder);
 
 // What a replacement keeps of the file it replaces.

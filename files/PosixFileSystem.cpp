@@ -1,6 +1,10 @@
 // The POSIX forms of the file calls.
 #include <fcntl.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#endif
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,7 +114,18 @@ std::optional<std::string> followLinks(const std::string& path) {
 }
 
 NativeHandle openFolder(const std::string& folder) {
-    return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#ifdef __linux__
+    // An append-only folder (chattr +a) takes new files but refuses every rename and removal:
+    // a replacement could only fail at its end and leave its temporary file behind.
+    int flags = 0;
+    if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0) {
+        ::close(fd);
+        errno = EPERM;
+        return kNoHandle;
+    }
+#endif
+    return fd;
 }
 
 Existing probeTarget(NativeHandle folder, const std::string& name, Ownership& ownership) {

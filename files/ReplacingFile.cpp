@@ -1,5 +1,6 @@
 #include "files/ReplacingFile.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <random>
 
@@ -50,6 +51,7 @@ bool ReplacingFile::create(const std::string& target) {
     size_ = 0;
     failed_ = false;
     folderForced_ = true;
+    renameRefused_ = false;
     leftover_.clear();
     const std::optional<std::string> resolved = followLinks(target);
     if (!resolved) {
@@ -128,9 +130,11 @@ bool ReplacingFile::commit() {
     std::lock_guard lock(names_);
     // A FIFO, a link or a file of another user swapped in during the write stays.
     Ownership unused;
+    errno = 0;
     bool replaced = written && !abandoned_ &&
                     probeTarget(folder_, targetName_, unused) != Existing::Refused &&
                     replaceName(folder_, temporaryName_, targetName_);
+    renameRefused_ = !replaced && errno == EPERM;
     if (!replaced && written && !abandoned_ &&
         probeTarget(folder_, temporaryName_, unused) == Existing::None) {
         // The move happened; only forcing the folder to the disk failed.

@@ -49,6 +49,9 @@ class ReplacingFile {
     bool commit();
     // The last commit forced the folder's new entry to the disk; false when only that failed.
     bool folderForced() const { return folderForced_; }
+    // The last commit failed because the system refused the rename itself (EPERM: an
+    // append-only folder), though the file had been written whole.
+    bool renameRefused() const { return renameRefused_; }
     // The temporary file of the last attempt when it could not be removed; empty when none
     // is left.
     const std::string& leftover() const { return leftover_; }
@@ -67,6 +70,7 @@ class ReplacingFile {
     int64_t size_ = 0;
     bool failed_ = false;
     bool folderForced_ = true;
+    bool renameRefused_ = false;
     std::string leftover_;
 
     // Shared with abandon().

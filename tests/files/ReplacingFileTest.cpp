@@ -3,6 +3,9 @@
 // in shared folders, and what is swapped in for the target while it is written.
 #include "files/ReplacingFile.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -201,6 +204,50 @@ TEST(ReplacingFile, AnotherUsersFileInAStickyFolderIsRefusedAtOnce) {
         names.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(names, std::vector<std::string>{"saved"});
+}
+
+// chattr +a or -a; false where the file system or this user cannot.
+bool setAppendOnly(const fs::path& folder, bool on) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) {
+        return false;
+    }
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? flags | FS_APPEND_FL : flags & ~FS_APPEND_FL;
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+// An append-only folder takes new files but no rename or removal: refused before anything is
+// written; one that becomes so during the write keeps the earlier file and names the
+// temporary file it could not remove.
+TEST(ReplacingFile, AnAppendOnlyFolderKeepsTheEarlierFileAndNamesWhatItCannotRemove) {
+    testing::ScratchFolder scratch;
+    const fs::path folder = scratch.path("append-only");
+    fs::create_directory(folder);
+    std::ofstream(folder / "saved") << "old";
+    if (!setAppendOnly(folder, true)) {
+        GTEST_SKIP() << "the file system or this user cannot make a folder append-only";
+    }
+    ReplacingFile refused;
+    EXPECT_FALSE(refused.create((folder / "saved").string()));
+    ASSERT_TRUE(setAppendOnly(folder, false));
+
+    ReplacingFile file;
+    ASSERT_TRUE(file.create((folder / "saved").string()));
+    ASSERT_TRUE(file.append(kNew));
+    ASSERT_TRUE(setAppendOnly(folder, true));
+    EXPECT_FALSE(file.commit());
+    EXPECT_TRUE(file.renameRefused());
+    ASSERT_TRUE(setAppendOnly(folder, false));
+    EXPECT_EQ(contentOf((folder / "saved").string()), "old");
+    ASSERT_FALSE(file.leftover().empty());
+    EXPECT_TRUE(fs::exists(file.leftover()));
+    EXPECT_EQ(fs::path(file.leftover()).parent_path(), folder);
 }
 
 }  // namespace
