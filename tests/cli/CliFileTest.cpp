@@ -187,6 +187,19 @@ INSTANTIATE_TEST_SUITE_P(Signals, CliSaveSignal,
                              return std::string("SIG") + sigabbrev_np(param.param);
                          });
 
+// A running Loom costs list one unanswered bootloader query of 1000 ms, in which the signal
+// comes: the listing ends with what it found instead of with the process.
+TEST(CliListSignal, EndsTheListingWithWhatItFound) {
+    TempFolder folder;
+    CliProcess cli({"list", "--simulate", "loom"}, folder.path());
+    ASSERT_TRUE(cli.waitForLine("Devices found, select one"));
+    cli.sendSignal(SIGHUP);
+    const CliResult result = cli.finish();
+
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    EXPECT_THAT(result.err, HasSubstr("list interrupted"));
+}
+
 TEST(CliKill, KeepsTheEarlierFileAndItsLeftoverDoesNotStopTheNextSave) {
     TempFolder folder;
     emptyPresetMemory(folder / "st");
