@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/JsonReport.h"
 #include "devices/DeviceCatalogue.h"
 #include "files/ReplacingFile.h"
 #include "files/Utf8Paths.h"
@@ -162,7 +163,7 @@ int inspectFirmwareFile(const std::string& file, const std::string& binOut,
             report["highest_address"] = ranges ? nlohmann::json(image->extent() - 1) : nothing;
             report["loader_result"] = count;
             report["exit_status"] = status;
-            destination << report.dump(2) << '\n';
+            destination << jsonText(report) << '\n';
         }
         return status;
     };

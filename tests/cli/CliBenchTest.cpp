@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
         JsonCase{"not_found",
                  {"update", "loom-fw.hex", "--device", "loom", "--simulate", "brio"},
                  1,
-                 {"Devices found, select one"},
+                 {"Devices found, select one", "Device not found"},
                  nullptr,
                  false}));
 
@@ -431,7 +431,9 @@ TEST(CliTwoBrios, ListShowsBothAndACommandNeedsOneOfThem) {
             errLines.push_back(line);
         }
         EXPECT_EQ(errLines, r.err);
-        EXPECT_EQ(result.out, "") << "nothing may run before the device is chosen";
+        // Nothing may run before the device is chosen; a device named but not attached is
+        // the run's final status.
+        EXPECT_EQ(result.out, r.exitCode == 1 ? "Device not found\n" : "");
         EXPECT_FALSE(fs::exists(folder / "out.orvanta"));
     }
 }
