@@ -23,6 +23,7 @@
 #include "cli/ProgressBytes.h"
 #include "cli/RunRecorder.h"
 #include "cli/UpdateChoices.h"
+#include "cli/UpdateFindings.h"
 #include "devices/HidapiBackend.h"
 #include "devices/KnownKinds.h"
 #include "devices/Pause.h"
@@ -170,9 +171,14 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
     }
 
     // A bad file must not leave the instrument waiting in its bootloader.
-    if (plan.operation->command == Command::Update &&
-        dispatcher.refuseFirmwareFile(plan.dialogAnswer.c_str())) {
+    const bool update = plan.operation->command == Command::Update;
+    const auto reportFindings = [&] {
+        reportUpdateFindings(catalogue, session.services().flashDriver,
+                             session.services().hexReader, plan.dialogAnswer, err);
+    };
+    if (update && dispatcher.refuseFirmwareFile(plan.dialogAnswer.c_str())) {
         printFinalStatus();
+        reportFindings();
         return kExitFailure;
     }
     if (outputs.bar != nullptr) {
@@ -182,6 +188,9 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
     window.answerDialogsWith(plan.dialogAnswer);
     (dispatcher.*plan.operation->handler)();
     printFinalStatus();
+    if (update) {
+        reportFindings();
+    }
     if (const FileDialogRules* refused = window.refusedDialog()) {
         err << "orvanta-cli: " << plan.dialogAnswer << ": the path is longer than the "
             << refused->longestPath << " characters the file dialog takes\n";
@@ -248,6 +257,7 @@ void explainFinalStatus(const DeviceCatalogue& catalogue, const Plan& plan,
         const DeviceKind& kind = catalogue.kindAt(plan.kindIndex);
         context.kind = kind.displayName;
         context.key = kind.key;
+        context.file = plan.dialogAnswer;
         context.fileSize = PresetFiles::fileLength(plan.dialogAnswer.c_str());
         context.expectedSize = invocation.command == Command::LoadWavetables
                                    ? PresetFiles::kWavetableFileSize

@@ -101,6 +101,11 @@ bool FlashDriver::confirmBootloader(const FoundBootloader& found) {
 }
 
 int FlashDriver::checkFirmwareFile(const char* path) {
+    lastFileCheck_ = fileCheck(path);
+    return lastFileCheck_;
+}
+
+int FlashDriver::fileCheck(const char* path) {
     if (!catalogue_.nameHasKey(path)) {
         return kFileLacksKey;
     }
@@ -108,9 +113,8 @@ int FlashDriver::checkFirmwareFile(const char* path) {
         return kFileNotHex;
     }
     const uint8_t* bytes = nullptr;
-    const int32_t loaded = reader_.load(path, bytes);
-    lastLoadResult_ = loaded;
-    if (firmwareFileFault(loaded, reader_, catalogue_.selectedKind().flashSize) !=
+    lastLoadResult_ = reader_.load(path, bytes);
+    if (firmwareFileFault(lastLoadResult_, reader_, catalogue_.selectedKind().flashSize) !=
         FirmwareFileFault::None) {
         return kFileDoesNotFit;
     }

@@ -66,7 +66,9 @@ class FlashDriver {
     // the only one tried. 0, 1, the KBOOT code; 2 when either writer was interrupted. The KBOOT
     // writer reads back and resets as options say.
     int flashFirmware(const FoundBootloader& found);
-    // The result of the last checkFirmwareFile's load, for the front ends' explanations.
+    // What the last checkFirmwareFile gave, and the result of its load (with kFileDoesNotFit
+    // the reader still tells why), for the front ends' explanations.
+    int lastFileCheck() const { return lastFileCheck_; }
     int32_t lastLoadResult() const { return lastLoadResult_; }
     // After a read-back code (61 to 66): the first address it did not confirm.
     uint32_t verifyFailureAddress() const;
@@ -75,12 +77,15 @@ class FlashDriver {
     UpdateOptions options;
 
   private:
+    int fileCheck(const char* path);
+
     const DeviceCatalogue& catalogue_;
     DeviceLink& link_;
     IntelHexReader& reader_;
     HalfKayWriter& halfKay_;
     KbootClient& kboot_;
     std::optional<FoundBootloader> lastFound_;
+    int lastFileCheck_ = kFilePasses;
     int32_t lastLoadResult_ = 0;
 };
 
