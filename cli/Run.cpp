@@ -26,6 +26,7 @@
 #include "cli/RunRecorder.h"
 #include "cli/TraceFile.h"
 #include "cli/UpdateChoices.h"
+#include "cli/UpdateFindings.h"
 #include "devices/HidapiBackend.h"
 #include "devices/KnownKinds.h"
 #include "devices/Pause.h"
@@ -220,9 +221,14 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
     }
 
     // A bad file must not leave the instrument waiting in its bootloader.
-    if (plan.operation->command == Command::Update &&
-        dispatcher.refuseFirmwareFile(plan.dialogAnswer.c_str())) {
+    const bool update = plan.operation->command == Command::Update;
+    const auto reportFindings = [&] {
+        reportUpdateFindings(catalogue, session.services().flashDriver,
+                             session.services().hexReader, plan.dialogAnswer, err);
+    };
+    if (update && dispatcher.refuseFirmwareFile(plan.dialogAnswer.c_str())) {
         printFinalStatus();
+        reportFindings();
         return kExitFailure;
     }
     if (outputs.bar != nullptr) {
@@ -247,6 +253,9 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
         !saveFile.folderForced()) {
         err << "orvanta-cli: warning: the file is saved, but its folder could not be forced to "
                "the disk; a power cut in the next moments could still lose it\n";
+    }
+    if (update) {
+        reportFindings();
     }
     if (const FileDialogRules* refused = window.refusedDialog()) {
         err << "orvanta-cli: " << plan.dialogAnswer << ": the path is longer than the "
@@ -316,6 +325,7 @@ void explainFinalStatus(const DeviceCatalogue& catalogue, const Plan& plan,
         const DeviceKind& kind = catalogue.kindAt(plan.kindIndex);
         context.kind = kind.displayName;
         context.key = kind.key;
+        context.file = plan.dialogAnswer;
         context.fileSize = PresetFiles::fileLength(plan.dialogAnswer.c_str());
         context.expectedSize = invocation.command == Command::LoadWavetables
                                    ? PresetFiles::kWavetableFileSize
