@@ -35,11 +35,16 @@ constexpr FailureExplanation kExplanations[] = {
     {"Invalid firmware file (3)", Any,
      "The file does not load completely into the {kind}'s flash (a line that is not a record, no "
      "end-of-file record, no data, or data beyond its flash); nothing was written. "
-     "orvanta-cli inspect FILE --device {key} says which."},
+     "orvanta-cli inspect {file} --device {key} shows the file's contents."},
     {"Update failed (several bootloaders attached)", Any,
-     "More than one HalfKay bootloader is attached, so which one is this {kind}'s cannot be "
+     "More than one HalfKay bootloader appeared after the reset prompt (or, with no {kind} "
+     "running before it, more than one is attached), so which one is this {kind}'s cannot be "
      "told; nothing was written. Restart or unplug the other instruments that wait in their "
      "bootloader, then update again."},
+    {"Update failed (bootloader changed)", Any,
+     "The bootloader found after the reset left, or another HalfKay bootloader appeared, "
+     "before the write began; nothing was written. Keep the other instruments as they are and "
+     "update again."},
     {"Update interrupted", Any,
      "The update stopped at Ctrl+C or a kill after the frame in flight: the instrument is left in "
      "its bootloader; the update can simply be run again."},
@@ -187,6 +192,31 @@ void replaceAll(std::string& text, std::string_view placeholder, const std::stri
     }
 }
 
+// As a shell takes it back: in single quotes unless every character is plain. On Windows as
+// cmd and PowerShell take it: backslashes are plain there, and quotes are double (a path holds
+// no double quote).
+std::string shellWord(const std::string& text) {
+#ifdef _WIN32
+    constexpr std::string_view kPlain = "/._-+:,@%\\";
+    constexpr char kQuote = '"';
+#else
+    constexpr std::string_view kPlain = "/._-+:,@%";
+    constexpr char kQuote = '\'';
+#endif
+    const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [&](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
+               kPlain.find(c) != std::string_view::npos;
+    });
+    if (plain) {
+        return text;
+    }
+    std::string quoted(1, kQuote);
+    for (char c : text) {
+        quoted += c == '\'' && kQuote == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + kQuote;
+}
+
 std::string sizeText(long bytes) {
     return bytes < 0 ? "no readable" : std::to_string(bytes);
 }
@@ -246,6 +276,7 @@ std::optional<std::string> explainFailure(std::string_view status, Direction dir
 #endif
     replaceAll(text, "{kind}", context.kind);
     replaceAll(text, "{key}", context.key);
+    replaceAll(text, "{file}", shellWord(context.file));
     replaceAll(text, "{size}", sizeText(context.fileSize));
     replaceAll(text, "{expected}", std::to_string(context.expectedSize));
     replaceAll(text, "{address}", address);

@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
         JsonCase{"not_found",
                  {"update", "loom-fw.hex", "--device", "loom", "--simulate", "brio"},
                  1,
-                 {"Devices found, select one"},
+                 {"Devices found, select one", "Device not found"},
                  nullptr,
                  false}));
 
@@ -321,27 +321,19 @@ TEST(CliTrace, AShortExchangeLineByLine) {
         return "in   id 03  35 bytes  00 0c 00 " + head + commandZeros;
     };
     std::vector<std::string> expected = {
-        "probe 1fc9:815b nothing",
-        "probe 16c0:0478 nothing",
-        "probe 1fc9:815c nothing",
-        "probe 1fc9:815a nothing",
-        "probe 16d0:0daf nothing",
-        "probe 16c0:0478 nothing",
-        "probe 16d0:0e9e nothing",
-        "probe 16d0:0ea1 nothing",
-        "probe 16d0:0e9f found",
+        "probe 1fc9:815b nothing", "probe 16c0:0478 nothing", "probe 1fc9:815c nothing",
+        "probe 1fc9:815a nothing", "probe 16d0:0daf nothing", "probe 16c0:0478 nothing",
+        "probe 16d0:0e9e nothing", "probe 16d0:0ea1 nothing", "probe 16d0:0e9f found",
         "probe 16d0:0ea0 nothing",
-        "open 16d0:0e9f",
-        command("07 00 00 02 01 00 00 00 00 00 00 00"),
+        // The check asks the device by its path, and the write opens exactly that one.
+        "open virtual:0", command("07 00 00 02 01 00 00 00 00 00 00 00"),
         answer("a7 00 00 02 00 00 00 00 00 08 02 4b"),
         command("07 00 00 02 04 00 00 00 00 00 00 00"),
         answer("a7 00 00 02 00 00 00 00 00 00 10 00"),
         command("07 00 00 02 03 00 00 00 00 00 00 00"),
         answer("a7 00 00 02 00 00 00 00 00 00 00 00"),
         command("07 00 00 02 05 00 00 00 00 00 00 00"),
-        answer("a7 00 00 02 00 00 00 00 00 10 00 00"),
-        "close",
-        "open 16d0:0e9f",
+        answer("a7 00 00 02 00 00 00 00 00 10 00 00"), "close", "open virtual:0",
         command("02 00 00 02 00 00 00 00 00 10 00 00"),
         answer("a0 00 00 02 00 00 00 00 02 00 00 00"),
         command("04 01 00 02 00 00 00 00 10 00 00 00"),
@@ -350,8 +342,7 @@ TEST(CliTrace, AShortExchangeLineByLine) {
             dataZeros,
         answer("a0 00 00 02 00 00 00 00 04 00 00 00"),
         command("0b 00 00 02 00 00 00 00 00 00 00 00"),
-        answer("a0 00 00 02 00 00 00 00 0b 00 00 00"),
-        "close"};
+        answer("a0 00 00 02 00 00 00 00 0b 00 00 00"), "close"};
     EXPECT_EQ(steps, expected);
 }
 
@@ -431,7 +422,9 @@ TEST(CliTwoBrios, ListShowsBothAndACommandNeedsOneOfThem) {
             errLines.push_back(line);
         }
         EXPECT_EQ(errLines, r.err);
-        EXPECT_EQ(result.out, "") << "nothing may run before the device is chosen";
+        // Nothing may run before the device is chosen; a device named but not attached is
+        // the run's final status.
+        EXPECT_EQ(result.out, r.exitCode == 1 ? "Device not found\n" : "");
         EXPECT_FALSE(fs::exists(folder / "out.orvanta"));
     }
 }

@@ -20,13 +20,15 @@ programs=("$build/sim/uhid/orvanta-uhid" "$build/tests/e2e/hid-probe")
 
 awk -v size=100000 -v seed=11 -f "$here/make-hex.awk" >"$work/brio_fw.hex"
 awk -v size=70000 -v seed=29 -f "$here/make-hex.awk" >"$work/loom_fw.hex"
+awk -v size=60000 -v seed=37 -f "$here/make-hex.awk" >"$work/nimbus_fw.hex"
 # usbhid then sends their output reports as SET_REPORT requests: a write waits for the device's
 # answer and can fail, as on a real bus (at most four entries).
 echo "0x16c0:0x0478:0x40000,0x1fc9:0x815b:0x40000,0x16d0:0x0e9f:0x40000,0x16d0:0x0daf:0x40000" \
   >"$work/usbhid-quirks"
 
 bash "$here/build-guest.sh" "$cache" "$work" "$here/guest-init.sh" "${programs[@]}" -- \
-  "$here/scenarios.sh" "$work/usbhid-quirks" "$work/brio_fw.hex" "$work/loom_fw.hex"
+  "$here/scenarios.sh" "$work/usbhid-quirks" "$work/brio_fw.hex" "$work/loom_fw.hex" \
+  "$work/nimbus_fw.hex"
 
 start=$(date +%s)
 set +e
