@@ -14,6 +14,7 @@ constexpr DWORD kOutboundBuffer = 1 << 20;
 // Longer than any simulated device takes for a report; the program's own time-outs decide.
 constexpr int kDeviceWriteTimeoutMs = 10000;
 constexpr DWORD kPollMs = 5;
+constexpr std::size_t kListeningInstances = 3;
 constexpr std::size_t kKbootReportLength = 36;
 constexpr std::size_t kHalfKayReportLength = 1089;
 constexpr uint16_t kMessageReportLength = 65;
@@ -206,21 +207,55 @@ void PipeHost::serveControl(HANDLE instance) {
     ::CloseHandle(instance);
 }
 
-// One listening instance at a time; each client gets its own thread, and a fresh instance
-// listens as soon as one is taken.
-void PipeHost::listen(std::shared_ptr<Served> served, HANDLE instance) {
-    auto keepGoing = [&] { return !stopping_ && !served->gone; };
-    while (instance != INVALID_HANDLE_VALUE && keepGoing()) {
-        if (!waitForClient(instance, keepGoing)) {
-            break;
+// Several instances listen at once, so that a program that opens the device twice in quick
+// succession (hid_open enumerates, then opens) never finds them all taken, which would fail
+// its open (ERROR_PIPE_BUSY). Each client gets its own thread; a fresh instance replaces the
+// one it took.
+void PipeHost::listen(std::shared_ptr<Served> served, HANDLE first) {
+    struct Listening {
+        HANDLE instance = INVALID_HANDLE_VALUE;
+        std::unique_ptr<Event> connect;
+    };
+    auto startListening = [&](HANDLE instance) {
+        Listening listening{instance, std::make_unique<Event>()};
+        if (instance != INVALID_HANDLE_VALUE &&
+            ::ConnectNamedPipe(instance, &listening.connect->overlapped) == 0 &&
+            ::GetLastError() != ERROR_IO_PENDING) {
+            // Connected already (or connected and gone): its thread finds out which.
+            ::SetEvent(listening.connect->overlapped.hEvent);
         }
-        const HANDLE connected = instance;
-        instance = newInstance(served->pipeName);
+        return listening;
+    };
+    std::vector<Listening> pool;
+    pool.push_back(startListening(first));
+    while (pool.size() < kListeningInstances) {
+        pool.push_back(startListening(newInstance(served->pipeName)));
+    }
+    std::vector<HANDLE> events;
+    for (const Listening& listening : pool) {
+        events.push_back(listening.connect->overlapped.hEvent);
+    }
+    while (!stopping_ && !served->gone) {
+        const DWORD which = ::WaitForMultipleObjects(static_cast<DWORD>(events.size()),
+                                                     events.data(), FALSE, kPollMs);
+        if (which >= WAIT_OBJECT_0 + events.size()) {
+            continue;
+        }
+        Listening& taken = pool[which - WAIT_OBJECT_0];
+        const HANDLE connected = taken.instance;
+        taken = startListening(newInstance(served->pipeName));
+        events[which - WAIT_OBJECT_0] = taken.connect->overlapped.hEvent;
         std::lock_guard lock(mutex_);
         threads_.emplace_back([this, served, connected] { serveConnection(served, connected); });
     }
-    if (instance != INVALID_HANDLE_VALUE) {
-        ::CloseHandle(instance);
+    for (Listening& listening : pool) {
+        if (listening.instance != INVALID_HANDLE_VALUE) {
+            ::CancelIoEx(listening.instance, &listening.connect->overlapped);
+            DWORD unused = 0;
+            ::GetOverlappedResult(listening.instance, &listening.connect->overlapped, &unused,
+                                  TRUE);
+            ::CloseHandle(listening.instance);
+        }
     }
 }
 
