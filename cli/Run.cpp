@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "app/BenchOperations.h"
 #include "app/RequestDispatcher.h"
 #include "app/ToolServices.h"
 #include "cli/AccessNotes.h"
+#include "cli/BenchCommands.h"
 #include "cli/CommandPlan.h"
 #include "cli/ConsoleWindow.h"
 #include "cli/DeviceListing.h"
@@ -20,6 +22,7 @@
 #include "cli/Interrupts.h"
 #include "cli/JsonReport.h"
 #include "cli/Operations.h"
+#include "cli/PlugInWait.h"
 #include "cli/ProgressBytes.h"
 #include "cli/RunRecorder.h"
 #include "cli/UpdateChoices.h"
@@ -84,6 +87,7 @@ class Session {
 
     ConsoleWindow& window() { return window_; }
     RequestDispatcher& dispatcher() { return dispatcher_; }
+    Pause& pause() { return pause_; }
     ToolServices& services() { return *services_; }
 
   private:
@@ -92,6 +96,20 @@ class Session {
     std::unique_ptr<ToolServices> services_;
     RequestDispatcher dispatcher_;
 };
+
+// --wait: "Waiting for Brio..." once, then up to SECONDS for it to be plugged in; what is
+// found then, or not, the run shows as without the option.
+void waitForNamedInstrument(const DeviceCatalogue& catalogue, DeviceLink& link, const Plan& plan,
+                            const Invocation& invocation, Outputs& outputs) {
+    const bool named = plan.operation != nullptr || !invocation.device.empty();
+    const std::optional<uint32_t> kind =
+        named ? std::optional<uint32_t>(plan.kindIndex) : std::nullopt;
+    const std::string name = named ? catalogue.kindAt(plan.kindIndex).displayName : "an instrument";
+    SleepingPause pause;
+    waitForInstrument(link, catalogue, kind, invocation.serial, invocation.path,
+                      *invocation.waitSeconds * 1000, pause,
+                      [&] { outputs.status << "Waiting for " << name << "..." << std::endl; });
+}
 
 int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simulation,
                  const Plan& plan, InterruptCatcher& interrupts, Outputs& outputs) {
@@ -124,6 +142,9 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
         }
     };
 
+    if (invocation.waitSeconds) {
+        waitForNamedInstrument(catalogue, session.services().link, plan, invocation, outputs);
+    }
     if (plan.operation != nullptr) {
         const DeviceSelection selection =
             selectDevice(session.services().link, catalogue.kindAt(plan.kindIndex),
@@ -176,11 +197,17 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
         return kExitFailure;
     }
     if (outputs.bar != nullptr) {
-        window.setBarLayout(terminalColumns(2),
-                            operationBytes(invocation.command, catalogue, plan.dialogAnswer));
+        window.setBarLayout(
+            terminalColumns(2),
+            operationBytes(invocation.command, catalogue, plan.dialogAnswer, invocation.range));
     }
     window.answerDialogsWith(plan.dialogAnswer);
-    (dispatcher.*plan.operation->handler)();
+    if (plan.operation->handler == nullptr) {
+        BenchOperations bench(catalogue, window, session.services(), session.pause());
+        bench.run(benchRequest(invocation, plan.dialogAnswer));
+    } else {
+        (dispatcher.*plan.operation->handler)();
+    }
     printFinalStatus();
     if (const FileDialogRules* refused = window.refusedDialog()) {
         err << "orvanta-cli: " << plan.dialogAnswer << ": the path is longer than the "
