@@ -164,13 +164,13 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
     dispatcher.findDevices();
     if (plan.operation == nullptr) {
         printFinalStatus();
-        outputs.listed =
-            listAttachedDevices(catalogue, session.services(), invocation.serial, invocation.path);
-        if (!invocation.json) {
-            for (const ListedDevice& device : outputs.listed) {
-                out << deviceLine(device) << '\n';
-            }
-        }
+        const ListingBus bus{backend, &outputs.recorder, session.pause()};
+        outputs.listed = listAttachedDevices(catalogue, session.services(), bus, invocation.serial,
+                                             invocation.path, [&](const ListedDevice& device) {
+                                                 if (!invocation.json) {
+                                                     out << deviceLine(device) << std::endl;
+                                                 }
+                                             });
         if (simulation == nullptr) {
             printAccessNotes(catalogue, err);
         }
