@@ -195,6 +195,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     if (simulateOption->count() > 0) {
         invocation.simulate = simulate;
     }
+    invocation.commandLine.assign(argv, argv + argc);
     parsed.invocation = std::move(invocation);
     return parsed;
 }

@@ -41,6 +41,7 @@ struct Invocation {
     bool readBinary = false;  // --bin
     std::string range;        // --range START:LEN, as given; empty for the whole flash
 
+    std::vector<std::string> commandLine;  // every argument as given, the program's first
     std::string trace;   // --trace FILE, "-" for standard error; empty when not given
     bool json = false;   // --json
     bool quiet = false;  // -q, --quiet

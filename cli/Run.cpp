@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/BenchOperations.h"
+#include "app/MainWindow.h"
 #include "app/RequestDispatcher.h"
 #include "app/ToolServices.h"
 #include "cli/AccessNotes.h"
@@ -17,6 +18,7 @@
 #include "cli/DeviceListing.h"
 #include "cli/DeviceSelection.h"
 #include "cli/FailureExplanations.h"
+#include "cli/FileDigest.h"
 #include "cli/HexFileReport.h"
 #include "cli/HidTrace.h"
 #include "cli/Interrupts.h"
@@ -53,6 +55,7 @@ struct Outputs {
     std::ostream& err;
     std::ostream* bar;  // the text bar, or null
     RunRecorder& recorder;
+    HidTrace* trace;  // null without --trace
     std::vector<ListedDevice> listed;
     std::optional<HidDeviceInfo> device;  // the one the command works with, when known
 };
@@ -111,6 +114,43 @@ void waitForNamedInstrument(const DeviceCatalogue& catalogue, DeviceLink& link, 
                       [&] { outputs.status << "Waiting for " << name << "..." << std::endl; });
 }
 
+// Of the devices at the known ids, the one with this path.
+std::optional<HidDeviceInfo> deviceAtPath(HidBackend& backend, const DeviceCatalogue& catalogue,
+                                          const std::string& path) {
+    std::vector<HidDeviceInfo> devices =
+        backend.enumerate(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId);
+    for (uint32_t i = 0; i < catalogue.size(); ++i) {
+        const DeviceKind& kind = catalogue.kindAt(i);
+        const std::vector<HidDeviceInfo> own =
+            backend.enumerate(kind.usbVendorId(), kind.usbProductId());
+        devices.insert(devices.end(), own.begin(), own.end());
+    }
+    for (const HidDeviceInfo& device : devices) {
+        if (device.path == path) {
+            return device;
+        }
+    }
+    return std::nullopt;
+}
+
+// The header line: which tool, when, what was asked, and the firmware file it was given.
+TraceHeader traceHeader(const Invocation& invocation, const Plan& plan) {
+    TraceHeader header;
+    const std::string_view version = MainWindow::kVersionText;
+    header.tool = "orvanta-cli " + std::string(version.substr(version.find_first_of("0123456789")));
+    header.startedUtc = utcNow();
+    header.commandLine = invocation.commandLine;
+    if (invocation.command == Command::Update || invocation.command == Command::Verify) {
+        std::error_code failed;
+        const auto size = fs::file_size(pathFromUtf8(plan.dialogAnswer), failed);
+        if (const auto digest = fileSha256(plan.dialogAnswer); digest && !failed) {
+            header.file =
+                TraceHeader::File{plan.dialogAnswer, static_cast<long long>(size), *digest};
+        }
+    }
+    return header;
+}
+
 int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simulation,
                  const Plan& plan, InterruptCatcher& interrupts, Outputs& outputs) {
     DeviceCatalogue& catalogue = kinds.catalogue;
@@ -133,6 +173,15 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
         }
     });
     window.onStatus([&outputs](const std::string& text) { outputs.recorder.status(text); });
+    if (outputs.trace != nullptr) {
+        window.onStatus([&outputs](const std::string& text) { outputs.trace->status(text); });
+        outputs.trace->identifyWith([&backend, &catalogue, &session](uint16_t vendorId,
+                                                                     uint16_t productId,
+                                                                     const std::string& path) {
+            return path.empty() ? session.services().link.identify(vendorId, productId)
+                                : deviceAtPath(backend, catalogue, path);
+        });
+    }
     session.services().link.setObserver(&outputs.recorder);
     applyUpdateChoices(invocation, session.services().flashDriver.options);
     // --quiet: the one status line, at the end.
@@ -158,6 +207,8 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
         outputs.device = selection.device;
         if (selection.choice) {
             session.services().link.choose(&*selection.choice);
+            // Its bootloader is known by the same serial, also among other HalfKay ones.
+            session.services().flashDriver.options.halfKaySerial = selection.device->serialNumber;
         }
     }
 
@@ -204,7 +255,9 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
     window.answerDialogsWith(plan.dialogAnswer);
     if (plan.operation->handler == nullptr) {
         BenchOperations bench(catalogue, window, session.services(), session.pause());
-        bench.run(benchRequest(invocation, plan.dialogAnswer));
+        BenchRequest request = benchRequest(invocation, plan.dialogAnswer);
+        request.serial = session.services().flashDriver.options.halfKaySerial;
+        bench.run(request);
     } else {
         (dispatcher.*plan.operation->handler)();
     }
@@ -341,17 +394,15 @@ int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream&
         }
         trace.emplace(traceFile, steadyClockMs);
     }
+    if (trace) {
+        trace->header(traceHeader(invocation, plan));
+    }
     RunRecorder recorder(trace ? &*trace : nullptr);
     std::ostream nowhere(nullptr);
     const bool textStatus = !invocation.quiet && !invocation.json;
-    Outputs outputs{invocation,
-                    textStatus ? out : nowhere,
-                    out,
-                    err,
-                    textStatus ? progress : nullptr,
-                    recorder,
-                    {},
-                    std::nullopt};
+    Outputs outputs{
+        invocation, textStatus ? out : nowhere, out, err,         textStatus ? progress : nullptr,
+        recorder,   trace ? &*trace : nullptr,  {},  std::nullopt};
 
     InterruptCatcher interrupts;
     int status = kExitFailure;

@@ -51,4 +51,11 @@ void RunRecorder::read(std::span<const uint8_t> data, int result, bool idInData,
     }
 }
 
+void RunRecorder::enumerated(uint16_t vendorId, uint16_t productId,
+                             const std::vector<HidDeviceInfo>& devices) {
+    if (trace_ != nullptr) {
+        trace_->enumerated(vendorId, productId, devices);
+    }
+}
+
 }  // namespace orvanta::cli

@@ -27,6 +27,8 @@ class RunRecorder final : public LinkObserver {
     void closed() override;
     void wrote(std::span<const uint8_t> report, int result) override;
     void read(std::span<const uint8_t> data, int result, bool idInData, int timeoutMs) override;
+    void enumerated(uint16_t vendorId, uint16_t productId,
+                    const std::vector<HidDeviceInfo>& devices) override;
 
   private:
     LinkObserver* trace_;

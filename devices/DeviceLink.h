@@ -42,6 +42,9 @@ class DeviceLink {
     // opened; the current device stays as it is.
     std::vector<HidDeviceInfo> enumerate(uint16_t vendorId, uint16_t productId);
     int count(uint16_t vendorId, uint16_t productId);
+    // The device that probe and open with these ids take now (the chosen one, else the first),
+    // or nothing when there is none. Nothing is opened, and the observer is not told.
+    std::optional<HidDeviceInfo> identify(uint16_t vendorId, uint16_t productId);
     // Closes the current device; nothing when there is none.
     void close();
     bool isOpen() const { return current_ != nullptr; }

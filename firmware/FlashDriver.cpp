@@ -41,7 +41,18 @@ int FlashDriver::countOwnDevices() {
 
 FlashDriver::BootloaderCheck FlashDriver::checkBootloader(int ownBefore) {
     const DeviceKind& kind = catalogue_.selectedKind();
-    if (kind.has(DeviceKind::FeatureHalfKay)) {
+    if (kind.has(DeviceKind::FeatureHalfKay) && !options.halfKaySerial.empty()) {
+        for (const HidDeviceInfo& device :
+             link_.enumerate(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId)) {
+            if (device.serialNumber == options.halfKaySerial) {
+                // The writer then opens this one of the bootloaders at the shared ids.
+                const DeviceChoice chosen{device.vendorId, device.productId, device.serialNumber,
+                                          ""};
+                link_.choose(&chosen);
+                return BootloaderCheck::Found;
+            }
+        }
+    } else if (kind.has(DeviceKind::FeatureHalfKay)) {
         const int halfKays =
             link_.count(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId);
         if (halfKays > 1) {
