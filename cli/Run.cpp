@@ -27,6 +27,7 @@
 #include "cli/PlugInWait.h"
 #include "cli/ProgressBytes.h"
 #include "cli/RunRecorder.h"
+#include "cli/TransferBytes.h"
 #include "cli/UpdateChoices.h"
 #include "devices/HidapiBackend.h"
 #include "devices/KnownKinds.h"
@@ -55,7 +56,8 @@ struct Outputs {
     std::ostream& err;
     std::ostream* bar;  // the text bar, or null
     RunRecorder& recorder;
-    HidTrace* trace;  // null without --trace
+    HidTrace* trace;       // null without --trace
+    TransferBytes& bytes;  // what the transfer moved, for the bar
     std::vector<ListedDevice> listed;
     std::optional<HidDeviceInfo> device;  // the one the command works with, when known
 };
@@ -251,6 +253,12 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
         window.setBarLayout(
             terminalColumns(2),
             operationBytes(invocation.command, catalogue, plan.dialogAnswer, invocation.range));
+        const bool receives =
+            invocation.command == Command::Save || invocation.command == Command::SaveBankB ||
+            invocation.command == Command::Read || invocation.command == Command::Verify;
+        outputs.bytes.onReadBack([&window] { window.redrawBar(); });
+        window.countBytesWith(&outputs.bytes, receives ? ConsoleWindow::BarCount::Received
+                                                       : ConsoleWindow::BarCount::Sent);
     }
     window.answerDialogsWith(plan.dialogAnswer);
     if (plan.operation->handler == nullptr) {
@@ -397,12 +405,13 @@ int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream&
     if (trace) {
         trace->header(traceHeader(invocation, plan));
     }
-    RunRecorder recorder(trace ? &*trace : nullptr);
+    TransferBytes bytes(trace ? &*trace : nullptr);
+    RunRecorder recorder(&bytes);
     std::ostream nowhere(nullptr);
     const bool textStatus = !invocation.quiet && !invocation.json;
     Outputs outputs{
-        invocation, textStatus ? out : nowhere, out, err,         textStatus ? progress : nullptr,
-        recorder,   trace ? &*trace : nullptr,  {},  std::nullopt};
+        invocation, textStatus ? out : nowhere, out,   err, textStatus ? progress : nullptr,
+        recorder,   trace ? &*trace : nullptr,  bytes, {},  std::nullopt};
 
     InterruptCatcher interrupts;
     int status = kExitFailure;

@@ -108,6 +108,8 @@ int FlashDriver::flashFirmware(const char* path) {
                                path, static_cast<int32_t>(kind.flashSize),
                                static_cast<int32_t>(kind.blockSize));
         if (h == HalfKayWriter::kSuccess) {
+            // The writer's last block leaves the bar at 99; the write is complete.
+            catalogue_.reportProgress(100);
             return kSuccess;
         }
         if (h == HalfKayWriter::kInterrupted) {

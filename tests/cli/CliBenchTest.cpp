@@ -328,10 +328,11 @@ TEST(CliQuiet, PrintsOnlyTheFinalStatusText) {
     EXPECT_EQ(update.out, "Updated successfully\n");
     const CliResult list =
         runCli({"list", "--quiet", "--simulate", "loom:kboot,brio"}, folder.path());
-    EXPECT_THAT(list.outLines(),
-                ElementsAre("Devices found, select one",
-                            "Brio (brio): running, serial BRIO0001, path virtual:1",
-                            "Loom (loom): KBOOT bootloader, serial LOOM0001, path virtual:0"));
+    EXPECT_THAT(
+        list.outLines(),
+        ElementsAre(
+            "Devices found, select one", "Brio (brio): running, serial BRIO0001, path virtual:1",
+            "Loom (loom): KBOOT bootloader, version KBOOT 2.8.0, serial LOOM0001, path virtual:0"));
 }
 
 TEST(CliExplanation, AWrongPresetsFileNamesItsSizeAndTheSizeExpected) {

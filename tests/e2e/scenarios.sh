@@ -104,7 +104,7 @@ if [ $has_cli -eq 1 ]; then
     "Brio \(brio\): running, serial BRIO0001, path $node" \
     "Kite \(kite\): running, serial KITE0001, path $node" \
     "Dyad 2 \(dyad\): running, serial DYAD20001, path $node" \
-    "Loom \(loom\): KBOOT bootloader, serial LOOM0001, path $node"
+    "Loom \(loom\): KBOOT bootloader, version KBOOT 2\.8\.0, serial LOOM0001, path $node"
   [ "$(device_lines)" -eq 4 ] || fail "list shows only the four devices attached"
   stop_uhid
 
