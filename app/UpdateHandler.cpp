@@ -45,6 +45,10 @@ void RequestDispatcher::updateFirmware() {
             found = true;
             break;
         }
+        // The window's wait ends on a pause; a shorter one asked for (a single check) does not.
+        if (waitLimitMs < kBootloaderCheckPauseMs) {
+            break;
+        }
         pause_.pauseMs(kBootloaderCheckPauseMs);
     }
     if (!found) {

@@ -361,5 +361,18 @@ TEST(BenchWait, AHalfKayBootloaderIsChosenByItsSerialBesideAnother) {
     EXPECT_EQ(unnamed.tool.window.status(), "Reset failed (several bootloaders attached)");
 }
 
+TEST(BenchWait, AnUpdateAskedForOneCheckStopsAfterIt) {
+    for (int waitMs : {1, 15000}) {
+        Bench bench;
+        bench.loom.switchTo(InstrumentMode::Running);
+        bench.tool.services->flashDriver.options.bootloaderWaitMs = waitMs;
+        bench.tool.findAndSelect(kLoom);
+        bench.tool.dispatcher.updateFirmware();
+        EXPECT_EQ(bench.tool.window.status(), "Update failed (timeout exceeded)");
+        // The window's wait still ends on its eighth pause.
+        EXPECT_EQ(bench.tool.pause.count(), waitMs == 1 ? 0 : 8) << waitMs;
+    }
+}
+
 }  // namespace
 }  // namespace orvanta
