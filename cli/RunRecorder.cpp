@@ -7,7 +7,8 @@ void RunRecorder::status(const std::string& text) {
     if (!text.empty()) {
         statuses_.push_back(text);
     }
-    if (text == "Updating in progress..." || text == "Transfer in progress...") {
+    if (text == "Updating in progress..." || text == "Transfer in progress..." ||
+        text == "Erasing in progress...") {
         inTransfer_ = true;
     }
 }

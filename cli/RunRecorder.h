@@ -18,7 +18,8 @@ class RunRecorder final : public LinkObserver {
     void status(const std::string& text);
     const std::vector<std::string>& statuses() const { return statuses_; }
     const std::string& finalStatus() const { return final_; }
-    // A write succeeded after "Updating in progress..." or "Transfer in progress...".
+    // A write succeeded after "Updating in progress...", "Transfer in progress..." or
+    // "Erasing in progress...".
     bool wroteDuringTransfer() const { return wroteDuringTransfer_; }
 
     void probed(uint16_t vendorId, uint16_t productId, bool found) override;

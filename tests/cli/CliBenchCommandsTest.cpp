@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "tests/cli/RunCli.h"
 #include "tests/firmware/FirmwareFiles.h"
@@ -121,6 +122,23 @@ TEST(CliBenchCommand, WhatReadWritesVerifyConfirms) {
     const CliResult after = run({"verify", "loom-fw.hex"});
     EXPECT_EQ(after.exitCode, 1);
     EXPECT_EQ(after.out, "Verify failed at 0x00000 (66)\n");
+}
+
+TEST(CliBenchCommand, JsonSaysWhetherTheFlashMayHaveChanged) {
+    TempFolder folder;
+    for (const char* command : {"erase", "reset", "read"}) {
+        std::vector<std::string> arguments = {command,      "--device",    "dyad-2",
+                                              "--simulate", "dyad2:kboot", "--json"};
+        if (std::string(command) == "read") {
+            arguments.insert(arguments.begin() + 1, "dyad.hex");
+        }
+        const CliResult result = runCli(arguments, folder.path());
+        ASSERT_EQ(result.exitCode, 0) << command << result.err;
+        const nlohmann::json report = nlohmann::json::parse(result.out);
+        EXPECT_EQ(report["command"], command);
+        EXPECT_EQ(report["kind"], "Dyad 2");
+        EXPECT_EQ(report["written"], std::string(command) == "erase") << command;
+    }
 }
 
 TEST(CliWaitForInstrument, SaysOnceWhatItWaitsForThenGoesOn) {
