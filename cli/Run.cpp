@@ -13,6 +13,7 @@
 #include "app/ToolServices.h"
 #include "cli/AccessNotes.h"
 #include "cli/BenchCommands.h"
+#include "cli/BenchExplanations.h"
 #include "cli/CommandPlan.h"
 #include "cli/ConsoleWindow.h"
 #include "cli/DeviceListing.h"
@@ -346,6 +347,14 @@ void explainFinalStatus(const DeviceCatalogue& catalogue, const Plan& plan,
     const Direction direction = plan.operation == nullptr ? Direction::Any
                                 : saves                   ? Direction::Save
                                                           : Direction::Load;
+    // The bench commands have their own table first: their texts mean other things than an
+    // update's ("Verify failed at ..." writes nothing).
+    if (plan.operation != nullptr && benchCommandOf(plan.operation->command)) {
+        if (const auto explanation = explainBenchFailure(finalStatus, context.kind)) {
+            err << "orvanta-cli: " << *explanation << '\n';
+            return;
+        }
+    }
     if (const auto explanation = explainFailure(finalStatus, direction, context)) {
         err << "orvanta-cli: " << *explanation << '\n';
     }

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Writes the FAILURE TEXTS section of orvanta-cli(1) for help2man --include: the table of
-# failure texts and what they mean, as docs/cli.md keeps it between its two markers.
+# failure texts and what they mean, as docs/cli.md keeps them between its markers (the
+# update's and presets' table, then the bench commands').
 # Usage: man-failures.sh CLI_MD FILE
 set -eu
 exec >"$2"
@@ -15,8 +16,8 @@ awk '
     if (s ~ /^[.'\'']/) s = "\\&" s
     return s
   }
-  /<!-- failure explanations: begin -->/ { on = 1; next }
-  /<!-- failure explanations: end -->/ { on = 0 }
+  /failure explanations: begin -->/ { on = 1; next }
+  /failure explanations: end -->/ { on = 0 }
   on && /^\| / && !/^\| Status text/ && !/^\| ---/ {
     n = split($0, cell, /[ ]*\|[ ]*/)
     print ".TP"
