@@ -266,10 +266,11 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
         BenchOperations bench(catalogue, window, session.services(), session.pause());
         BenchRequest request = benchRequest(invocation, plan.dialogAnswer);
         request.serial = session.services().flashDriver.options.halfKaySerial;
-        bench.run(request);
-    } else {
-        (dispatcher.*plan.operation->handler)();
+        const BenchOutcome outcome = bench.run(request);
+        printFinalStatus();
+        return outcome == BenchOutcome::Done ? kExitSuccess : kExitFailure;
     }
+    (dispatcher.*plan.operation->handler)();
     printFinalStatus();
     if (const FileDialogRules* refused = window.refusedDialog()) {
         err << "orvanta-cli: " << plan.dialogAnswer << ": the path is longer than the "
