@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/FileDialogs.h"
+#include "cli/BenchCommands.h"
 #include "cli/PathNames.h"
 #include "cli/UpdateChoices.h"
 #include "devices/DeviceCatalogue.h"
@@ -82,6 +83,9 @@ std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invo
                 return problem;
             }
         }
+        if (auto problem = checkBenchChoices(kind, invocation)) {
+            return problem;
+        }
     }
     if (!invocation.trace.empty() && invocation.trace != "-") {
         if (auto problem = checkFile(false, invocation.trace, absolutePath(invocation.trace))) {
@@ -114,7 +118,9 @@ std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invo
         }
         plan.readBackFaults.push_back(*parsed.named);
     }
-    if (plan.operation != nullptr) {
+    const bool takesFile =
+        invocation.command != Command::Reset && invocation.command != Command::Erase;
+    if (plan.operation != nullptr && takesFile) {
         // Checked and used alike.
         const fs::path path = absolutePath(invocation.file);
         if (auto problem = checkFile(plan.operation->readsFile, invocation.file, path)) {

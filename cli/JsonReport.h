@@ -18,6 +18,8 @@ struct ListedDevice {
     std::optional<std::string> path;
     uint16_t vendorId = 0;
     uint16_t productId = 0;
+    // A KBOOT bootloader's current version ("KBOOT 2.8.0"); nothing for any other device.
+    std::optional<std::string> bootloaderVersion;
 };
 
 // The object an operation prints at its end.
@@ -32,8 +34,8 @@ struct OperationReport {
     int exitStatus = 0;
 };
 
-// An array of objects with name, key, state, serial, path, vendor_id and product_id; the ids
-// as numbers, serial and path null when unknown.
+// An array of objects with name, key, state, serial, path, vendor_id, product_id and
+// bootloader_version; the ids as numbers, serial, path and bootloader_version null when unknown.
 nlohmann::json listJson(const std::vector<ListedDevice>& devices);
 // An object with command, kind, serial, path, statuses, final_status, code (the number in
 // the final status's closing parentheses, else null), written and exit_status.

@@ -174,12 +174,14 @@ TEST(CliList, NamesEachAttachedDeviceWithItsStateSerialAndPath) {
     const CliResult result =
         runCli({"list", "--simulate", "loom:kboot,Dyad-2,nimbus:halfkay"}, folder.path());
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_THAT(result.outLines(),
-                ElementsAre("Searching for devices...", "Devices found, select one",
-                            "Dyad 2 (dyad): running, serial DYAD20001, path virtual:1",
-                            "Loom (loom): KBOOT bootloader, serial LOOM0001, path virtual:0",
-                            "HalfKay bootloader (Brio or Nimbus): serial NIMBUS0001, path "
-                            "virtual:2"));
+    EXPECT_THAT(
+        result.outLines(),
+        ElementsAre(
+            "Searching for devices...", "Devices found, select one",
+            "Dyad 2 (dyad): running, serial DYAD20001, path virtual:1",
+            "Loom (loom): KBOOT bootloader, version KBOOT 2.8.0, serial LOOM0001, path virtual:0",
+            "HalfKay bootloader (Brio or Nimbus): serial NIMBUS0001, path "
+            "virtual:2"));
 }
 
 TEST(CliList, AKindNotFoundIsNamed) {

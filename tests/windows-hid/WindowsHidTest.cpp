@@ -183,7 +183,7 @@ TEST_F(WindowsHid, ListsTheAttachedInstruments) {
     EXPECT_NE(run.out.find("Brio (brio): running, serial A1, path \\\\.\\pipe\\orvanta-hid-"),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("Loom (loom): KBOOT bootloader, serial"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Loom (loom): KBOOT bootloader,"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("HalfKay bootloader (Brio or Nimbus): serial"), std::string::npos)
         << run.out;
 }
