@@ -43,9 +43,9 @@ if grep -qiE '(^|/)(hid|cfgmgr32)\.dll$' <<<"$listing"; then
   echo "$zip holds the tests' HID DLLs"; exit 1
 fi
 # Static: the program needs nothing beside it but Windows' own DLLs (the synch API set holds
-# WaitOnAddress, Windows 8 and later).
+# WaitOnAddress, Windows 8 and later; bcrypt the SHA-256 of the trace header).
 imports="$(x86_64-w64-mingw32-objdump -p "$build/cli/orvanta-cli.exe" | sed -n 's/^\s*DLL Name: //p')"
-if grep -viE '^(kernel32|msvcrt|shell32|user32|advapi32|api-ms-win-core-synch-l1-2-0)\.dll$' \
+if grep -viE '^(kernel32|msvcrt|shell32|user32|advapi32|bcrypt|api-ms-win-core-synch-l1-2-0)\.dll$' \
      <<<"$imports"; then
   echo "orvanta-cli.exe needs DLLs that Windows does not have"; exit 1
 fi

@@ -30,7 +30,7 @@ cmake --build --preset "$preset" -j "$(nproc)" --target orvanta-tool orvanta-too
 for program in app/win32/orvanta-tool.exe app/win32/orvanta-tool-demo.exe cli/orvanta-cli.exe; do
   headers="$(x86_64-w64-mingw32-objdump -p "$build/$program")"
   if sed -n 's/^\s*DLL Name: //p' <<<"$headers" |
-       grep -viE '^(kernel32|msvcrt|user32|gdi32|comctl32|comdlg32|shell32|advapi32|api-ms-win-core-synch-l1-2-0)\.dll$'; then
+       grep -viE '^(kernel32|msvcrt|user32|gdi32|comctl32|comdlg32|shell32|advapi32|bcrypt|api-ms-win-core-synch-l1-2-0)\.dll$'; then
     echo "windows window: $program needs DLLs that Windows does not have"; exit 1
   fi
   if grep -q 'There is an export table' <<<"$headers"; then
