@@ -74,7 +74,8 @@ cli_other_port() {
 # expect_failure NAME: the last cli run failed with an "Update failed (...)" text.
 expect_failure() {
   if [ "$cli_status" -ne 0 ] && grep -qE '^Update failed \(.+\)$' /tmp/cli.out &&
-    ! grep -qxF "Updated successfully" /tmp/cli.out; then pass "$1"; else
+    ! grep -qxF "Updated successfully" /tmp/cli.out; then
+    pass "$1: $(grep -E '^Update failed' /tmp/cli.out | tail -n1)"; else
     fail "$1 (exit $cli_status)"; sed 's/^/    /' /tmp/cli.out /tmp/cli.err; fi
 }
 check() { if "$@"; then pass "$name"; else fail "$name"; fi; }
