@@ -5,22 +5,29 @@
 namespace orvanta::cli {
 namespace {
 
-bool named(const HidDeviceInfo& device, const std::string& serial, const std::string& path) {
+bool named(const HidDeviceInfo& device, const std::string& serial, const std::string& path,
+           const std::string& port) {
     return (serial.empty() || device.serialNumber == serial) &&
-           (path.empty() || device.path == path);
+           (path.empty() || device.path == path) && (port.empty() || device.port == port);
 }
 
 ListedDevice entry(const HidDeviceInfo& device, std::string name, std::string key,
                    std::string state) {
-    return {std::move(name), std::move(key),  std::move(state), device.serialNumber,
-            device.path,     device.vendorId, device.productId};
+    return {std::move(name),
+            std::move(key),
+            std::move(state),
+            device.serialNumber,
+            device.path,
+            device.vendorId,
+            device.productId,
+            device.port.empty() ? std::nullopt : std::optional<std::string>(device.port)};
 }
 
 }  // namespace
 
 std::vector<ListedDevice> listAttachedDevices(const DeviceCatalogue& catalogue,
                                               ToolServices& services, const std::string& serial,
-                                              const std::string& path) {
+                                              const std::string& path, const std::string& port) {
     DeviceLink& link = services.link;
     std::vector<ListedDevice> devices;
     bool halfKayKind = false;
@@ -33,7 +40,7 @@ std::vector<ListedDevice> listAttachedDevices(const DeviceCatalogue& catalogue,
         const uint16_t vendorId = kind.usbVendorId();
         const uint16_t productId = kind.usbProductId();
         for (const HidDeviceInfo& device : link.enumerate(vendorId, productId)) {
-            if (!named(device, serial, path)) {
+            if (!named(device, serial, path, port)) {
                 continue;
             }
             bool bootloader = false;
@@ -50,7 +57,7 @@ std::vector<ListedDevice> listAttachedDevices(const DeviceCatalogue& catalogue,
     if (halfKayKind) {
         for (const HidDeviceInfo& device :
              link.enumerate(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId)) {
-            if (named(device, serial, path)) {
+            if (named(device, serial, path, port)) {
                 devices.push_back(entry(device, kHalfKayBootloaderName, "", "HalfKay bootloader"));
             }
         }
@@ -61,7 +68,8 @@ std::vector<ListedDevice> listAttachedDevices(const DeviceCatalogue& catalogue,
 std::string deviceLine(const ListedDevice& device) {
     const std::string serial = device.serial && !device.serial->empty() ? "serial " + *device.serial
                                                                         : std::string("no serial");
-    const std::string where = serial + ", path " + device.path.value_or("");
+    const std::string where = serial + ", path " + device.path.value_or("") +
+                              (device.port ? ", port " + *device.port : "");
     if (device.key.empty()) {
         return device.name + ": " + where;
     }

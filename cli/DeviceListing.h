@@ -18,14 +18,16 @@ namespace orvanta::cli {
 inline constexpr const char* kHalfKayBootloaderName = "HalfKay bootloader (Brio or Nimbus)";
 
 // In catalogue order, each kind's devices in enumeration order, the HalfKay bootloaders last.
-// With serial or path, only the devices they name. Worker thread; a running KBOOT kind costs
+// With serial, path or port, only the devices they name. Worker thread; a running KBOOT kind costs
 // one unanswered property query (1000 ms).
 std::vector<ListedDevice> listAttachedDevices(const DeviceCatalogue& catalogue,
                                               ToolServices& services, const std::string& serial,
-                                              const std::string& path);
+                                              const std::string& path,
+                                              const std::string& port = {});
 
 // One line of list: "Brio (brio): running, serial A1, path /dev/hidraw3", or
-// "HalfKay bootloader (Brio or Nimbus): serial A1, path /dev/hidraw4".
+// "HalfKay bootloader (Brio or Nimbus): serial A1, path /dev/hidraw4"; where the USB port is
+// known, ", port 1-1" follows.
 std::string deviceLine(const ListedDevice& device);
 
 }  // namespace orvanta::cli

@@ -20,7 +20,8 @@ nlohmann::json listJson(const std::vector<ListedDevice>& devices) {
                         {"serial", orNull(device.serial)},
                         {"path", orNull(device.path)},
                         {"vendor_id", device.vendorId},
-                        {"product_id", device.productId}});
+                        {"product_id", device.productId},
+                        {"port", orNull(device.port)}});
     }
     return list;
 }

@@ -18,6 +18,7 @@ struct ListedDevice {
     std::optional<std::string> path;
     uint16_t vendorId = 0;
     uint16_t productId = 0;
+    std::optional<std::string> port;  // the USB port path; empty where unknown
 };
 
 // The object an operation prints at its end.

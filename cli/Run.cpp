@@ -127,7 +127,7 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
     if (plan.operation != nullptr) {
         const DeviceSelection selection =
             selectDevice(session.services().link, catalogue.kindAt(plan.kindIndex),
-                         invocation.serial, invocation.path);
+                         invocation.serial, invocation.path, invocation.port);
         if (selection.refusal != 0) {
             for (const std::string& line : selection.problem) {
                 err << "orvanta-cli: " << line << '\n';
@@ -143,8 +143,8 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
     dispatcher.findDevices();
     if (plan.operation == nullptr) {
         printFinalStatus();
-        outputs.listed =
-            listAttachedDevices(catalogue, session.services(), invocation.serial, invocation.path);
+        outputs.listed = listAttachedDevices(catalogue, session.services(), invocation.serial,
+                                             invocation.path, invocation.port);
         if (!invocation.json) {
             for (const ListedDevice& device : outputs.listed) {
                 out << deviceLine(device) << '\n';

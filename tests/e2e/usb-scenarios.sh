@@ -5,9 +5,10 @@
 # gadget and binds its bootloader's on the same port. Ends with the line "N passed, M failed".
 . /e2e/guest-lib.sh
 
-# The update's rule that a bootloader on another port than the instrument's is not taken:
-# its scenarios run once the update checks ports.
-port_rule=0
+# Whether orvanta-cli knows the USB ports: list shows them, --port chooses by them, and an
+# update takes no bootloader on another port than the instrument's. Their scenarios run once
+# it does.
+usb_ports=0
 
 ctl=/tmp/gadget.ctl
 state=/tmp/state
@@ -140,8 +141,29 @@ name="each Brio's flash holds its own file"
 check eval 'flash_matches "$state/brio@A1.flash" /tmp/brio_fw.bin &&
   flash_matches "$state/brio@B2.flash" /tmp/brio_b_fw.bin'
 
-# --- The port rule
-if [ $port_rule -eq 1 ]; then
+# --- The ports as orvanta-cli sees them, and the port rule
+if [ $usb_ports -eq 1 ]; then
+  node='/dev/hidraw[0-9]+'
+  start_gadget 2 brio@A1 loom:kboot
+  cli list
+  expect_re "list shows each device with its port" 0 \
+    "Brio \(brio\): running, serial A1, path $node, port 1-1" \
+    "Loom \(loom\): KBOOT bootloader, serial LOOM0001, path $node, port 2-1"
+  cli list --port 2-1 --json
+  name="list --port --json shows the one device on that port"
+  check eval 'grep -q "\"port\": \"2-1\"" /tmp/cli.out && ! grep -q "\"serial\": \"A1\"" /tmp/cli.out'
+  stop_gadget
+
+  seed brio@A1 $brio_flash
+  seed brio@B2 $brio_flash
+  start_gadget 2 brio@A1 brio@B2
+  cli_reset 2 update --device brio --port 2-1 /e2e/brio_fw.hex
+  expect "the Brio chosen by --port is updated" 0 "Updated successfully"
+  eventually on_port 2-1 $brio
+  stop_gadget
+  name="the Brio on that port holds the file, the other's flash is untouched"
+  check eval 'flash_matches "$state/brio@B2.flash" /tmp/brio_fw.bin && unchanged brio@A1'
+
   # A running Nimbus on one port and a Brio waiting in HalfKay on the other
   seed brio $brio_flash
   start_gadget 2 nimbus brio:halfkay
@@ -161,7 +183,7 @@ if [ $port_rule -eq 1 ]; then
   name="neither flash is written"
   check eval 'unchanged nimbus && unchanged brio'
 else
-  echo "skip - the port rule's scenarios: the update does not check the bootloader's port yet"
+  echo "skip - the port scenarios (list's ports, --port, the port rule): orvanta-cli does not know USB ports yet"
 fi
 
 # --- The cable pulled (the gadget unbound) in the middle of a write: a failure, never success
