@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -59,10 +59,16 @@ std::string readText(const std::string& path) {
     return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
 }
 
-// Every gadget of this process gets a name of its own.
-std::string nextName() {
-    static std::atomic<int> counter{0};
-    return "orvanta" + std::to_string(::getpid()) + "x" + std::to_string(counter++);
+// A gadget's name: this process, its port and its ids. A port holds one gadget at a time, and
+// each is removed before the next is made.
+std::string gadgetName(const GadgetSetup& setup) {
+    std::string name = "orvanta" + std::to_string(::getpid()) + "_";
+    for (char c : setup.udc) {
+        name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+    }
+    char ids[16];
+    std::snprintf(ids, sizeof ids, "_%04x%04x", setup.vendorId, setup.productId);
+    return name + ids;
 }
 
 bool readyForWrite(int fd) {
@@ -73,7 +79,7 @@ bool readyForWrite(int fd) {
 class ConfigfsGadget final : public GadgetFunction {
   public:
     explicit ConfigfsGadget(const GadgetSetup& setup)
-        : setup_(setup), name_(nextName()), root_(kGadgetRoot + "/" + name_) {}
+        : setup_(setup), name_(gadgetName(setup)), root_(kGadgetRoot + "/" + name_) {}
 
     ~ConfigfsGadget() override {
         if (bound_) {

@@ -12,7 +12,8 @@ usb_ports=0
 
 ctl=/tmp/gadget.ctl
 state=/tmp/state
-# start_gadget N ARGS...: orvanta-usb-gadget with ARGS, once its N devices have hidraw nodes.
+# start_gadget N ARGS...: orvanta-usb-gadget with ARGS, once its N devices have hidraw nodes;
+# its gap from a reset to the bootloader is $gap ms (300 unless set).
 start_gadget() {
   expected=$1
   shift
@@ -20,7 +21,7 @@ start_gadget() {
   mkdir -p "$state"
   [ -n "$seed_files" ] && cp $seed_files "$state/"
   seed_files=""
-  orvanta-usb-gadget --control "$ctl" --state "$state" --gap 300 "$@" >/tmp/gadget.log 2>&1 &
+  orvanta-usb-gadget --control "$ctl" --state "$state" --gap "${gap:-300}" "$@" >/tmp/gadget.log 2>&1 &
   gadget_pid=$!
   eventually count_is "$expected" ||
     { echo "orvanta-usb-gadget $*: no $expected hidraw nodes"; cat /tmp/gadget.log; }
@@ -164,9 +165,12 @@ if [ $usb_ports -eq 1 ]; then
   name="the Brio on that port holds the file, the other's flash is untouched"
   check eval 'flash_matches "$state/brio@B2.flash" /tmp/brio_fw.bin && unchanged brio@A1'
 
-  # A running Nimbus on one port and a Brio waiting in HalfKay on the other
+  # A running Nimbus on one port and a Brio waiting in HalfKay on the other; the Nimbus is
+  # off the bus for more than one check (2 s) before its bootloader appears
   seed brio $brio_flash
+  gap=2500
   start_gadget 2 nimbus brio:halfkay
+  unset gap
   cli_reset 1 update --device nimbus /e2e/nimbus_fw.hex
   expect "the Nimbus is updated beside a Brio waiting in HalfKay" 0 "Updated successfully"
   stop_gadget
@@ -177,7 +181,7 @@ if [ $usb_ports -eq 1 ]; then
   seed nimbus $nimbus_flash
   seed brio $brio_flash
   start_gadget 1 brio nimbus:off
-  cli_other_port 2 halfkay update --device brio /e2e/brio_fw.hex
+  cli_other_port 2 halfkay update --device brio --wait 6 /e2e/brio_fw.hex
   expect_failure "a HalfKay bootloader on another port is not taken"
   stop_gadget
   name="neither flash is written"
