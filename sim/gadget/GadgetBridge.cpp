@@ -62,10 +62,15 @@ void GadgetBridge::syncPort(Port& port, Clock::time_point now) {
         if (!port.restarting) {
             port.restarting = true;
             port.restartSince = now;
+            port.answered = false;
         }
-        const bool answered = port.device->pendingInputCount() == 0 &&
-                              (!port.function || port.function->readyForInput());
-        if (answered || now - port.restartSince >= timing_.lastAnswerBound) {
+        if (!port.answered && port.device->pendingInputCount() == 0 &&
+            (!port.function || port.function->readyForInput())) {
+            port.answered = true;
+            port.answeredSince = now;
+        }
+        if ((port.answered && now - port.answeredSince >= timing_.restartDelay) ||
+            now - port.restartSince >= timing_.lastAnswerBound + timing_.restartDelay) {
             port.handle.reset();
             current = port.instrument->device();
         }

@@ -34,6 +34,9 @@ struct BridgeTiming {
     std::chrono::microseconds inputInterval{1000};
     // How long a restarting device waits for the host to take its last answer.
     std::chrono::milliseconds lastAnswerBound{1000};
+    // A bootloader resets a moment after its host has taken the last answer: the host reads
+    // it from hidraw before the device leaves (hidapi reports a gone device, not its data).
+    std::chrono::milliseconds restartDelay{250};
 };
 
 class GadgetBridge {
@@ -80,6 +83,8 @@ class GadgetBridge {
         Clock::time_point nextInput;
         bool restarting = false;
         Clock::time_point restartSince;
+        bool answered = false;
+        Clock::time_point answeredSince;
     };
 
     void syncPort(Port& port, Clock::time_point now);

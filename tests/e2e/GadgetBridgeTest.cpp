@@ -73,7 +73,7 @@ struct Fixture {
     VirtualHidBus bus{BusTiming::Instant};
     std::vector<std::shared_ptr<HostSide>> sides;
     BridgeTiming timing{milliseconds(300), milliseconds(1500), std::chrono::microseconds(1000),
-                        milliseconds(1000)};
+                        milliseconds(1000), milliseconds(250)};
     GadgetBridge bridge{bus,
                         [this](const GadgetSetup& setup) {
                             sides.push_back(std::make_shared<HostSide>());
@@ -187,6 +187,7 @@ TEST(GadgetBridge, TheRebootFrameBringsTheInstrumentBackOnItsPort) {
     f.step();
     hostSetReport(*host, halfKayFrame(halfkay::kRebootAddress, 0));
     f.step();
+    f.step(milliseconds(250));
     f.step();
     EXPECT_TRUE(host->unbound);
     f.step(milliseconds(300));
@@ -216,6 +217,9 @@ TEST(GadgetBridge, AKbootBootloaderRestartsOnlyOnceTheHostHasTakenItsLastAnswer)
     f.step();
     EXPECT_FALSE(host->unbound) << "the answer is still on its way";
     host->inputTaken = true;
+    f.step(milliseconds(249));
+    f.step(milliseconds(1));
+    EXPECT_FALSE(host->unbound) << "the host still has to read the answer from hidraw";
     f.step(milliseconds(300));
     EXPECT_TRUE(host->unbound);
     f.step();

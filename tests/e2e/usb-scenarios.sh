@@ -105,11 +105,11 @@ check eval 'on_port 1-1 $loom && on_port 2-1 $halfkay && hid-probe $loom $halfka
 
 # --- A Loom through KBOOT across a real reset: its gadget is unbound, the bootloader's bound
 # on the same port, and the Loom comes back there after the update
-old_node=$(node_at 1-1 $loom)
+devnum=$(cat /sys/bus/usb/devices/1-1/devnum)
 cli_reset 1 update --device loom /e2e/loom_fw.hex
 expect "Loom updated through KBOOT across a reset" 0 "Press reset button." "Updated successfully"
-name="the Loom runs again on its port"
-check eventually on_port 1-1 $loom
+name="the Loom runs again on its port, enumerated anew"
+check eval 'eventually on_port 1-1 $loom && [ "$(cat /sys/bus/usb/devices/1-1/devnum)" -gt "$devnum" ]'
 stop_gadget
 name="the Loom's flash holds the file"
 check flash_matches "$state/loom.flash" /tmp/loom_fw.bin
