@@ -72,6 +72,8 @@ struct Fixture {
     KnownKinds known;
     VirtualHidBus bus{BusTiming::Instant};
     std::vector<std::shared_ptr<HostSide>> sides;
+    // Before the bridge, which must let go of them first.
+    std::vector<std::unique_ptr<SimulatedInstrument>> instruments;
     BridgeTiming timing{milliseconds(300), milliseconds(1500), std::chrono::microseconds(1000),
                         milliseconds(1000), milliseconds(250)};
     GadgetBridge bridge{bus,
@@ -81,7 +83,6 @@ struct Fixture {
                             return std::make_unique<FakeGadget>(sides.back());
                         },
                         timing};
-    std::vector<std::unique_ptr<SimulatedInstrument>> instruments;
     Clock::time_point now = Clock::time_point() + std::chrono::hours(1);
 
     SimulatedInstrument& add(const char* kind, InstrumentMode mode, const char* udc,
