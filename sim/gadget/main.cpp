@@ -1,11 +1,8 @@
 // orvanta-usb-gadget: simulated instruments as USB devices on the ports of a USB device
 // controller (dummy_hcd in the end-to-end guest), so that the host's own USB stack enumerates
 // them: usbcore, usbhid, hidraw, and hidapi on top.
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
@@ -27,6 +24,7 @@
 #include "sim/SimulationList.h"
 #include "sim/SimulationState.h"
 #include "sim/VirtualHidBus.h"
+#include "sim/gadget/ControlFifo.h"
 #include "sim/gadget/GadgetBridge.h"
 
 namespace {
@@ -112,47 +110,6 @@ void obey(const std::string& line, std::vector<std::unique_ptr<SimulatedInstrume
         std::fprintf(stderr, "orvanta-usb-gadget: not understood: %s\n", line.c_str());
     }
 }
-
-class ControlFifo {
-  public:
-    bool open(const std::string& path) {
-        if (::mkfifo(path.c_str(), 0600) != 0 && errno != EEXIST) {
-            return false;
-        }
-        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        // A writer of our own, so that the FIFO never reads as ended between two writers.
-        keepOpen_ = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        return fd_ >= 0 && keepOpen_ >= 0;
-    }
-    ~ControlFifo() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-        if (keepOpen_ >= 0) {
-            ::close(keepOpen_);
-        }
-    }
-    int fd() const { return fd_; }
-    std::vector<std::string> lines() {
-        char chunk[256];
-        ssize_t n = 0;
-        while (fd_ >= 0 && (n = ::read(fd_, chunk, sizeof chunk)) > 0) {
-            pending_.append(chunk, static_cast<std::size_t>(n));
-        }
-        std::vector<std::string> complete;
-        std::size_t end = 0;
-        while ((end = pending_.find('\n')) != std::string::npos) {
-            complete.push_back(pending_.substr(0, end));
-            pending_.erase(0, end + 1);
-        }
-        return complete;
-    }
-
-  private:
-    int fd_ = -1;
-    int keepOpen_ = -1;
-    std::string pending_;
-};
 
 void waitForWork(const gadget::GadgetBridge& bridge, int controlFd) {
     std::vector<pollfd> fds;
@@ -323,7 +280,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    ControlFifo control;
+    gadget::ControlFifo control;
     if (!controlPath.empty() && !control.open(controlPath)) {
         std::fprintf(stderr, "orvanta-usb-gadget: --control %s: %s\n", controlPath.c_str(),
                      std::strerror(errno));
