@@ -167,9 +167,9 @@ int main(int argc, char** argv) {
                    "them; the n-th instrument gets the n-th port")
         ->required();
     app.add_option("--udc", udcs, "the ports to use, in order (default: every UDC, by name)");
-    app.add_option("--gap", gapMs,
-                   "milliseconds from unbinding an instrument's gadget to binding the next one "
-                   "on its port (reset, reboot)")
+    app.add_option("--reset-gap", gapMs,
+                   "MS: after a reset (or a bootloader's reboot) an instrument is off its port "
+                   "this long before its next gadget is bound (default 300)")
         ->check(CLI::NonNegativeNumber);
     app.add_option("--refuse-from", refusals,
                    "KIND:K: the bootloaders of KIND refuse write K and every later one (counted "

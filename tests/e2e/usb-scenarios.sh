@@ -21,7 +21,7 @@ start_gadget() {
   mkdir -p "$state"
   [ -n "$seed_files" ] && cp $seed_files "$state/"
   seed_files=""
-  orvanta-usb-gadget --control "$ctl" --state "$state" --gap "${gap:-300}" "$@" >/tmp/gadget.log 2>&1 &
+  orvanta-usb-gadget --control "$ctl" --state "$state" --reset-gap "${gap:-300}" "$@" >/tmp/gadget.log 2>&1 &
   gadget_pid=$!
   eventually count_is "$expected" ||
     { echo "orvanta-usb-gadget $*: no $expected hidraw nodes"; cat /tmp/gadget.log; }
