@@ -32,6 +32,11 @@ class MainWindow : public ProgressSink {
 
     // Status text of the status bar's first part; an empty text clears it.
     void setStatus(std::string text);
+    // The status texts that ask the user to act at the instrument: a front end that shows no
+    // status line must still show these.
+    static bool asksUserToAct(std::string_view text) {
+        return text == "Press reset button." || text == "Take SD card out and press Reset button.";
+    }
 
     void showBusyProgress();
     // Determinate bar at 0 (range 0 to 100), shown; the step count restarts at 0.

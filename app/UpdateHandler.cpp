@@ -1,5 +1,6 @@
 // "Update": wait for a bootloader, choose and check a file, flash it.
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "app/MainWindow.h"
@@ -24,25 +25,26 @@ bool RequestDispatcher::refuseFirmwareFile(const char* path) {
 void RequestDispatcher::updateFirmware() {
     FlashDriver& driver = services_.flashDriver;
     window_.showBusyProgress();
-    // Before the prompt: the check below tells this instrument's HalfKay bootloader from
-    // another's by the devices that leave the kind's own ids.
-    const int ownBefore = driver.countOwnDevices();
+    // Before the prompt: a HalfKay bootloader attached already is not the one this reset
+    // starts, and the write must find the bootloader found, and no newcomer, again.
+    const UpdateBaseline baseline = driver.recordBaseline();
     // "Take SD card out and press Reset button." would be the prompt for instruments whose
     // memory card must come out first; no known kind needs it.
     window_.setStatus("Press reset button.");
 
     // Counts only the pauses: a check that waits for a silent device adds nothing.
-    bool found = false;
+    std::optional<FoundBootloader> found;
     const int waitLimitMs = driver.options.bootloaderWaitMs;
     for (int elapsedMs = 0; elapsedMs < waitLimitMs; elapsedMs += kBootloaderCheckPauseMs) {
-        const FlashDriver::BootloaderCheck check = driver.checkBootloader(ownBefore);
+        FoundBootloader candidate;
+        const FlashDriver::BootloaderCheck check = driver.checkBootloader(baseline, candidate);
         if (check == FlashDriver::BootloaderCheck::SeveralHalfKay) {
             window_.setStatus("Update failed (several bootloaders attached)");
             window_.hideProgress();
             return;
         }
         if (check == FlashDriver::BootloaderCheck::Found) {
-            found = true;
+            found = std::move(candidate);
             break;
         }
         pause_.pauseMs(kBootloaderCheckPauseMs);
@@ -63,10 +65,16 @@ void RequestDispatcher::updateFirmware() {
     if (refuseFirmwareFile(path)) {
         return;
     }
+    // The dialog may have stayed open long: the instrument unplugged, another reset meanwhile.
+    if (!driver.confirmBootloader(*found)) {
+        window_.setStatus("Update failed (bootloader changed)");
+        window_.hideProgress();
+        return;
+    }
 
     window_.resetProgress();
     window_.setStatus("Updating in progress...");
-    const int result = driver.flashFirmware(path);
+    const int result = driver.flashFirmware(*found);
     if (result == FlashDriver::kInterrupted) {
         window_.setStatus("Update interrupted");
         return;

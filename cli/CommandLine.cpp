@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include <CLI/CLI.hpp>
+#include <string_view>
 #include <utility>
 
 #include "app/MainWindow.h"
@@ -162,6 +163,9 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     listSharedOptionsInCommandHelp(app);
 
     ParsedCommandLine parsed;
+    for (int i = 1; i < argc; ++i) {
+        parsed.json = parsed.json || std::string_view(argv[i]) == "--json";
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {

@@ -36,6 +36,7 @@ struct ParsedCommandLine {
     // a command line that is wrong (message: one line for standard error).
     int exitCode = 0;
     std::string message;
+    bool json = false;  // --json was among the arguments, so a refusal is printed as JSON too
 };
 
 ParsedCommandLine parseCommandLine(int argc, const char* const* argv);

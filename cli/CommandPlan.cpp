@@ -48,6 +48,10 @@ std::optional<std::string> checkFile(bool readsFile, const std::string& file,
 std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invocation& invocation,
                                     Plan& plan) {
     plan.operation = operationOf(invocation.command);
+    if (!invocation.serial.empty() && !invocation.path.empty()) {
+        // Each names one device; both could name two.
+        return std::string("--serial and --path each name a device; give one of them");
+    }
     if (!invocation.device.empty()) {
         const KindMatch match = matchKindName(catalogue, invocation.device);
         if (!match.unique()) {

@@ -27,12 +27,14 @@ ListedDevice entry(const HidDeviceInfo& device, std::string name, std::string ke
 
 std::vector<ListedDevice> listAttachedDevices(const DeviceCatalogue& catalogue,
                                               ToolServices& services, const std::string& serial,
-                                              const std::string& path, const std::string& port) {
+                                              const std::string& path,
+                                              std::optional<uint32_t> onlyKind,
+                                              const std::string& port) {
     DeviceLink& link = services.link;
     std::vector<ListedDevice> devices;
     bool halfKayKind = false;
     for (uint32_t i = 0; i < catalogue.size(); ++i) {
-        if (catalogue.isAttached(i) == 0) {
+        if (catalogue.isAttached(i) == 0 || (onlyKind && *onlyKind != i)) {
             continue;
         }
         const DeviceKind& kind = catalogue.kindAt(i);

@@ -17,7 +17,8 @@ constexpr const char* kCombinedKey = "Update failed (1NN)";
 constexpr FailureExplanation kExplanations[] = {
     {"No devices found", Any,
      "No known instrument answered: check the USB cable and that the instrument is switched on; "
-     "on Linux the udev rule must be installed (see install.md)."},
+     "on Linux this user needs access to its hidraw node, which the udev rule gives (see "
+     "/usr/share/doc/orvanta-tool/docs/install.md)."},
     {"Restart device", Any,
      "The instrument runs its bootloader, where presets cannot move: unplug it and plug it in "
      "again so that its firmware starts, then try again."},
@@ -33,11 +34,16 @@ constexpr FailureExplanation kExplanations[] = {
     {"Invalid firmware file (3)", Any,
      "The file does not load completely into the {kind}'s flash (a line that is not a record, no "
      "end-of-file record, no data, or data beyond its flash); nothing was written. "
-     "orvanta-cli inspect FILE --device {key} says which."},
+     "orvanta-cli inspect {file} --device {key} shows the file's contents."},
     {"Update failed (several bootloaders attached)", Any,
-     "More than one HalfKay bootloader is attached, so which one is this {kind}'s cannot be "
+     "More than one HalfKay bootloader appeared after the reset prompt (or, with no {kind} "
+     "running before it, more than one is attached), so which one is this {kind}'s cannot be "
      "told; nothing was written. Restart or unplug the other instruments that wait in their "
      "bootloader, then update again."},
+    {"Update failed (bootloader changed)", Any,
+     "The bootloader found after the reset left, or another HalfKay bootloader appeared, "
+     "before the write began; nothing was written. Keep the other instruments as they are and "
+     "update again."},
     {"Update interrupted", Any,
      "The update stopped at Ctrl+C or a kill after the frame in flight: the instrument is left in "
      "its bootloader; the update can simply be run again."},
@@ -185,6 +191,22 @@ void replaceAll(std::string& text, std::string_view placeholder, const std::stri
     }
 }
 
+// As a shell takes it back: in single quotes unless every character is plain.
+std::string shellWord(const std::string& text) {
+    const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
+               std::string_view("/._-+:,@%").find(c) != std::string_view::npos;
+    });
+    if (plain) {
+        return text;
+    }
+    std::string quoted = "'";
+    for (char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
 std::string sizeText(long bytes) {
     return bytes < 0 ? "no readable" : std::to_string(bytes);
 }
@@ -237,6 +259,7 @@ std::optional<std::string> explainFailure(std::string_view status, Direction dir
     }
     replaceAll(text, "{kind}", context.kind);
     replaceAll(text, "{key}", context.key);
+    replaceAll(text, "{file}", shellWord(context.file));
     replaceAll(text, "{size}", sizeText(context.fileSize));
     replaceAll(text, "{expected}", std::to_string(context.expectedSize));
     replaceAll(text, "{address}", address);

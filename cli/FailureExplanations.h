@@ -16,7 +16,7 @@ struct FailureExplanation {
     // (1NN)" for the codes of a HalfKay kind whose KBOOT attempt failed with NN.
     const char* status;
     Direction direction;
-    // May hold {kind}, {key}, {size}, {expected} and {address}.
+    // May hold {kind}, {key}, {file}, {size}, {expected} and {address}.
     const char* explanation;
 };
 
@@ -28,6 +28,7 @@ struct FailureContext {
     std::string key;     // the kind's key
     long fileSize = -1;  // the chosen file's length
     long expectedSize = 0;
+    std::string file{};  // the chosen file's path
 };
 
 // The explanation of a final status text with its placeholders filled in; nothing when the

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/JsonReport.h"
 #include "devices/DeviceCatalogue.h"
 #include "files/ReplacingFile.h"
 #include "files/Utf8Paths.h"
@@ -115,9 +116,8 @@ bool reportChecks(const std::string& file, const DeviceCatalogue& catalogue, int
         failure =
             "Invalid firmware file (2): the file does not begin with ':' and two "
             "hexadecimal digits";
-    } else if (const auto fault = firmwareFileFault(loaded, reader, kind.flashSize);
-               fault != FirmwareFileFault::None) {
-        failure = "Invalid firmware file (3): " + faultText(fault, reader, kind);
+    } else {
+        failure = fileDoesNotFitSentence(loaded, reader, kind);
     }
     line = failure.empty() ? "passes the file checks of an update" : failure;
     return failure.empty();
@@ -139,6 +139,14 @@ std::string kindsThatFit(const DeviceCatalogue& catalogue, int32_t loaded,
 }
 
 }  // namespace
+
+std::string fileDoesNotFitSentence(int32_t loaded, const IntelHexReader& reader,
+                                   const DeviceKind& kind) {
+    const FirmwareFileFault fault = firmwareFileFault(loaded, reader, kind.flashSize);
+    return fault == FirmwareFileFault::None
+               ? ""
+               : "Invalid firmware file (3): " + faultText(fault, reader, kind);
+}
 
 int inspectFirmwareFile(const std::string& file, const std::string& binOut,
                         DeviceCatalogue& catalogue, std::optional<uint32_t> kindIndex,
@@ -162,7 +170,7 @@ int inspectFirmwareFile(const std::string& file, const std::string& binOut,
             report["highest_address"] = ranges ? nlohmann::json(image->extent() - 1) : nothing;
             report["loader_result"] = count;
             report["exit_status"] = status;
-            destination << report.dump(2) << '\n';
+            destination << jsonText(report) << '\n';
         }
         return status;
     };

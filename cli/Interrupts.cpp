@@ -7,7 +7,8 @@
 namespace orvanta::cli {
 namespace {
 
-constexpr int kCaughtSignals[] = {SIGINT, SIGTERM};
+// A closed terminal (SIGHUP) and Ctrl+\ (SIGQUIT) mean the same as Ctrl+C and a kill.
+constexpr int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 InterruptFlag gInterrupted{false};
 

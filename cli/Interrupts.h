@@ -1,8 +1,9 @@
 #pragma once
-// SIGINT and SIGTERM (Ctrl+C, a plain kill) during the part of a command that must not be cut
-// off: while an InterruptCatcher catches, they only set its flag, which the saves and the
-// firmware writers check between their steps, so the command ends cleanly on its own. Before
-// and after, they end the process at once, as usual. One catcher at a time; main thread.
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT (Ctrl+C, a plain kill, a closed terminal, Ctrl+\) during
+// the part of a command that must not be cut off: while an InterruptCatcher catches, they only set
+// its flag, which the saves and the firmware writers check between their steps, so the command ends
+// cleanly on its own. Before and after, they end the process at once, as usual. One catcher at a
+// time; main thread.
 #include <memory>
 
 #include "devices/InterruptFlag.h"

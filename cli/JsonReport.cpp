@@ -39,4 +39,12 @@ nlohmann::json operationJson(const OperationReport& report) {
             {"exit_status", report.exitStatus}};
 }
 
+std::string refusalJson(const std::string& message) {
+    return jsonText({{"error", message}, {"exit_status", 2}});
+}
+
+std::string jsonText(const nlohmann::json& document) {
+    return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 }  // namespace orvanta::cli

@@ -39,5 +39,11 @@ nlohmann::json listJson(const std::vector<ListedDevice>& devices);
 // An object with command, kind, serial, path, statuses, final_status, code (the number in
 // the final status's closing parentheses, else null), written and exit_status.
 nlohmann::json operationJson(const OperationReport& report);
+// A refused command line (exit status 2): an object with error (the message) and exit_status.
+std::string refusalJson(const std::string& message);
+
+// The document as printed: indented by two, every byte that is not part of valid UTF-8 (a
+// file name or serial in another encoding) replaced by U+FFFD instead of failing.
+std::string jsonText(const nlohmann::json& document);
 
 }  // namespace orvanta::cli

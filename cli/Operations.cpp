@@ -25,11 +25,11 @@ constexpr Operation kOperations[] = {
     {Command::SaveBankB, "save-bank-b", &RequestDispatcher::saveBankB, hasBanks, false,
      "File saved successfully", "Transfer in progress..."},
     {Command::Load, "load", &RequestDispatcher::loadPresets, hasPresetsOrBanks, true,
-     "File loaded successfully", nullptr},
+     "File loaded successfully", "Transfer in progress..."},
     {Command::LoadBankB, "load-bank-b", &RequestDispatcher::loadBankB, hasBanks, true,
-     "Presets loaded successfully", nullptr},
+     "Presets loaded successfully", "Transfer in progress..."},
     {Command::LoadWavetables, "load-wavetables", &RequestDispatcher::loadWavetables, hasBanks, true,
-     "Wavetables loaded successfully", nullptr},
+     "Wavetables loaded successfully", "Transfer in progress..."},
 };
 
 }  // namespace

@@ -19,8 +19,8 @@ struct Operation {
     bool (*offeredBy)(const DeviceKind& kind);
     bool readsFile;  // an open dialog: the file must exist
     const char* successText;
-    // The status text from which SIGINT and SIGTERM end the command cleanly instead of at
-    // once (its transfer checks for them); null for never.
+    // The status text from which an interruption (SIGINT, SIGTERM, SIGHUP, SIGQUIT) ends the
+    // command cleanly instead of at once (its transfer checks for it); null for never.
     const char* catchesInterruptsFrom;
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 // The console that orvanta-cli runs in: its command line as UTF-8 text, and whether the
-// progress bar can be drawn on standard error. On Windows it also switches the console to
+// progress bar can be drawn on standard error. On POSIX it also ignores SIGPIPE and SIGXFSZ,
+// so that a reader that went away or a file-size limit is a failed write that the run
+// handles, never the end of a transfer. On Windows it also switches the console to
 // UTF-8 output for the run (and back), so that names with any letters print as they are.
 #include <string>
 #include <vector>
@@ -19,10 +21,14 @@ class ProcessConsole {
     const std::vector<std::string>& arguments() const { return arguments_; }
     // Standard error is a terminal that takes the text bar's carriage return and erase.
     bool drawsProgress() const { return drawsProgress_; }
+    // Standard output or error was closed when the process started; it now writes nowhere,
+    // so that no file the run opens takes its place.
+    bool startedWithoutOutput() const { return startedWithoutOutput_; }
 
   private:
     std::vector<std::string> arguments_;
     bool drawsProgress_ = false;
+    bool startedWithoutOutput_ = false;
     unsigned earlierOutputCodePage_ = 0;
 };
 

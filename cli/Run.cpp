@@ -4,9 +4,11 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/FileDialogs.h"
 #include "app/RequestDispatcher.h"
 #include "app/ToolServices.h"
 #include "cli/AccessNotes.h"
@@ -22,12 +24,15 @@
 #include "cli/Operations.h"
 #include "cli/ProgressBytes.h"
 #include "cli/RunRecorder.h"
+#include "cli/TraceFile.h"
 #include "cli/UpdateChoices.h"
+#include "cli/UpdateFindings.h"
 #include "devices/HidapiBackend.h"
 #include "devices/KnownKinds.h"
 #include "devices/Pause.h"
 #include "files/Utf8Paths.h"
 #include "presets/PresetFiles.h"
+#include "presets/PresetTransfer.h"
 #include "sim/ReadBackFaults.h"
 #include "sim/Simulation.h"
 #include "sim/SimulationList.h"
@@ -52,7 +57,12 @@ struct Outputs {
     RunRecorder& recorder;
     std::vector<ListedDevice> listed;
     std::optional<HidDeviceInfo> device;  // the one the command works with, when known
+    std::string refusal;                  // for exit status 2: what was wrong
+    bool explained = false;               // the failure has had its line on standard error
 };
+
+// The status text of a command whose named kind or device is not attached.
+constexpr const char* kDeviceNotFound = "Device not found";
 
 std::string attachedKinds(const DeviceCatalogue& catalogue) {
     std::string names;
@@ -115,6 +125,14 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
         }
     });
     window.onStatus([&outputs](const std::string& text) { outputs.recorder.status(text); });
+    // Without status lines the user must still be told to act.
+    if (invocation.quiet || invocation.json) {
+        window.onStatus([&err](const std::string& text) {
+            if (MainWindow::asksUserToAct(text)) {
+                err << text << '\n' << std::flush;
+            }
+        });
+    }
     session.services().link.setObserver(&outputs.recorder);
     applyUpdateChoices(invocation, session.services().flashDriver.options);
     // --quiet: the one status line, at the end.
@@ -129,6 +147,12 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
             selectDevice(session.services().link, catalogue.kindAt(plan.kindIndex),
                          invocation.serial, invocation.path, invocation.port);
         if (selection.refusal != 0) {
+            if (selection.refusal == kExitBadArguments) {
+                outputs.refusal = selection.problem.front();
+            } else {
+                window.setStatus(kDeviceNotFound);
+                printFinalStatus();
+            }
             for (const std::string& line : selection.problem) {
                 err << "orvanta-cli: " << line << '\n';
             }
@@ -140,11 +164,18 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
         }
     }
 
+    if (plan.operation == nullptr) {
+        // A listing holds nothing that an interruption could leave half done; it ends with
+        // what it found so far.
+        interrupts.catchFromNow();
+    }
     dispatcher.findDevices();
     if (plan.operation == nullptr) {
         printFinalStatus();
+        const std::optional<uint32_t> onlyKind =
+            invocation.device.empty() ? std::nullopt : std::optional<uint32_t>(plan.kindIndex);
         outputs.listed = listAttachedDevices(catalogue, session.services(), invocation.serial,
-                                             invocation.path, invocation.port);
+                                             invocation.path, onlyKind, invocation.port);
         if (!invocation.json) {
             for (const ListedDevice& device : outputs.listed) {
                 out << deviceLine(device) << '\n';
@@ -153,12 +184,32 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
         if (simulation == nullptr) {
             printAccessNotes(catalogue, err);
         }
-        return dispatcher.selectionState() == 1 ? kExitSuccess : kExitFailure;
+        if (interrupts.caught()) {
+            err << "orvanta-cli: list interrupted; the devices above may not be all\n";
+            return kExitFailure;
+        }
+        if (dispatcher.selectionState() != 1) {
+            return kExitFailure;
+        }
+        if (outputs.listed.empty()) {
+            // Found, but not what the options named.
+            err << "orvanta-cli: no device found"
+                << (onlyKind ? std::string(" of kind ") + catalogue.kindAt(*onlyKind).displayName
+                             : std::string())
+                << (invocation.serial.empty() ? "" : " with serial " + invocation.serial)
+                << (invocation.path.empty() ? "" : " at path " + invocation.path) << '\n';
+            return kExitFailure;
+        }
+        return kExitSuccess;
     }
 
     const DeviceKind& wanted = catalogue.kindAt(plan.kindIndex);
     dispatcher.selectDevice(plan.kindIndex);
     if (dispatcher.selectionState() != 2) {
+        // "Devices found, select one" would speak of other kinds.
+        if (dispatcher.selectionState() == 1) {
+            window.setStatus(kDeviceNotFound);
+        }
         printFinalStatus();
         const std::string found = attachedKinds(catalogue);
         err << "orvanta-cli: no " << wanted.displayName << " found"
@@ -170,9 +221,14 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
     }
 
     // A bad file must not leave the instrument waiting in its bootloader.
-    if (plan.operation->command == Command::Update &&
-        dispatcher.refuseFirmwareFile(plan.dialogAnswer.c_str())) {
+    const bool update = plan.operation->command == Command::Update;
+    const auto reportFindings = [&] {
+        reportUpdateFindings(catalogue, session.services().flashDriver,
+                             session.services().hexReader, plan.dialogAnswer, err);
+    };
+    if (update && dispatcher.refuseFirmwareFile(plan.dialogAnswer.c_str())) {
         printFinalStatus();
+        reportFindings();
         return kExitFailure;
     }
     if (outputs.bar != nullptr) {
@@ -182,6 +238,25 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
     window.answerDialogsWith(plan.dialogAnswer);
     (dispatcher.*plan.operation->handler)();
     printFinalStatus();
+    const files::ReplacingFile& saveFile = session.services().presetTransfer.saveFile();
+    if (!plan.operation->readsFile && saveFile.renameRefused()) {
+        err << "orvanta-cli: The file was written whole, but the folder does not let it replace "
+               "the chosen name (an append-only folder); nothing was replaced. Save into "
+               "another folder.\n";
+        outputs.explained = true;
+    }
+    if (!saveFile.leftover().empty()) {
+        err << "orvanta-cli: the temporary file " << saveFile.leftover()
+            << " could not be removed; delete it by hand\n";
+    }
+    if (!plan.operation->readsFile && window.lastStatus() == plan.operation->successText &&
+        !saveFile.folderForced()) {
+        err << "orvanta-cli: warning: the file is saved, but its folder could not be forced to "
+               "the disk; a power cut in the next moments could still lose it\n";
+    }
+    if (update) {
+        reportFindings();
+    }
     if (const FileDialogRules* refused = window.refusedDialog()) {
         err << "orvanta-cli: " << plan.dialogAnswer << ": the path is longer than the "
             << refused->longestPath << " characters the file dialog takes\n";
@@ -204,7 +279,8 @@ int runSimulated(KnownKinds& kinds, const Plan& plan, InterruptCatcher& interrup
         stateFolder.empty() ? std::nullopt : sim::lockStateFolder(stateFolder, waiting, problem);
     if (!stateFolder.empty()) {
         if (!lock) {
-            err << "orvanta-cli: --sim-state: " << problem << '\n';
+            outputs.refusal = "--sim-state: " + problem;
+            err << "orvanta-cli: " << outputs.refusal << '\n';
             return kExitBadArguments;
         }
     }
@@ -219,7 +295,8 @@ int runSimulated(KnownKinds& kinds, const Plan& plan, InterruptCatcher& interrup
     if (!stateFolder.empty()) {
         for (const auto& instrument : simulation.instruments()) {
             if (!sim::loadInstrumentState(stateFolder, *instrument, problem)) {
-                err << "orvanta-cli: --sim-state: " << problem << '\n';
+                outputs.refusal = "--sim-state: " + problem;
+                err << "orvanta-cli: " << outputs.refusal << '\n';
                 return kExitBadArguments;
             }
         }
@@ -242,12 +319,13 @@ int runSimulated(KnownKinds& kinds, const Plan& plan, InterruptCatcher& interrup
 // After a failure text: what it means, with the kind and the chosen file filled in.
 void explainFinalStatus(const DeviceCatalogue& catalogue, const Plan& plan,
                         const Invocation& invocation, const std::string& finalStatus,
-                        std::ostream& err) {
+                        long messagesSent, std::ostream& err) {
     FailureContext context;
     if (plan.operation != nullptr) {
         const DeviceKind& kind = catalogue.kindAt(plan.kindIndex);
         context.kind = kind.displayName;
         context.key = kind.key;
+        context.file = plan.dialogAnswer;
         context.fileSize = PresetFiles::fileLength(plan.dialogAnswer.c_str());
         context.expectedSize = invocation.command == Command::LoadWavetables
                                    ? PresetFiles::kWavetableFileSize
@@ -258,6 +336,20 @@ void explainFinalStatus(const DeviceCatalogue& catalogue, const Plan& plan,
     const Direction direction = plan.operation == nullptr ? Direction::Any
                                 : saves                   ? Direction::Save
                                                           : Direction::Load;
+    if (direction == Direction::Load &&
+        statusCode(finalStatus) == PresetTransfer::kLoadInterrupted) {
+        err << "orvanta-cli: The load stopped at Ctrl+C or a kill after " << messagesSent
+            << " messages had been sent; the instrument was told to leave the PC connection and "
+               "may hold part of the file. Load the file again.\n";
+        return;
+    }
+    if (direction == Direction::Load && statusCode(finalStatus) == 1 && messagesSent > 0) {
+        // The file stopped reading part way: the table's "nothing was sent" is not true.
+        err << "orvanta-cli: The file could not be read to its end after " << messagesSent
+            << " messages had been sent; the instrument may hold part of the file. Check that "
+               "the file is still there and whole, then load it again.\n";
+        return;
+    }
     if (const auto explanation = explainFailure(finalStatus, direction, context)) {
         err << "orvanta-cli: " << *explanation << '\n';
     }
@@ -266,7 +358,7 @@ void explainFinalStatus(const DeviceCatalogue& catalogue, const Plan& plan,
 void printJson(const DeviceCatalogue& catalogue, const Plan& plan, const Outputs& outputs,
                int status) {
     if (plan.operation == nullptr) {
-        outputs.out << listJson(outputs.listed).dump(2) << '\n';
+        outputs.out << jsonText(listJson(outputs.listed)) << '\n';
         return;
     }
     OperationReport report;
@@ -282,7 +374,40 @@ void printJson(const DeviceCatalogue& catalogue, const Plan& plan, const Outputs
                      plan.operation->command != Command::SaveBankB &&
                      outputs.recorder.wroteDuringTransfer();
     report.exitStatus = status;
-    outputs.out << operationJson(report).dump(2) << '\n';
+    outputs.out << jsonText(operationJson(report)) << '\n';
+}
+
+// The files a trace may not be: what the command reads, the file a save replaces (as its
+// dialog completes the name).
+std::vector<fs::path> commandFiles(const Plan& plan) {
+    std::vector<fs::path> files;
+    if (plan.operation == nullptr) {
+        return files;
+    }
+    files.push_back(pathFromUtf8(plan.dialogAnswer));
+    if (!plan.operation->readsFile) {
+        if (const auto completed = acceptChosenPath(fileDialogRules(FileDialogKind::PresetToSave),
+                                                    plan.dialogAnswer)) {
+            files.push_back(pathFromUtf8(*completed));
+        }
+    }
+    return files;
+}
+
+// inspect -q: only the last line of what it prints.
+int inspectQuietly(const Invocation& invocation, DeviceCatalogue& catalogue,
+                   std::optional<uint32_t> kind, std::ostream& out, std::ostream& err) {
+    std::ostringstream lines;
+    const int status =
+        inspectFirmwareFile(invocation.file, invocation.binOut, catalogue, kind, lines, err, false);
+    std::string text = lines.str();
+    if (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    if (!text.empty()) {
+        out << text.substr(text.find_last_of('\n') + 1) << '\n';
+    }
+    return status;
 }
 
 }  // namespace
@@ -290,29 +415,39 @@ void printJson(const DeviceCatalogue& catalogue, const Plan& plan, const Outputs
 int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream& err,
                   std::ostream* progress) {
     auto kinds = std::make_unique<KnownKinds>();
+    const auto refuse = [&](const std::string& problem) {
+        if (invocation.json) {
+            out << refusalJson(problem) << '\n';
+        }
+        err << "orvanta-cli: " << problem << '\n';
+        return kExitBadArguments;
+    };
     Plan plan;
     if (const auto problem = makePlan(kinds->catalogue, invocation, plan)) {
-        err << "orvanta-cli: " << *problem << '\n';
-        return kExitBadArguments;
+        return refuse(*problem);
     }
     if (invocation.command == Command::Inspect) {
         const std::optional<uint32_t> kind =
             invocation.device.empty() ? std::nullopt : std::optional<uint32_t>(plan.kindIndex);
+        if (invocation.quiet && !invocation.json) {
+            return inspectQuietly(invocation, kinds->catalogue, kind, out, err);
+        }
         return inspectFirmwareFile(invocation.file, invocation.binOut, kinds->catalogue, kind, out,
                                    err, invocation.json);
     }
 
-    std::ofstream traceFile;
+    TraceFile traceFile;
     std::optional<HidTrace> trace;
     if (invocation.trace == "-") {
         trace.emplace(err, steadyClockMs);
     } else if (!invocation.trace.empty()) {
-        traceFile.open(invocation.trace, std::ios::trunc);
-        if (!traceFile) {
-            err << "orvanta-cli: --trace " << invocation.trace << ": cannot be written\n";
-            return kExitBadArguments;
+        const fs::path stateFolder =
+            plan.simulation ? pathFromUtf8(invocation.simState) : fs::path();
+        if (const auto problem =
+                traceFile.open(invocation.trace, commandFiles(plan), stateFolder)) {
+            return refuse("--trace " + *problem);
         }
-        trace.emplace(traceFile, steadyClockMs);
+        trace.emplace(traceFile.stream(), steadyClockMs);
     }
     RunRecorder recorder(trace ? &*trace : nullptr);
     std::ostream nowhere(nullptr);
@@ -324,7 +459,8 @@ int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream&
                     textStatus ? progress : nullptr,
                     recorder,
                     {},
-                    std::nullopt};
+                    std::nullopt,
+                    {}};
 
     InterruptCatcher interrupts;
     int status = kExitFailure;
@@ -335,13 +471,23 @@ int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream&
         status = runOnBackend(*kinds, backend, nullptr, plan, interrupts, outputs);
     }
     if (status == kExitBadArguments) {
+        if (invocation.json) {
+            out << refusalJson(outputs.refusal) << '\n';
+        }
         return status;
     }
     if (invocation.json) {
         printJson(kinds->catalogue, plan, outputs, status);
     }
-    if (status == kExitFailure) {
-        explainFinalStatus(kinds->catalogue, plan, invocation, recorder.finalStatus(), err);
+    if (status == kExitFailure && !outputs.explained) {
+        explainFinalStatus(kinds->catalogue, plan, invocation, recorder.finalStatus(),
+                           recorder.writesDuringTransfer(), err);
+    }
+    // After the operation's own result, which stands: the trace is a help, not the work.
+    if (!traceFile.close()) {
+        err << "orvanta-cli: --trace " << invocation.trace
+            << ": could not be written whole; the trace is incomplete\n";
+        status = kExitFailure;
     }
     return status;
 }

@@ -39,6 +39,7 @@ void RunRecorder::closed() {
 void RunRecorder::wrote(std::span<const uint8_t> report, int result) {
     if (inTransfer_ && result >= 0) {
         wroteDuringTransfer_ = true;
+        ++writesDuringTransfer_;
     }
     if (trace_ != nullptr) {
         trace_->wrote(report, result);

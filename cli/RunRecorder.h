@@ -20,6 +20,8 @@ class RunRecorder final : public LinkObserver {
     const std::string& finalStatus() const { return final_; }
     // A write succeeded after "Updating in progress..." or "Transfer in progress...".
     bool wroteDuringTransfer() const { return wroteDuringTransfer_; }
+    // How many writes succeeded from then on.
+    long writesDuringTransfer() const { return writesDuringTransfer_; }
 
     void probed(uint16_t vendorId, uint16_t productId, bool found) override;
     void opened(uint16_t vendorId, uint16_t productId, bool ok) override;
@@ -34,6 +36,7 @@ class RunRecorder final : public LinkObserver {
     std::string final_;
     bool inTransfer_ = false;
     bool wroteDuringTransfer_ = false;
+    long writesDuringTransfer_ = 0;
 };
 
 }  // namespace orvanta::cli

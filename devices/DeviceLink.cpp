@@ -9,15 +9,24 @@ std::unique_ptr<HidHandle> DeviceLink::openDevice(uint16_t vendorId, uint16_t pr
     if (!choice_ || choice_->vendorId != vendorId || choice_->productId != productId) {
         return backend_.open(vendorId, productId);
     }
-    for (const HidDeviceInfo& device : backend_.enumerate(vendorId, productId)) {
+    const std::vector<HidDeviceInfo> chosen = candidates(vendorId, productId);
+    return chosen.empty() ? nullptr : backend_.openPath(chosen.front().path);
+}
+
+std::vector<HidDeviceInfo> DeviceLink::candidates(uint16_t vendorId, uint16_t productId) {
+    std::vector<HidDeviceInfo> found = backend_.enumerate(vendorId, productId);
+    if (!choice_ || choice_->vendorId != vendorId || choice_->productId != productId) {
+        return found;
+    }
+    for (const HidDeviceInfo& device : found) {
         const bool chosen = choice_->serialNumber.empty()
                                 ? device.path == choice_->path
                                 : device.serialNumber == choice_->serialNumber;
         if (chosen) {
-            return backend_.openPath(device.path);
+            return {device};
         }
     }
-    return nullptr;
+    return {};
 }
 
 bool DeviceLink::probe(uint16_t vendorId, uint16_t productId) {

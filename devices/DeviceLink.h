@@ -42,6 +42,9 @@ class DeviceLink {
     // opened; the current device stays as it is.
     std::vector<HidDeviceInfo> enumerate(uint16_t vendorId, uint16_t productId);
     int count(uint16_t vendorId, uint16_t productId);
+    // The attached devices with these ids that probe and open may take: all of them in
+    // enumeration order, or only the chosen one when a choice holds for these ids.
+    std::vector<HidDeviceInfo> candidates(uint16_t vendorId, uint16_t productId);
     // Closes the current device; nothing when there is none.
     void close();
     bool isOpen() const { return current_ != nullptr; }

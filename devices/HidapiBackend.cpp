@@ -1,5 +1,7 @@
 #include "devices/HidapiBackend.h"
 
+#include "devices/UsbPort.h"
+
 #include <hidapi.h>
 
 #include <chrono>
@@ -153,14 +155,11 @@ std::vector<HidDeviceInfo> HidapiBackend::enumerate(uint16_t vendorId, uint16_t 
     std::vector<HidDeviceInfo> found;
     hid_device_info* list = hid_enumerate(vendorId, productId);
     for (const hid_device_info* d = list; d != nullptr; d = d->next) {
-        found.push_back(HidDeviceInfo{d->path != nullptr ? d->path : "",
-                                      toUtf8(d->serial_number),
-                                      toUtf8(d->manufacturer_string),
-                                      toUtf8(d->product_string),
-                                      d->interface_number,
-                                      d->vendor_id,
-                                      d->product_id,
-                                      {}});
+        const std::string path = d->path != nullptr ? d->path : "";
+        found.push_back(HidDeviceInfo{path, toUtf8(d->serial_number),
+                                      toUtf8(d->manufacturer_string), toUtf8(d->product_string),
+                                      d->interface_number, d->vendor_id, d->product_id,
+                                      usbPortOfHidPath(path)});
     }
     hid_free_enumeration(list);
     return found;

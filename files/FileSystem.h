@@ -27,11 +27,14 @@ inline constexpr NativeHandle kNoHandle = -1;
 std::FILE* openRegularFile(const char* path);
 
 // The name that path ends in once its trailing symbolic links are followed, so that a
-// replacement lands where the link points; nothing for a link loop. The folders on the way are
-// left for the system to resolve.
+// replacement lands where the link points; nothing for a link loop, or for a link that the
+// system itself would not follow (POSIX: one that someone else planted in a sticky folder that
+// everyone may write, as fs.protected_symlinks takes it). The folders on the way are left for
+// the system to resolve.
 std::optional<std::string> followLinks(const std::string& path);
 
-// The folder a replacement is made in; kNoHandle when it cannot be opened.
+// The folder a replacement is made in; kNoHandle when it cannot be opened, or (Linux) when it
+// is append-only, where no rename can succeed.
 NativeHandle openFolder(const std::string& folder);
 
 // What a replacement keeps of the file it replaces.
@@ -42,7 +45,8 @@ struct Ownership {
 };
 enum class Existing { None, Writable, Refused };
 // Whether name in folder exists and could be opened for writing in place (a regular file,
-// access allowed); for a writable one, its ownership.
+// access allowed, and in a sticky folder one that this user may replace); for a writable one,
+// its ownership. None when the name is free.
 Existing probeTarget(NativeHandle folder, const std::string& name, Ownership& ownership);
 
 // Creates name in folder, new and empty; never opens or follows anything already there.

@@ -1,6 +1,10 @@
 // The POSIX forms of the file calls.
 #include <fcntl.h>
+#ifdef __linux__
+#include <linux/fs.h>
+#endif
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,12 +59,41 @@ std::FILE* openRegularFile(const char* path) {
     return file;
 }
 
+namespace {
+
+// The folder that holds the last name of path.
+std::string folderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// fs.protected_symlinks: in a sticky folder that everyone may write (/tmp), a link is followed
+// only by its owner or when the folder's owner made it; anyone could have planted it there.
+// The rule holds for root too.
+bool planted(const std::string& link, const struct stat& linkStatus) {
+    struct stat folder {};
+    if (::stat(folderOf(link).c_str(), &folder) != 0) {
+        return false;
+    }
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return shared && linkStatus.st_uid != ::geteuid() && linkStatus.st_uid != folder.st_uid;
+}
+
+}  // namespace
+
 std::optional<std::string> followLinks(const std::string& path) {
     std::string current = path;
     for (int hop = 0; hop <= kMostLinks; ++hop) {
         struct stat status {};
         if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
             return current;
+        }
+        if (planted(current, status)) {
+            errno = EACCES;
+            return std::nullopt;
         }
         std::vector<char> target(PATH_MAX + 1);
         const ssize_t length = ::readlink(current.c_str(), target.data(), target.size() - 1);
@@ -81,7 +114,18 @@ std::optional<std::string> followLinks(const std::string& path) {
 }
 
 NativeHandle openFolder(const std::string& folder) {
-    return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#ifdef __linux__
+    // An append-only folder (chattr +a) takes new files but refuses every rename and removal:
+    // a replacement could only fail at its end and leave its temporary file behind.
+    int flags = 0;
+    if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0) {
+        ::close(fd);
+        errno = EPERM;
+        return kNoHandle;
+    }
+#endif
+    return fd;
 }
 
 Existing probeTarget(NativeHandle folder, const std::string& name, Ownership& ownership) {
@@ -96,6 +140,14 @@ Existing probeTarget(NativeHandle folder, const std::string& name, Ownership& ow
     const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
     ::close(fd);
     if (!regular) {
+        return Existing::Refused;
+    }
+    // In a sticky folder only the file's owner, the folder's owner and root may rename over
+    // the file, however open its mode: refused now rather than after the whole transfer.
+    struct stat where {};
+    const uid_t self = ::geteuid();
+    if (::fstat(folder, &where) == 0 && (where.st_mode & S_ISVTX) != 0 && self != 0 &&
+        status.st_uid != self && where.st_uid != self) {
         return Existing::Refused;
     }
     ownership = {status.st_uid, status.st_gid, static_cast<uint32_t>(status.st_mode & 07777)};

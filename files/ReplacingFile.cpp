@@ -1,5 +1,6 @@
 #include "files/ReplacingFile.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <random>
 
@@ -49,6 +50,9 @@ bool ReplacingFile::create(const std::string& target) {
     discard();
     size_ = 0;
     failed_ = false;
+    folderForced_ = true;
+    renameRefused_ = false;
+    leftover_.clear();
     const std::optional<std::string> resolved = followLinks(target);
     if (!resolved) {
         return false;
@@ -63,6 +67,7 @@ bool ReplacingFile::create(const std::string& target) {
     if (folder_ == kNoHandle) {
         return false;
     }
+    folderName_ = where.folder;
     Ownership ownership;
     const Existing existing = probeTarget(folder_, where.name, ownership);
     if (existing == Existing::Refused) {
@@ -123,8 +128,19 @@ bool ReplacingFile::commit() {
     }
     const bool written = flush() && syncFile(file_);
     std::lock_guard lock(names_);
-    const bool replaced =
-        written && !abandoned_ && replaceName(folder_, temporaryName_, targetName_);
+    // A FIFO, a link or a file of another user swapped in during the write stays.
+    Ownership unused;
+    errno = 0;
+    bool replaced = written && !abandoned_ &&
+                    probeTarget(folder_, targetName_, unused) != Existing::Refused &&
+                    replaceName(folder_, temporaryName_, targetName_);
+    renameRefused_ = !replaced && errno == EPERM;
+    if (!replaced && written && !abandoned_ &&
+        probeTarget(folder_, temporaryName_, unused) == Existing::None) {
+        // The move happened; only forcing the folder to the disk failed.
+        replaced = true;
+        folderForced_ = false;
+    }
     if (replaced) {
         temporaryName_.clear();
     }
@@ -153,6 +169,11 @@ void ReplacingFile::closeAll() {
     buffer_.clear();
     if (!temporaryName_.empty()) {
         removeName(folder_, temporaryName_);
+        // An append-only folder, for one, keeps it.
+        Ownership unused;
+        if (probeTarget(folder_, temporaryName_, unused) != Existing::None) {
+            leftover_ = utf8FromPath(pathFromUtf8(folderName_) / pathFromUtf8(temporaryName_));
+        }
         temporaryName_.clear();
     }
     closeHandle(folder_);

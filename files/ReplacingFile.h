@@ -43,8 +43,18 @@ class ReplacingFile {
     // Bytes appended so far.
     int64_t size() const { return size_; }
     // Writes everything out, forces it to the disk and moves it over the target; false, and
-    // nothing kept, when any of it failed or the file was abandoned.
+    // nothing kept, when any of it failed, the file was abandoned, or what is at the target
+    // now may not be replaced (a FIFO or a link swapped in). True once the move has happened,
+    // even when the folder could not be forced to the disk after it (see folderForced).
     bool commit();
+    // The last commit forced the folder's new entry to the disk; false when only that failed.
+    bool folderForced() const { return folderForced_; }
+    // The last commit failed because the system refused the rename itself (EPERM: an
+    // append-only folder), though the file had been written whole.
+    bool renameRefused() const { return renameRefused_; }
+    // The temporary file of the last attempt when it could not be removed; empty when none
+    // is left.
+    const std::string& leftover() const { return leftover_; }
     // Closes and deletes the temporary file; the target stays as it was.
     void discard();
     // Any thread, for a process that is about to end: deletes the temporary file at once; a
@@ -59,10 +69,14 @@ class ReplacingFile {
     std::vector<uint8_t> buffer_;
     int64_t size_ = 0;
     bool failed_ = false;
+    bool folderForced_ = true;
+    bool renameRefused_ = false;
+    std::string leftover_;
 
     // Shared with abandon().
     std::mutex names_;
     NativeHandle folder_ = kNoHandle;
+    std::string folderName_;
     std::string targetName_;
     std::string temporaryName_;
     bool abandoned_ = false;

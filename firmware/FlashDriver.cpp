@@ -34,32 +34,78 @@ bool FlashDriver::detectBootloader() {
            kboot_.queryInfo(kind.usbVendorId(), kind.usbProductId());
 }
 
-int FlashDriver::countOwnDevices() {
+UpdateBaseline FlashDriver::recordBaseline() {
+    lastFound_.reset();
     const DeviceKind& kind = catalogue_.selectedKind();
-    return link_.count(kind.usbVendorId(), kind.usbProductId());
+    UpdateBaseline baseline;
+    if (kind.has(DeviceKind::FeatureHalfKay)) {
+        baseline.halfKay =
+            link_.enumerate(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId);
+    }
+    baseline.own = link_.candidates(kind.usbVendorId(), kind.usbProductId());
+    return baseline;
 }
 
-FlashDriver::BootloaderCheck FlashDriver::checkBootloader(int ownBefore) {
+FlashDriver::BootloaderCheck FlashDriver::checkBootloader(const UpdateBaseline& baseline,
+                                                          FoundBootloader& found) {
     const DeviceKind& kind = catalogue_.selectedKind();
+    std::vector<HidDeviceInfo> halfKays;
     if (kind.has(DeviceKind::FeatureHalfKay)) {
-        const int halfKays =
-            link_.count(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId);
-        if (halfKays > 1) {
+        halfKays =
+            link_.enumerate(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId);
+        const HalfKayPick pick = pickHalfKay(baseline, halfKays);
+        if (pick.verdict == HalfKayVerdict::Several) {
             return BootloaderCheck::SeveralHalfKay;
         }
-        const bool ours =
-            halfKays == 1 && (ownBefore == 0 || countOwnDevices() < ownBefore) &&
-            halfKay_.probe(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId);
-        if (ours) {
+        if (pick.verdict == HalfKayVerdict::One && link_.openPath(pick.device.path)) {
+            link_.close();
+            found = FoundBootloader{BootloaderProtocol::HalfKay,
+                                    DeviceCatalogue::halfKayVendorId,
+                                    DeviceCatalogue::halfKayProductId,
+                                    pick.device.path,
+                                    pick.device.serialNumber,
+                                    pick.kindUnconfirmed,
+                                    halfKays};
+            lastFound_ = found;
             return BootloaderCheck::Found;
         }
     }
-    const bool kboot = kind.has(DeviceKind::FeatureKboot) &&
-                       kboot_.queryInfo(kind.usbVendorId(), kind.usbProductId());
-    return kboot ? BootloaderCheck::Found : BootloaderCheck::NotYet;
+    if (kind.has(DeviceKind::FeatureKboot)) {
+        // The device that opening the kind's ids takes, asked by its path so that the write
+        // goes to exactly that one.
+        const std::vector<HidDeviceInfo> own =
+            link_.candidates(kind.usbVendorId(), kind.usbProductId());
+        if (!own.empty() && kboot_.queryInfoAt(own.front().path)) {
+            found = FoundBootloader{BootloaderProtocol::Kboot,
+                                    kind.usbVendorId(),
+                                    kind.usbProductId(),
+                                    own.front().path,
+                                    own.front().serialNumber,
+                                    false,
+                                    halfKays};
+            lastFound_ = found;
+            return BootloaderCheck::Found;
+        }
+    }
+    return BootloaderCheck::NotYet;
+}
+
+bool FlashDriver::confirmBootloader(const FoundBootloader& found) {
+    const DeviceKind& kind = catalogue_.selectedKind();
+    const std::vector<HidDeviceInfo> halfKays =
+        kind.has(DeviceKind::FeatureHalfKay)
+            ? link_.enumerate(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId)
+            : std::vector<HidDeviceInfo>{};
+    return stillAttached(found, halfKays,
+                         link_.candidates(kind.usbVendorId(), kind.usbProductId()));
 }
 
 int FlashDriver::checkFirmwareFile(const char* path) {
+    lastFileCheck_ = fileCheck(path);
+    return lastFileCheck_;
+}
+
+int FlashDriver::fileCheck(const char* path) {
     if (!catalogue_.nameHasKey(path)) {
         return kFileLacksKey;
     }
@@ -67,8 +113,8 @@ int FlashDriver::checkFirmwareFile(const char* path) {
         return kFileNotHex;
     }
     const uint8_t* bytes = nullptr;
-    const int32_t loaded = reader_.load(path, bytes);
-    if (firmwareFileFault(loaded, reader_, catalogue_.selectedKind().flashSize) !=
+    lastLoadResult_ = reader_.load(path, bytes);
+    if (firmwareFileFault(lastLoadResult_, reader_, catalogue_.selectedKind().flashSize) !=
         FirmwareFileFault::None) {
         return kFileDoesNotFit;
     }
@@ -86,33 +132,31 @@ bool FlashDriver::looksLikeHexFile(const char* path) {
     return got == sizeof head && head[0] == ':' && isHexDigit(head[1]) && isHexDigit(head[2]);
 }
 
-int FlashDriver::flashFirmware(const char* path) {
+int FlashDriver::flashFirmware(const FoundBootloader& found) {
     if (catalogue_.selectedIndex() >= catalogue_.size()) {
         return kNoSelectedKind;
     }
     const DeviceKind& kind = catalogue_.selectedKind();
-    int h = 1;
-    if (kind.has(DeviceKind::FeatureHalfKay)) {
-        h = halfKay_.flashFile(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId,
-                               path, static_cast<int32_t>(kind.flashSize),
-                               static_cast<int32_t>(kind.blockSize));
-        if (h == HalfKayWriter::kSuccess) {
-            return kSuccess;
-        }
-        if (h == HalfKayWriter::kInterrupted) {
-            return kInterrupted;
-        }
+    const KbootSteps steps{options.verify, options.reset};
+    if (found.protocol == BootloaderProtocol::Kboot) {
+        // A HalfKay bootloader at the shared ids may be another instrument's: never tried.
+        const int k = kboot_.flashImageAt(found.path, steps);
+        return k == KbootClient::kInterrupted ? kInterrupted : k;
     }
-    // Every kind that gets here tries KBOOT, whether or not it has the feature.
-    const int k = kboot_.flashFile(kind.usbVendorId(), kind.usbProductId(), path,
-                                   KbootSteps{options.verify, options.reset});
+    const int h = halfKay_.flashImage(found.path, static_cast<int32_t>(kind.flashSize),
+                                      static_cast<int32_t>(kind.blockSize));
+    if (h == HalfKayWriter::kSuccess) {
+        return kSuccess;
+    }
+    if (h == HalfKayWriter::kInterrupted) {
+        return kInterrupted;
+    }
+    // The fall-back reaches only the kind's own ids, which no other kind shows.
+    const int k = kboot_.flashImage(kind.usbVendorId(), kind.usbProductId(), steps);
     if (k == KbootClient::kInterrupted) {
         return kInterrupted;
     }
-    if (k != 0 && h != 0 && kind.has(DeviceKind::FeatureHalfKay)) {
-        return h * 100 + k;
-    }
-    return k;
+    return k != 0 ? h * 100 + k : k;
 }
 
 uint32_t FlashDriver::verifyFailureAddress() const {

@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 
 #include "devices/PathBuffer.h"
+#include "firmware/BootloaderSearch.h"
 #include "firmware/UpdateOptions.h"
 
 namespace orvanta {
@@ -39,14 +41,18 @@ class FlashDriver {
     // True when a bootloader of the selected kind answers now: the HalfKay ids opened (HalfKay
     // kinds), else the KBOOT property queries answered at the kind's ids (up to 1000 ms each).
     bool detectBootloader();
-    // The devices attached at the selected kind's own ids: counted before the update asks for
-    // the reset, as checkBootloader's ownBefore.
-    int countOwnDevices();
-    // One check of the update's wait. As detectBootloader, but every HalfKay bootloader shows
-    // the same ids, so one counts for the selected kind only when no device was at the kind's
-    // own ids before the reset (it was in its bootloader already) or fewer are there now (one
-    // of them has left its firmware); otherwise it may be another instrument's.
-    BootloaderCheck checkBootloader(int ownBefore);
+    // What is attached before the update asks for the reset, for checkBootloader. Forgets the
+    // last bootloader found.
+    UpdateBaseline recordBaseline();
+    // One check of the update's wait: a HalfKay bootloader that pickHalfKay gives (HalfKay
+    // kinds), else a KBOOT bootloader that answers at the kind's ids. With Found, found says
+    // which device it is; lastFound() keeps it for the front ends.
+    BootloaderCheck checkBootloader(const UpdateBaseline& baseline, FoundBootloader& found);
+    // Right before the write: found is still attached at its path with its serial number, and
+    // no HalfKay bootloader has appeared since the check that found it.
+    bool confirmBootloader(const FoundBootloader& found);
+    // The bootloader the last check of this update found; nothing before one did.
+    const std::optional<FoundBootloader>& lastFound() const { return lastFound_; }
     // True when the file begins with ':' and two hexadecimal digits.
     static bool looksLikeHexFile(const char* path);
     // kFilePasses, or the first check the file fails for the selected kind: its path lacks the
@@ -54,10 +60,16 @@ class FlashDriver {
     // a record, an end-of-file record, at least one data byte) into the kind's flash. Loads
     // the file into the image.
     int checkFirmwareFile(const char* path);
-    // 0, 1, the KBOOT code, or h x 100 + k for HalfKay kinds whose two writers both failed; 2
-    // when either writer was interrupted (KBOOT is then not tried). The KBOOT writer reads
-    // back and resets as options say.
-    int flashFirmware(const char* path);
+    // After the last checkFirmwareFile passed: writes the image it loaded (the file is not read
+    // again) through found, in found's protocol. A HalfKay bootloader that fails is followed
+    // by KBOOT at the kind's own ids (h x 100 + k when both fail); a KBOOT bootloader found is
+    // the only one tried. 0, 1, the KBOOT code; 2 when either writer was interrupted. The KBOOT
+    // writer reads back and resets as options say.
+    int flashFirmware(const FoundBootloader& found);
+    // What the last checkFirmwareFile gave, and the result of its load (with kFileDoesNotFit
+    // the reader still tells why), for the front ends' explanations.
+    int lastFileCheck() const { return lastFileCheck_; }
+    int32_t lastLoadResult() const { return lastLoadResult_; }
     // After a read-back code (61 to 66): the first address it did not confirm.
     uint32_t verifyFailureAddress() const;
 
@@ -65,11 +77,16 @@ class FlashDriver {
     UpdateOptions options;
 
   private:
+    int fileCheck(const char* path);
+
     const DeviceCatalogue& catalogue_;
     DeviceLink& link_;
     IntelHexReader& reader_;
     HalfKayWriter& halfKay_;
     KbootClient& kboot_;
+    std::optional<FoundBootloader> lastFound_;
+    int lastFileCheck_ = kFilePasses;
+    int32_t lastLoadResult_ = 0;
 };
 
 }  // namespace orvanta

@@ -28,11 +28,24 @@ int HalfKayWriter::flashFile(uint16_t vendorId, uint16_t productId, const char* 
     return result;
 }
 
+int HalfKayWriter::flashImage(const std::string& devicePath, int32_t flashSize, int32_t blockSize) {
+    if (!link_.openPath(devicePath)) {
+        return kFailed;
+    }
+    const int result = writeImage(flashSize, blockSize);
+    link_.close();
+    return result;
+}
+
 int HalfKayWriter::writeBlocks(const char* path, int32_t flashSize, int32_t blockSize) {
     const uint8_t* bytes = nullptr;
     if (reader_.load(path, bytes) < 0) {
         return kFailed;
     }
+    return writeImage(flashSize, blockSize);
+}
+
+int HalfKayWriter::writeImage(int32_t flashSize, int32_t blockSize) {
     // A frame beyond the longest is refused before anything is sent; a block size of 0 would
     // never reach the end of the flash.
     if (blockSize <= 0 || kHeaderLength + static_cast<std::size_t>(blockSize) > kLongestFrame) {

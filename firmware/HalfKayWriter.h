@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "devices/InterruptFlag.h"
 #include "firmware/HalfKayFrames.h"
@@ -39,12 +40,16 @@ class HalfKayWriter {
     // Reports progress up to (flashSize - blockSize) * 100 / flashSize.
     int flashFile(uint16_t vendorId, uint16_t productId, const char* path, int32_t flashSize,
                   int32_t blockSize);
+    // As flashFile, but through the device at devicePath (HidDeviceInfo::path) and with the
+    // image as the last load left it: the file is not read again.
+    int flashImage(const std::string& devicePath, int32_t flashSize, int32_t blockSize);
 
     // From now on flashFile stops after the block in flight once flag is set.
     void watchInterrupts(const InterruptFlag& flag) { interrupt_ = &flag; }
 
   private:
     int writeBlocks(const char* path, int32_t flashSize, int32_t blockSize);
+    int writeImage(int32_t flashSize, int32_t blockSize);
     // True when the bootloader accepted the frame within budgetMs / 10 attempts, 10 ms apart.
     // Frames longer than the longest frame are never sent. The frame is built in place in
     // frameArea(), right behind the report id.

@@ -107,15 +107,30 @@ std::size_t findLineEnd(const char* start, std::size_t available, std::size_t sc
                                      : beforeNewline;
 }
 
+// The characters of a line before its line end ("\n", "\r\n" or "\r"), if it has one.
+std::size_t recordLength(std::string_view line) {
+    std::size_t n = line.size();
+    if (n > 0 && line[n - 1] == '\n') {
+        --n;
+    }
+    if (n > 0 && line[n - 1] == '\r') {
+        --n;
+    }
+    return n;
+}
+
 }  // namespace
 
 bool IntelHexReader::parseLine(std::string_view line) {
-    if (line.empty() || line[0] != ':' || line.size() < kShortestLine) {
+    // The line end is no part of the record: ":00000001F" and a line end is one character
+    // short.
+    const std::size_t characters = recordLength(line);
+    if (characters < kShortestLine || line[0] != ':') {
         return false;
     }
     const char* text = line.data();
     const int length = hexByte(text + 1);
-    if (length < 0 || line.size() < 2 * static_cast<std::size_t>(length) + kShortestLine) {
+    if (length < 0 || characters < 2 * static_cast<std::size_t>(length) + kShortestLine) {
         return false;
     }
     const int32_t address = hexWord(text + 3);
@@ -192,6 +207,12 @@ bool IntelHexReader::parseLine(std::string_view line) {
     }
 }
 
+int32_t IntelHexReader::refuse(int32_t result) {
+    // Nothing of a refused file stays to be written, or to mix with the next load.
+    image_.reset();
+    return result;
+}
+
 int32_t IntelHexReader::load(const char* path, const uint8_t*& out) {
     image_.reset();
     refusedLine_ = 0;
@@ -216,7 +237,7 @@ int32_t IntelHexReader::load(const char* path, const uint8_t*& out) {
                 std::fread(buffer + filled, 1, chunk_.size() - filled, file.get());
             if (got == 0) {
                 if (std::ferror(file.get())) {
-                    return kLoadCannotOpen;
+                    return refuse(kLoadCannotOpen);
                 }
                 atEnd = true;
             }
@@ -239,7 +260,12 @@ int32_t IntelHexReader::load(const char* path, const uint8_t*& out) {
         const std::size_t lineEnd = findLineEnd(start, available, scanned);
         std::size_t pieceLength;
         std::size_t consumed;
-        if (lineEnd < kLinePieceMax) {
+        if (lineEnd == available && lineEnd < kLinePieceMax) {
+            // The file's last line, without a line end: exactly the characters that are there.
+            pieceLength = lineEnd;
+            consumed = lineEnd;
+            ++lineNumber;
+        } else if (lineEnd < kLinePieceMax) {
             // Handed on as "\n", so the line stays one contiguous view.
             const bool crLf =
                 start[lineEnd] == '\r' && lineEnd + 1 < available && start[lineEnd + 1] == '\n';
@@ -260,7 +286,7 @@ int32_t IntelHexReader::load(const char* path, const uint8_t*& out) {
         }
         if (!parseLine(std::string_view(start, pieceLength))) {
             refusedLine_ = lineNumber - (lineEnd < kLinePieceMax ? 1 : 0);
-            return kLoadRefused;
+            return refuse(kLoadRefused);
         }
         position += consumed;
         if (image_.endSeen != 0) {
@@ -269,7 +295,7 @@ int32_t IntelHexReader::load(const char* path, const uint8_t*& out) {
     }
     // A file that ends before its end-of-file record may have been cut short.
     if (image_.endSeen == 0) {
-        return kLoadRefused;
+        return refuse(kLoadRefused);
     }
     out = image_.bytes.data();
     return image_.dataByteCount;

@@ -25,13 +25,15 @@ class IntelHexReader {
     // Returns the data byte count (0 or more, at most INT32_MAX) with out set to the image's
     // bytes; kLoadCannotOpen when the file cannot be opened or read, kLoadRefused when a line
     // is not an acceptable record or the file ends without an end-of-file record. On failure
-    // out is unchanged. "\r\n", "\n" and a lone "\r" end a line alike; the empty line that
-    // "\n\r" would leave is skipped.
+    // out is unchanged and the image empty. "\r\n", "\n" and a lone "\r" end a line alike;
+    // the empty line that "\n\r" would leave is skipped; a last line without a line end is
+    // the characters that are there.
     int32_t load(const char* path, const uint8_t*& out);
     // After a load refused with kLoadRefused: the refused line, counted from 1; 0 when the
     // file lacked its end-of-file record.
     uint64_t refusedLine() const { return refusedLine_; }
-    // One line with its line end: true when taken (stored, applied or ignored).
+    // One line, with or without its line end: true when taken (stored, applied or ignored).
+    // A record is at least 11 characters long, its line end not counted.
     bool parseLine(std::string_view line);
 
     FirmwareImage& image() { return image_; }
@@ -39,6 +41,9 @@ class IntelHexReader {
 
   private:
     static constexpr std::size_t kReadChunkBytes = 64 * 1024;
+
+    // Empties the image and gives result.
+    int32_t refuse(int32_t result);
 
     FirmwareImage& image_;
     uint64_t refusedLine_ = 0;

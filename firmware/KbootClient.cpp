@@ -16,9 +16,14 @@ KbootClient::KbootClient(DeviceLink& link, IntelHexReader& reader, FirmwareImage
     : link_(link), reader_(reader), image_(image), catalogue_(catalogue) {}
 
 bool KbootClient::queryInfo(uint16_t vendorId, uint16_t productId) {
-    if (!link_.open(vendorId, productId)) {
-        return false;
-    }
+    return link_.open(vendorId, productId) && queryOpened();
+}
+
+bool KbootClient::queryInfoAt(const std::string& devicePath) {
+    return link_.openPath(devicePath) && queryOpened();
+}
+
+bool KbootClient::queryOpened() {
     static constexpr uint32_t kProperties[] = {kCurrentVersion, kFlashSizeInBytes,
                                                kFlashStartAddress, kFlashSectorSize};
     bool allAnswered = true;
@@ -37,7 +42,26 @@ int KbootClient::flashFile(uint16_t vendorId, uint16_t productId, const char* pa
     if (!link_.open(vendorId, productId)) {
         return kNoDevice;
     }
-    int code = writeImage(path);
+    return flashOpened(path, steps);
+}
+
+int KbootClient::flashImage(uint16_t vendorId, uint16_t productId, KbootSteps steps) {
+    if (!link_.open(vendorId, productId)) {
+        return kNoDevice;
+    }
+    return flashOpened(nullptr, steps);
+}
+
+int KbootClient::flashImageAt(const std::string& devicePath, KbootSteps steps) {
+    if (!link_.openPath(devicePath)) {
+        return kNoDevice;
+    }
+    return flashOpened(nullptr, steps);
+}
+
+int KbootClient::flashOpened(const char* path, KbootSteps steps) {
+    const uint8_t* bytes = nullptr;
+    int code = path != nullptr && reader_.load(path, bytes) < 0 ? kUnreadableFile : writeImage();
     if (code == kSuccess && steps.verify) {
         code = verifyImage();
     }
@@ -90,11 +114,8 @@ int KbootClient::eraseRegion(uint32_t startAddress, uint32_t byteCount) {
     return check == kAnswerOk ? kSuccess : kEraseFailedBase + check;
 }
 
-int KbootClient::writeImage(const char* path) {
-    const uint8_t* bytes = nullptr;
-    if (reader_.load(path, bytes) < 0) {
-        return kUnreadableFile;
-    }
+int KbootClient::writeImage() {
+    const uint8_t* bytes = image_.bytes.data();
     // The extent, not the data byte count: gaps and overlapping records must neither leave the
     // end of the image unwritten nor run past it.
     const uint32_t length = std::min(image_.extent(), FirmwareImage::Capacity);

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "devices/InterruptFlag.h"
 #include "firmware/KbootFrames.h"
@@ -52,6 +53,8 @@ class KbootClient {
     // True when a device with these ids opened and answered the four property queries (1, 4,
     // 3, 5), each within 1000 ms. Closes the device again.
     bool queryInfo(uint16_t vendorId, uint16_t productId);
+    // The same for the device at devicePath (HidDeviceInfo::path).
+    bool queryInfoAt(const std::string& devicePath);
     // Loads the file, erases, writes the image's extent from address 0, resets the device:
     // 0 on success, else 11, 21, 31-34, 41-48 or 51-54, or 60 when the watched flag was set:
     // the frame in flight is finished, the data phase ended and the bootloader left running
@@ -59,6 +62,10 @@ class KbootClient {
     // range back before the Reset and compares it (61-66; no Reset then); without steps.reset
     // it sends no Reset.
     int flashFile(uint16_t vendorId, uint16_t productId, const char* path, KbootSteps steps = {});
+    // As flashFile, with the image as the last load left it (the file is not read again, so
+    // 21 cannot come): through the first device with these ids, or the one at devicePath.
+    int flashImage(uint16_t vendorId, uint16_t productId, KbootSteps steps = {});
+    int flashImageAt(const std::string& devicePath, KbootSteps steps = {});
     // After a code of 61 to 66: the first address that the read-back did not confirm.
     uint32_t verifyFailureAddress() const { return verifyFailureAddress_; }
     // From now on flashFile stops after the frame in flight once flag is set.
@@ -76,7 +83,10 @@ class KbootClient {
     Answer sendCommand(uint8_t tag, uint8_t flags, uint32_t first, uint32_t second);
     int checkGenericResponse(const Answer& answer, uint8_t expectedTag) const;
     int eraseRegion(uint32_t startAddress, uint32_t byteCount);
-    int writeImage(const char* path);
+    bool queryOpened();
+    // Runs the steps on the opened device and closes it; loads path first unless it is null.
+    int flashOpened(const char* path, KbootSteps steps);
+    int writeImage();
     int verifyImage();
     int reset();
 

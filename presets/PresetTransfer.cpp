@@ -175,6 +175,12 @@ int PresetTransfer::sendFile(const char* path, int32_t bank) {
     int failures = 0;
     int64_t remaining = total;
     while (remaining > 0) {
+        if (interruptRequested(interrupt_)) {
+            // The file's own leave message will not come.
+            sendSetPcConnection(0);
+            result = kLoadInterrupted;
+            break;
+        }
         catalogue_.reportProgress(static_cast<int32_t>(100 - remaining * 100 / total));
         PresetMessage message{};
         const std::size_t read = std::fread(message.data(), 1, message.size(), file);

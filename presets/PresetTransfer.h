@@ -28,6 +28,7 @@ class PresetTransfer {
     static constexpr int kLoadOpenDeviceFailed = 2;
     static constexpr int kLoadWriteFailed = 3;
     static constexpr int kLoadNotAccepted = 5;
+    static constexpr int kLoadInterrupted = 6;
 
     static constexpr int kReplyTimeoutMs = 1000;
 
@@ -64,15 +65,19 @@ class PresetTransfer {
     int loadFromFile(int32_t bank);
     // Replays the file message by message, rewriting DataHeader areas for bank (-1: none):
     // 0, or 1 (file not opened or not read), 2 (device not opened), 3 (a write failed, the
-    // rest not sent), 5 (all sent, an acknowledgement refused or missing). Each acknowledged
-    // message waits up to 1000 ms for its reply. The file is only read.
+    // rest not sent), 5 (all sent, an acknowledgement refused or missing), 6 (interrupted: the
+    // watched flag was set, checked before each message; the instrument is then told to leave
+    // the PC connection). Each acknowledged message waits up to 1000 ms for its reply. The file
+    // is only read.
     int sendFile(const char* path, int32_t bank);
 
-    // From now on a save ends early, with 6, once flag is set.
+    // From now on a save or a load ends early, with 6, once flag is set.
     void watchInterrupts(const InterruptFlag& flag) { interrupt_ = &flag; }
     // Any thread, for a process that ends while a save may run: deletes the save's temporary
     // file at once; that save can no longer replace its file.
     void abandonSave() { saveFile_.abandon(); }
+    // The last save's file: whether its folder reached the disk, and what it could not remove.
+    const files::ReplacingFile& saveFile() const { return saveFile_; }
 
     PathBuffer filePath;
 

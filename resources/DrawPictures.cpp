@@ -211,16 +211,17 @@ void drawPike(QPainter& p) {
     p.drawPath(cable2);
 }
 
+// White on a dark band of its own: the name reads the same on every picture, light or dark
+// (a contrast of about 17:1, well above the 4.5:1 that WCAG asks of text).
 void drawName(QPainter& p, const char* name) {
     QFont font(QStringLiteral("Sans Serif"));
     font.setPixelSize(13);
     font.setBold(true);
     p.setFont(font);
-    const QRect band(0, 57, kPictureWidthPx, 17);
-    p.setPen(QColor(0, 0, 0, 150));
-    p.drawText(band.translated(1, 1), Qt::AlignCenter, QString::fromUtf8(name));
+    const QRect band(0, 57, kPictureWidthPx, kPictureHeightPx - 57);
+    p.fillRect(band, QColor(25, 25, 30));
     p.setPen(Qt::white);
-    p.drawText(band, Qt::AlignCenter, QString::fromUtf8(name));
+    p.drawText(band.adjusted(0, 0, 0, -1), Qt::AlignCenter, QString::fromUtf8(name));
 }
 
 QImage drawPicture(uint32_t kindIndex, const char* name) {

@@ -40,6 +40,7 @@ SimulatedInstrument::SimulatedInstrument(VirtualHidBus& bus, const DeviceKind& k
     : bus_(bus),
       kind_(kind),
       serial_(serial.empty() ? madeUpSerial(kind, 1) : std::move(serial)),
+      port_(bus.newPort()),
       flash_(kind.flashSize, 0xFF) {}
 
 SimulatedInstrument::~SimulatedInstrument() {
@@ -53,6 +54,7 @@ void SimulatedInstrument::switchTo(InstrumentMode mode) {
         device_.reset();
     }
     restartPending_ = false;
+    resetting_ = false;
     mode_ = mode;
     switch (mode) {
         case InstrumentMode::Off:
@@ -68,6 +70,7 @@ void SimulatedInstrument::switchTo(InstrumentMode mode) {
             break;
     }
     device_->setIdentity(serial_, kManufacturer, productName(kind_, mode));
+    device_->setPort(port_);
     bus_.attach(device_);
 }
 
@@ -90,6 +93,19 @@ void SimulatedInstrument::hostClosed() {
 void SimulatedInstrument::pressReset() {
     switchTo(kind_.has(DeviceKind::FeatureHalfKay) ? InstrumentMode::HalfKay
                                                    : InstrumentMode::Kboot);
+}
+
+void SimulatedInstrument::leaveForReset() {
+    std::lock_guard lock(mutex_);
+    switchTo(InstrumentMode::Off);
+    resetting_ = true;
+}
+
+void SimulatedInstrument::finishReset() {
+    std::lock_guard lock(mutex_);
+    if (resetting_) {
+        pressReset();
+    }
 }
 
 InstrumentMode SimulatedInstrument::mode() const {

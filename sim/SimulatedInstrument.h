@@ -44,6 +44,8 @@ class SimulatedInstrument {
 
     const DeviceKind& kind() const { return kind_; }
     const std::string& serial() const { return serial_; }
+    // The USB port that every device of the instrument sits on.
+    const std::string& port() const { return port_; }
     VirtualHidBus& bus() { return bus_; }
 
     // Puts the device of this mode on the bus at once, unplugging the previous one.
@@ -55,6 +57,10 @@ class SimulatedInstrument {
     void hostClosed();
     // The reset button: the kind's bootloader (HalfKay where the kind has it, else KBOOT).
     void pressReset();
+    // The reset button in two steps, as a real instrument takes it: it leaves the bus at
+    // once, and its bootloader appears at finishReset (nothing happens then unless it left).
+    void leaveForReset();
+    void finishReset();
 
     InstrumentMode mode() const;
     // The device on the bus now; null when Off.
@@ -72,6 +78,8 @@ class SimulatedInstrument {
     VirtualHidBus& bus_;
     const DeviceKind& kind_;
     const std::string serial_;
+    const std::string port_;
+    bool resetting_ = false;
     mutable std::recursive_mutex mutex_;
     InstrumentMode mode_ = InstrumentMode::Off;
     InstrumentMode pendingMode_ = InstrumentMode::Off;

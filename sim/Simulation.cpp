@@ -12,8 +12,8 @@ bool isResetPrompt(std::string_view text) {
 }  // namespace
 
 Simulation::Simulation(const DeviceCatalogue& catalogue, const SimulationList& list,
-                       BusTiming timing, int resetDelayMs)
-    : bus_(timing), resetDelay_(resetDelayMs) {
+                       BusTiming timing, int resetDelayMs, int resetGapMs)
+    : bus_(timing), resetDelay_(resetDelayMs), resetGap_(resetGapMs) {
     for (const SimulatedEntry& entry : list.instruments) {
         auto instrument = std::make_unique<SimulatedInstrument>(
             bus_, catalogue.kindAt(entry.kindIndex), entry.serial);
@@ -103,21 +103,38 @@ void Simulation::schedulePress(SimulatedInstrument* target) {
 void Simulation::runTimer() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-        if (!pressDue_) {
+        const auto now = std::chrono::steady_clock::now();
+        if (resetting_ != nullptr && now >= appearAt_) {
+            SimulatedInstrument* instrument = resetting_;
+            resetting_ = nullptr;
+            lock.unlock();
+            instrument->finishReset();
+            lock.lock();
+            continue;
+        }
+        if (pressDue_ && now >= pressAt_) {
+            pressDue_ = false;
+            SimulatedInstrument* instrument = pressTarget_ != nullptr ? pressTarget_ : lastOpened_;
+            lock.unlock();
+            const bool leaves =
+                instrument != nullptr && instrument->mode() == InstrumentMode::Running;
+            if (leaves) {
+                instrument->leaveForReset();
+            }
+            lock.lock();
+            if (leaves) {
+                resetting_ = instrument;
+                appearAt_ = std::chrono::steady_clock::now() + resetGap_;
+            }
+            continue;
+        }
+        if (!pressDue_ && resetting_ == nullptr) {
             changed_.wait(lock);
-            continue;
-        }
-        if (std::chrono::steady_clock::now() < pressAt_) {
+        } else if (resetting_ == nullptr || (pressDue_ && pressAt_ < appearAt_)) {
             changed_.wait_until(lock, pressAt_);
-            continue;
+        } else {
+            changed_.wait_until(lock, appearAt_);
         }
-        pressDue_ = false;
-        SimulatedInstrument* instrument = pressTarget_ != nullptr ? pressTarget_ : lastOpened_;
-        lock.unlock();
-        if (instrument != nullptr && instrument->mode() == InstrumentMode::Running) {
-            instrument->pressReset();
-        }
-        lock.lock();
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The simulated instruments of a SimulationList on their own virtual bus, with a person at
 // the bench: when the tool asks for the reset button to be pressed, the instrument it works
-// with restarts into its bootloader a few seconds later, if it is running then.
+// with leaves the bus a few seconds later, if it is running then, and its bootloader appears
+// after a gap, as a real instrument restarts.
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -26,9 +27,11 @@ namespace orvanta::sim {
 class Simulation {
   public:
     static constexpr int kResetDelayMs = 3000;
+    static constexpr int kResetGapMs = 500;
 
     Simulation(const DeviceCatalogue& catalogue, const SimulationList& list,
-               BusTiming timing = BusTiming::RealTime, int resetDelayMs = kResetDelayMs);
+               BusTiming timing = BusTiming::RealTime, int resetDelayMs = kResetDelayMs,
+               int resetGapMs = kResetGapMs);
     // Forgets a pending reset and switches every instrument off.
     ~Simulation();
     Simulation(const Simulation&) = delete;
@@ -78,6 +81,7 @@ class Simulation {
     std::vector<std::unique_ptr<SimulatedInstrument>> instruments_;
     std::vector<uint32_t> kindIndexes_;
     const std::chrono::milliseconds resetDelay_;
+    const std::chrono::milliseconds resetGap_;
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -85,6 +89,8 @@ class Simulation {
     SimulatedInstrument* pressTarget_ = nullptr;  // null: the one last opened
     SimulatedInstrument* lastOpened_ = nullptr;
     std::chrono::steady_clock::time_point pressAt_;
+    SimulatedInstrument* resetting_ = nullptr;  // off the bus until appearAt_
+    std::chrono::steady_clock::time_point appearAt_;
     bool stopping_ = false;
     std::thread timer_;
 };

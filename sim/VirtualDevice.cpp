@@ -25,6 +25,11 @@ void VirtualDevice::setIdentity(std::string serialNumber, std::string manufactur
     info_.interfaceNumber = interfaceNumber;
 }
 
+void VirtualDevice::setPort(std::string port) {
+    std::lock_guard lock(mutex_);
+    info_.port = std::move(port);
+}
+
 void VirtualDevice::setPath(std::string path) {
     std::lock_guard lock(mutex_);
     info_.path = std::move(path);

@@ -35,6 +35,8 @@ class VirtualDevice {
     // What the enumeration shows of the device besides its ids; set before it is attached.
     void setIdentity(std::string serialNumber, std::string manufacturer, std::string product,
                      int interfaceNumber = 0);
+    // The USB port it sits on ("1-2"); empty (the default): not told. Set before attaching.
+    void setPort(std::string port);
     // The enumeration entry; the path is the one the bus gave it when it was attached.
     HidDeviceInfo info() const;
     std::string serialNumber() const;

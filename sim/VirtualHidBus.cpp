@@ -41,6 +41,11 @@ void VirtualHidBus::detach(VirtualDevice& device) {
     device.unplug();
 }
 
+std::string VirtualHidBus::newPort() {
+    std::lock_guard lock(mutex_);
+    return "1-" + std::to_string(++ports_);
+}
+
 std::vector<std::shared_ptr<VirtualDevice>> VirtualHidBus::devices() const {
     std::lock_guard lock(mutex_);
     return devices_;

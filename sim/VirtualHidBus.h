@@ -24,6 +24,8 @@ class VirtualHidBus final : public HidBackend {
     // re-enumerates once the host lets go of it).
     void removeFromEnumeration(const VirtualDevice& device);
     std::vector<std::shared_ptr<VirtualDevice>> devices() const;
+    // A port of its own for each simulated instrument: "1-1", "1-2", ... in the order asked.
+    std::string newPort();
 
     std::vector<HidDeviceInfo> enumerate(uint16_t vendorId, uint16_t productId) override;
     std::unique_ptr<HidHandle> open(uint16_t vendorId, uint16_t productId) override;
@@ -41,6 +43,7 @@ class VirtualHidBus final : public HidBackend {
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<VirtualDevice>> devices_;
     uint64_t attachments_ = 0;
+    uint64_t ports_ = 0;
     std::atomic<int64_t> elapsedMs_{0};
 };
 

@@ -38,4 +38,9 @@ std::optional<fs::path> findSamplesFolder(const fs::path& programFolder,
     return std::nullopt;
 }
 
+fs::path saveFolder(const fs::path& documents, const fs::path& home) {
+    std::error_code failed;
+    return !documents.empty() && fs::is_directory(documents, failed) ? documents : home;
+}
+
 }  // namespace orvanta::demo

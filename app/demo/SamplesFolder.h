@@ -1,6 +1,7 @@
 #pragma once
 // Where the demo's sample files are, found from the program's own folder so that the same
-// program finds them in the build tree and once installed.
+// program finds them in the build tree and once installed; and where it saves, which is never
+// there (installed, the samples folder belongs to the package).
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -14,5 +15,9 @@ std::optional<std::filesystem::path> programFolder();
 std::optional<std::filesystem::path> findSamplesFolder(
     const std::filesystem::path& programFolder,
     const std::vector<std::filesystem::path>& candidates);
+
+// The folder the save dialog proposes: documents when it is a folder, else home.
+std::filesystem::path saveFolder(const std::filesystem::path& documents,
+                                 const std::filesystem::path& home);
 
 }  // namespace orvanta::demo

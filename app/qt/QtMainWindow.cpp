@@ -1,5 +1,6 @@
 #include "app/qt/QtMainWindow.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -14,6 +15,8 @@
 
 #include "app/RequestDispatcher.h"
 #include "app/qt/FileDialogSetup.h"
+#include "app/qt/KeyboardButton.h"
+#include "app/qt/WindowAccessibility.h"
 #include "app/qt/WindowGeometry.h"
 #include "devices/DeviceCatalogue.h"
 #include "resources/Pictures.h"
@@ -78,6 +81,7 @@ QtMainWindow::QtMainWindow(const DeviceCatalogue& catalogue, std::string version
     : QWidget(nullptr, kWindowFlags),
       MainWindow(catalogue, std::move(versionText)),
       observer_(std::move(observer)) {
+    installWindowAccessibility();
     setObjectName(QString::fromLatin1(kClassName));
     setWindowTitle(QString::fromLatin1(kTitle));
     setWindowIcon(programIcon());
@@ -92,28 +96,32 @@ QtMainWindow::QtMainWindow(const DeviceCatalogue& catalogue, std::string version
     progressBar_->setRange(0, 100);
     progressBar_->setValue(0);
     progressBar_->setTextVisible(false);
+    progressBar_->setAccessibleName(QString::fromLatin1(kProgressBarName));
     progressBar_->hide();
     createDeviceButtons();
     // Qt draws later siblings on top: the third row of device buttons reaches into the
     // status bar, which must stay readable and take its own clicks.
     statusBar_->raise();
+    orderTabsAsOnScreen();
 }
 
 void QtMainWindow::createStatusBar() {
     statusBar_ = new QStatusBar(this);
     statusBar_->setObjectName(identifier(kStatusBarIdentifier));
     statusBar_->setSizeGripEnabled(false);
+    // Opaque: the pictures of a third row lie beneath it.
+    statusBar_->setAutoFillBackground(true);
     const int height = std::max(kMinStatusBarHeightPx, statusBar_->fontMetrics().height() + 8);
     statusBar_->setGeometry(0, kClientHeightPx - height, kClientWidthPx, height);
     // The two parts are placed by hand: the status bar's own layout spaces its items.
     const int textWidth = kClientWidthPx - kVersionPartWidthPx;
-    statusText_ = new QLabel(statusBar_);
+    statusText_ = new StatusTextLabel(statusBar_);
     statusText_->setObjectName(QString::fromLatin1(kStatusTextName));
     statusText_->setGeometry(0, 0, textWidth, height);
     auto* version = new QLabel(QString::fromStdString(versionText()), statusBar_);
     version->setObjectName(QString::fromLatin1(kVersionTextName));
     version->setGeometry(textWidth, 0, kVersionPartWidthPx, height);
-    for (QLabel* part : {statusText_, version}) {
+    for (QLabel* part : {static_cast<QLabel*>(statusText_), version}) {
         part->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         part->setIndent(3);
     }
@@ -123,7 +131,7 @@ void QtMainWindow::createOperationButtons() {
     const QFont font = operationButtonFont();
     for (int slot = 0; slot < kOperationButtonCount; ++slot) {
         const ButtonPlace& place = kOperationPlaces[slot];
-        auto* button = new QPushButton(QString::fromLatin1(place.text), this);
+        auto* button = new KeyboardButton(QString::fromLatin1(place.text), this);
         button->setObjectName(identifier(kFirstOperationIdentifier + slot));
         button->setGeometry(place.x, place.y, place.width, place.height);
         button->setFont(font);
@@ -138,15 +146,42 @@ void QtMainWindow::createDeviceButtons() {
     const DeviceCatalogue& kinds = catalogue();
     deviceButtons_.reserve(kinds.size());
     for (uint32_t i = 0; i < kinds.size(); ++i) {
-        auto* button = new QPushButton(this);
+        auto* button = new KeyboardButton(this);
         button->setObjectName(
             identifier(kFirstDeviceIdentifier + kDeviceIdentifierStep * static_cast<int>(i)));
+        // The picture says the kind's name only to those who see it.
+        const QString name = QString::fromUtf8(kinds.kindAt(i).displayName);
+        button->setAccessibleName(name);
+        button->setToolTip(name);
         button->setGeometry(0, 0, kDeviceButtonWidthPx, kDeviceButtonHeightPx);
         // A picture that cannot be loaded leaves the button without one.
         button->setIcon(QIcon(picturePath(kinds.pictureIdOf(i))));
         button->setIconSize(kPictureSize);
         button->hide();
         deviceButtons_.push_back(button);
+    }
+}
+
+// Find Devices, the pictures in catalogue order (the order of the grid's cells), then the
+// operation buttons in slot order (left to right, row by row); hidden ones are passed over.
+void QtMainWindow::orderTabsAsOnScreen() {
+    std::vector<QWidget*> chain = {operationButtons_[SlotFindDevices]};
+    chain.insert(chain.end(), deviceButtons_.begin(), deviceButtons_.end());
+    for (int slot = SlotFindDevices + 1; slot < kOperationButtonCount; ++slot) {
+        chain.push_back(operationButtons_[slot]);
+    }
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+        setTabOrder(chain[i - 1], chain[i]);
+    }
+}
+
+void QtMainWindow::focusFirstOperationButton() {
+    for (int slot = SlotFindDevices + 1; slot < kOperationButtonCount; ++slot) {
+        if (operationButtons_[slot]->isVisible()) {
+            operationButtons_[slot]->setFocus(Qt::OtherFocusReason);
+            focusAwaitsOperationButtons_ = false;
+            return;
+        }
     }
 }
 
@@ -178,7 +213,7 @@ void QtMainWindow::onWindowThread(Action&& action) {
 
 void QtMainWindow::applyStatus(const std::string& text) {
     onWindowThread([this, &text] {
-        statusText_->setText(QString::fromStdString(text));
+        statusText_->showStatus(QString::fromStdString(text));
         if (observer_) {
             observer_(text);
         }
@@ -217,7 +252,12 @@ void QtMainWindow::applyButtonVisible(int slot, bool visible) {
     if (slot < 0 || slot >= kOperationButtonCount) {
         return;
     }
-    onWindowThread([this, slot, visible] { operationButtons_[slot]->setVisible(visible); });
+    onWindowThread([this, slot, visible] {
+        operationButtons_[slot]->setVisible(visible);
+        if (visible && focusAwaitsOperationButtons_) {
+            focusFirstOperationButton();
+        }
+    });
 }
 
 void QtMainWindow::applyDeviceButton(uint32_t kindIndex, bool visible, int x, int y) {
@@ -226,6 +266,12 @@ void QtMainWindow::applyDeviceButton(uint32_t kindIndex, bool visible, int x, in
     }
     onWindowThread([this, kindIndex, visible, x, y] {
         QPushButton* button = deviceButtons_[kindIndex];
+        if (button->hasFocus()) {
+            // Hidden, it would pass the focus on to "Find Devices", where the next Space
+            // would start a search; the kind's first operation button takes it instead.
+            button->clearFocus();
+            focusAwaitsOperationButtons_ = true;
+        }
         button->hide();
         if (visible) {
             button->move(x, y);
@@ -234,15 +280,31 @@ void QtMainWindow::applyDeviceButton(uint32_t kindIndex, bool visible, int x, in
     });
 }
 
+QString QtMainWindow::dialogFolder(const FileDialogRules& rules) const {
+    return QString::fromStdString(rules.save ? folders_.save : folders_.open);
+}
+
+QString QtMainWindow::dialogStartPath(const FileDialogRules& rules,
+                                      std::string_view initialPath) const {
+    const QString path =
+        QString::fromUtf8(initialPath.data(), static_cast<qsizetype>(initialPath.size()));
+    const QString folder = dialogFolder(rules);
+    if (folder.isEmpty() || path.isEmpty() || QDir::isAbsolutePath(path)) {
+        return path;
+    }
+    return QDir(folder).filePath(path);
+}
+
 std::optional<std::string> QtMainWindow::runFileDialog(const FileDialogRules& rules,
                                                        std::string_view initialPath) {
     std::optional<std::string> chosen;
     onWindowThread([this, &rules, initialPath, &chosen] {
         keepDialogsFromKeepingState();
         QFileDialog dialog(this);
-        setUpFileDialog(
-            dialog, rules,
-            QString::fromUtf8(initialPath.data(), static_cast<qsizetype>(initialPath.size())));
+        if (const QString folder = dialogFolder(rules); !folder.isEmpty()) {
+            dialog.setDirectory(folder);
+        }
+        setUpFileDialog(dialog, rules, dialogStartPath(rules, initialPath));
         dialog.setWindowModality(Qt::WindowModal);
         if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
             chosen = dialog.selectedFiles().constFirst().toStdString();

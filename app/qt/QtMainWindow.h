@@ -16,6 +16,14 @@ class QStatusBar;
 namespace orvanta {
 
 class RequestDispatcher;
+class StatusTextLabel;
+
+// Where the file dialogs look when the path they are given is a bare name (a default file
+// name) or empty; an empty folder leaves that to the working folder.
+struct DialogFolders {
+    std::string open;
+    std::string save;
+};
 
 class QtMainWindow final : public QWidget, public MainWindow {
   public:
@@ -24,6 +32,8 @@ class QtMainWindow final : public QWidget, public MainWindow {
     // Object names of the two parts of the status bar.
     static constexpr const char* kStatusTextName = "statusText";
     static constexpr const char* kVersionTextName = "versionText";
+    // What a screen reader calls the progress bar.
+    static constexpr const char* kProgressBarName = "Operation progress";
 
     using StatusObserver = std::function<void(const std::string&)>;
 
@@ -35,6 +45,9 @@ class QtMainWindow final : public QWidget, public MainWindow {
     // Window thread. Turns clicks into requests of dispatcher, places the window in the
     // middle of the primary screen and shows it.
     void create(RequestDispatcher& dispatcher);
+
+    // Window thread, before the first dialog.
+    void setDialogFolders(DialogFolders folders) { folders_ = std::move(folders); }
 
   protected:
     // Each runs on the window thread; called from another thread, it waits until done.
@@ -53,13 +66,24 @@ class QtMainWindow final : public QWidget, public MainWindow {
     void createStatusBar();
     void createOperationButtons();
     void createDeviceButtons();
+    void orderTabsAsOnScreen();
+    // After a picture was pressed: the first operation button of the selected kind.
+    void focusFirstOperationButton();
+    // The folder where the dialog of rules starts, empty for the working folder; the path it
+    // offers, initialPath taken into that folder when it is a bare name.
+    QString dialogFolder(const FileDialogRules& rules) const;
+    QString dialogStartPath(const FileDialogRules& rules, std::string_view initialPath) const;
 
     const StatusObserver observer_;
     QStatusBar* statusBar_ = nullptr;
-    QLabel* statusText_ = nullptr;
+    StatusTextLabel* statusText_ = nullptr;
     QPushButton* operationButtons_[kSlotCount] = {};
     QProgressBar* progressBar_ = nullptr;
     std::vector<QPushButton*> deviceButtons_;
+    DialogFolders folders_;
+    // A picture with the keyboard focus was hidden by its selection; the focus waits on the
+    // window for the kind's operation buttons.
+    bool focusAwaitsOperationButtons_ = false;
 };
 
 }  // namespace orvanta

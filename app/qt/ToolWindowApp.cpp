@@ -7,19 +7,21 @@
 #include "app/RequestDispatcher.h"
 #include "app/ToolServices.h"
 #include "app/qt/QtMainWindow.h"
+#include "app/qt/WindowAccessibility.h"
 #include "devices/KnownKinds.h"
 #include "devices/Pause.h"
 
 namespace orvanta {
 
 void runToolWindow(int argc, char** argv, HidBackend& backend,
-                   std::function<void(const std::string&)> statusObserver) {
+                   std::function<void(const std::string&)> statusObserver, DialogFolders folders) {
     // Qt needs its application object before any widget exists.
     auto* app = new QApplication(argc, argv);
     // On X11, Qt takes the class part of WM_CLASS from the application name.
     QCoreApplication::setApplicationName(QString::fromLatin1(QtMainWindow::kClassName));
     // Docks match the window to its menu entry by this name (the Wayland app id as well).
     QGuiApplication::setDesktopFileName(QStringLiteral(ORVANTA_APP_ID));
+    installWindowAccessibility();
 
     // The process-wide objects, in the order they depend on one another. None is ever
     // destroyed: the worker may still use them when the window closes.
@@ -31,6 +33,7 @@ void runToolWindow(int argc, char** argv, HidBackend& backend,
     auto* dispatcher = new RequestDispatcher(kinds->catalogue, *window, *services, *pause);
     kinds->catalogue.setProgressSink(window);
 
+    window->setDialogFolders(std::move(folders));
     window->create(*dispatcher);
     dispatcher->start();
     const int exitCode = app->exec();

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "app/qt/QtMainWindow.h"
+
 namespace orvanta {
 
 class HidBackend;
@@ -13,9 +15,11 @@ class HidBackend;
 // loop until the window is closed. Then it ends the process at once with the loop's exit
 // code (0), whether or not a handler is still running, and destroys nothing: backend and
 // everything built here stay valid for the worker to the end. statusObserver, when given,
-// sees every status text on the window thread right after it is set. Call once, from the
-// thread that runs main(); argc and argv go to QApplication.
+// sees every status text on the window thread right after it is set; folders say where the
+// file dialogs start. Call once, from the thread that runs main(); argc and argv go to
+// QApplication.
 [[noreturn]] void runToolWindow(int argc, char** argv, HidBackend& backend,
-                                std::function<void(const std::string&)> statusObserver = {});
+                                std::function<void(const std::string&)> statusObserver = {},
+                                DialogFolders folders = {});
 
 }  // namespace orvanta

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The desktop files validate (AppStream pedantically), and CPack's .deb holds the programs, the
 # udev rule, the desktop entry, the metainfo, the icons, the manual pages, the completion and
-# the samples, with dependencies found from the libraries; lintian finds no error or warning,
-# and no installed program carries a path of the build machine. The test bridge orvanta-uhid
-# stays out of the package.
+# the samples and the user documentation, with dependencies found from the libraries; lintian
+# finds no error or warning, no installed program carries a path of the build machine, every
+# document a program's message names is in the package, and the maintainer scripts stay quiet
+# where udevd does not run. The test bridge orvanta-uhid stays out of the package.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root"
@@ -49,11 +50,17 @@ wanted=(
   ./usr/share/orvanta-tool/samples/nimbusWavetables.orvanta
   ./usr/share/doc/orvanta-tool/copyright
   ./usr/share/doc/orvanta-tool/changelog.gz
+  ./usr/share/doc/orvanta-tool/README.md
+  ./usr/share/doc/orvanta-tool/docs/install.md
+  ./usr/share/doc/orvanta-tool/docs/cli.md
+  ./usr/share/doc/orvanta-tool/docs/troubleshooting.md
   ./usr/share/man/man1/orvanta-cli.1.gz
   ./usr/share/bash-completion/completions/orvanta-cli
 )
 if [ "$gui" -eq 1 ]; then
   wanted+=(./usr/bin/orvanta-tool ./usr/bin/orvanta-tool-demo
+           ./usr/share/doc/orvanta-tool/docs/window.md
+           ./usr/share/doc/orvanta-tool/docs/screenshot-found.png
            ./usr/share/man/man1/orvanta-tool.1.gz
            "./usr/share/icons/hicolor/scalable/apps/$id.svg")
   for size in 16 24 32 48 64 128 256; do
@@ -84,6 +91,34 @@ while IFS= read -r -d '' file; do
     fail "${file#"$unpacked"} names a path of the build machine: $(strings -a "$file" | grep -F "$root" | head -3)"
   fi
 done < <(find "$unpacked" -type f -print0)
+
+# A document a program's message points to is named by a path the package installs.
+while IFS= read -r -d '' program; do
+  if strings -a "$program" | grep -qE '\(see [A-Za-z0-9_-]+\.md\)'; then
+    fail "${program#"$unpacked"} names a document without its installed path"
+  fi
+  while read -r document; do
+    grep -q " .$document\$" <<<"$listing" ||
+      fail "${program#"$unpacked"} points to $document, which the package does not install"
+  done < <(strings -a "$program" | grep -oE '/usr/share/doc/orvanta-tool/[A-Za-z0-9_./-]*[A-Za-z0-9_]' | sort -u)
+done < <(find "$unpacked/usr/bin" -type f -print0)
+
+# Without udevd (as here, in a container or a chroot) the maintainer scripts say nothing; a
+# udevadm that would complain is put first on the PATH.
+if [ ! -S /run/udev/control ]; then
+  control="$(mktemp -d)"
+  trap 'rm -rf "$unpacked" "$control"' EXIT
+  dpkg-deb -e "$deb" "$control/DEBIAN"
+  mkdir "$control/bin"
+  printf '#!/bin/sh\necho "Failed to send reload request: No such file or directory" >&2\nexit 1\n' \
+    >"$control/bin/udevadm"
+  chmod +x "$control/bin/udevadm"
+  for run in "postinst configure" "postrm remove"; do
+    said="$(PATH="$control/bin:$PATH" sh "$control/DEBIAN/${run%% *}" "${run#* }" 2>&1)" ||
+      fail "${run%% *} failed without udevd: $said"
+    [ -z "$said" ] || fail "${run%% *} is not quiet without udevd: $said"
+  done
+fi
 
 # Any error or warning of lintian fails; what it only notes (I:) is shown.
 status=0

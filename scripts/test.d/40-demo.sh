@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # scripts/demo with a display opens the window: under Xvfb, on the programs of the CI build,
 # the demo process stays up and a window named "Orvanta Tool" appears; then both are ended.
-# Installed elsewhere, the demo still starts in its own samples folder.
+# Installed elsewhere, the demo takes --simulate.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root"
@@ -52,16 +52,13 @@ grep -q '"OrvantaToolMainWindow"' <<<"$wm_class" ||
   { echo "demo test: the window's class is not OrvantaToolMainWindow: $wm_class"; exit 1; }
 echo "demo test: window $window up (pid $demo_pid, $wm_class)"
 
-# Installed into another folder, the demo finds the samples beside it (its dialogs open there).
+# Installed into another folder, the demo refuses a simulation list it cannot simulate. (That
+# it simulates what --simulate names and saves into the user's documents, 42-accessibility.sh
+# shows; that its open dialogs start in the samples, the Qt tests.)
 DESTDIR="$work/root" cmake --install "$build" --prefix /opt/orvanta >/dev/null
-QT_QPA_PLATFORM=offscreen "$work/root/opt/orvanta/bin/orvanta-tool-demo" >/dev/null 2>&1 &
-installed_pid=$!
-samples="$work/root/opt/orvanta/share/orvanta-tool/samples"
-for _ in $(seq 100); do
-  [ "$(readlink "/proc/$installed_pid/cwd")" = "$samples" ] && break
-  sleep 0.05
-done
-cwd="$(readlink "/proc/$installed_pid/cwd" || true)"
-kill "$installed_pid" 2>/dev/null || true
-[ "$cwd" = "$samples" ] || { echo "demo test: the installed demo started in $cwd, not $samples"; exit 1; }
-echo "demo test: the installed demo starts in its samples folder"
+installed="$work/root/opt/orvanta/bin/orvanta-tool-demo"
+status=0
+"$installed" --simulate nosuch >"$work/refused.log" 2>&1 || status=$?
+[ "$status" -eq 2 ] && grep -q '^orvanta-tool-demo: .*nosuch' "$work/refused.log" ||
+  { echo "demo test: --simulate nosuch was not refused (exit $status)"; cat "$work/refused.log"; exit 1; }
+echo "demo test: the installed demo refuses --simulate nosuch"

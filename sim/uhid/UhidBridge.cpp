@@ -71,9 +71,10 @@ void UhidBridge::serviceEvents() {
 void UhidBridge::handle(Mirror& mirror, const PortEvent& event) {
     switch (event.type) {
         case PortEvent::Type::Open:
-            // Once the device has left the bus a new open would reach its successor.
+            // By its path: another device with the same ids (two HalfKay bootloaders) must
+            // not get this one's reports. Once it has left the bus nothing is opened.
             if (!mirror.leftBus && !mirror.handle) {
-                mirror.handle = bus_.open(mirror.device->vendorId(), mirror.device->productId());
+                mirror.handle = bus_.openPath(mirror.device->path());
             }
             break;
         case PortEvent::Type::Close:

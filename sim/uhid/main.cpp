@@ -138,6 +138,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> refusals;
     std::vector<std::string> faults;
     std::string dumpDir;
+    int resetGapMs = 0;
     app.add_option("instruments", items,
                    "KIND[@SERIAL][:STATE] (or a comma-separated list), KIND a name or a key, "
                    "SERIAL its serial number (made up when not given), STATE running (the "
@@ -151,6 +152,10 @@ int main(int argc, char** argv) {
                    "ADDRESS back changed) or KIND:read-refused (it refuses ReadMemory)");
     app.add_option("--dump-flash", dumpDir,
                    "at the end, write each instrument's flash to DIR/NAME.flash");
+    app.add_option("--reset-gap", resetGapMs,
+                   "MS: after a reset an instrument is off the bus this long before its "
+                   "bootloader appears (default 0)")
+        ->check(CLI::NonNegativeNumber);
     app.footer("SIGUSR1 presses the reset button of every running instrument; SIGTERM ends.");
     CLI11_PARSE(app, argc, argv);
 
@@ -220,14 +225,25 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
 
     auto nextInput = Clock::now();
+    // The instruments reset by the last SIGUSR1, off the bus until their bootloader appears.
+    std::vector<SimulatedInstrument*> resetting;
+    auto appearAt = Clock::now();
     while (gStop == 0) {
         if (gReset != 0) {
             gReset = 0;
             for (auto& instrument : instruments) {
                 if (instrument.sim->mode() == InstrumentMode::Running) {
-                    instrument.sim->pressReset();
+                    instrument.sim->leaveForReset();
+                    resetting.push_back(instrument.sim.get());
                 }
             }
+            appearAt = Clock::now() + std::chrono::milliseconds(resetGapMs);
+        }
+        if (!resetting.empty() && Clock::now() >= appearAt) {
+            for (SimulatedInstrument* instrument : resetting) {
+                instrument->finishReset();
+            }
+            resetting.clear();
         }
         applyFaults(instruments);
         bridge.sync();

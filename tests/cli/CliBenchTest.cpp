@@ -263,7 +263,7 @@ INSTANTIATE_TEST_SUITE_P(
         JsonCase{"not_found",
                  {"update", "loom-fw.hex", "--device", "loom", "--simulate", "brio"},
                  1,
-                 {"Devices found, select one"},
+                 {"Devices found, select one", "Device not found"},
                  nullptr,
                  false}));
 
@@ -321,27 +321,19 @@ TEST(CliTrace, AShortExchangeLineByLine) {
         return "in   id 03  35 bytes  00 0c 00 " + head + commandZeros;
     };
     std::vector<std::string> expected = {
-        "probe 1fc9:815b nothing",
-        "probe 16c0:0478 nothing",
-        "probe 1fc9:815c nothing",
-        "probe 1fc9:815a nothing",
-        "probe 16d0:0daf nothing",
-        "probe 16c0:0478 nothing",
-        "probe 16d0:0e9e nothing",
-        "probe 16d0:0ea1 nothing",
-        "probe 16d0:0e9f found",
+        "probe 1fc9:815b nothing", "probe 16c0:0478 nothing", "probe 1fc9:815c nothing",
+        "probe 1fc9:815a nothing", "probe 16d0:0daf nothing", "probe 16c0:0478 nothing",
+        "probe 16d0:0e9e nothing", "probe 16d0:0ea1 nothing", "probe 16d0:0e9f found",
         "probe 16d0:0ea0 nothing",
-        "open 16d0:0e9f",
-        command("07 00 00 02 01 00 00 00 00 00 00 00"),
+        // The check asks the device by its path, and the write opens exactly that one.
+        "open virtual:0", command("07 00 00 02 01 00 00 00 00 00 00 00"),
         answer("a7 00 00 02 00 00 00 00 00 08 02 4b"),
         command("07 00 00 02 04 00 00 00 00 00 00 00"),
         answer("a7 00 00 02 00 00 00 00 00 00 10 00"),
         command("07 00 00 02 03 00 00 00 00 00 00 00"),
         answer("a7 00 00 02 00 00 00 00 00 00 00 00"),
         command("07 00 00 02 05 00 00 00 00 00 00 00"),
-        answer("a7 00 00 02 00 00 00 00 00 10 00 00"),
-        "close",
-        "open 16d0:0e9f",
+        answer("a7 00 00 02 00 00 00 00 00 10 00 00"), "close", "open virtual:0",
         command("02 00 00 02 00 00 00 00 00 10 00 00"),
         answer("a0 00 00 02 00 00 00 00 02 00 00 00"),
         command("04 01 00 02 00 00 00 00 10 00 00 00"),
@@ -350,8 +342,7 @@ TEST(CliTrace, AShortExchangeLineByLine) {
             dataZeros,
         answer("a0 00 00 02 00 00 00 00 04 00 00 00"),
         command("0b 00 00 02 00 00 00 00 00 00 00 00"),
-        answer("a0 00 00 02 00 00 00 00 0b 00 00 00"),
-        "close"};
+        answer("a0 00 00 02 00 00 00 00 0b 00 00 00"), "close"};
     EXPECT_EQ(steps, expected);
 }
 
@@ -365,10 +356,11 @@ TEST(CliQuiet, PrintsOnlyTheFinalStatusText) {
     EXPECT_EQ(update.out, "Updated successfully\n");
     const CliResult list =
         runCli({"list", "--quiet", "--simulate", "loom:kboot,brio"}, folder.path());
-    EXPECT_THAT(list.outLines(),
-                ElementsAre("Devices found, select one",
-                            "Brio (brio): running, serial BRIO0001, path virtual:1",
-                            "Loom (loom): KBOOT bootloader, serial LOOM0001, path virtual:0"));
+    EXPECT_THAT(
+        list.outLines(),
+        ElementsAre("Devices found, select one",
+                    "Brio (brio): running, serial BRIO0001, path virtual:1, port 1-2",
+                    "Loom (loom): KBOOT bootloader, serial LOOM0001, path virtual:0, port 1-1"));
 }
 
 TEST(CliExplanation, AWrongPresetsFileNamesItsSizeAndTheSizeExpected) {
@@ -393,8 +385,8 @@ TEST(CliTwoBrios, ListShowsBothAndACommandNeedsOneOfThem) {
     EXPECT_EQ(list.exitCode, 0);
     EXPECT_THAT(list.outLines(),
                 ElementsAre("Searching for devices...", "Devices found, select one",
-                            "Brio (brio): running, serial A1, path virtual:0",
-                            "Brio (brio): running, serial B2, path virtual:1"));
+                            "Brio (brio): running, serial A1, path virtual:0, port 1-1",
+                            "Brio (brio): running, serial B2, path virtual:1, port 1-2"));
 
     const CliResult json = runCli({"list", "--json", "--simulate", twoBrios}, folder.path());
     const nlohmann::json devices = parsed(json);
@@ -402,6 +394,11 @@ TEST(CliTwoBrios, ListShowsBothAndACommandNeedsOneOfThem) {
     EXPECT_EQ(devices[0].at("serial"), "A1");
     EXPECT_EQ(devices[1].at("serial"), "B2");
     EXPECT_EQ(devices[1].at("path"), "virtual:1");
+    EXPECT_EQ(devices[1].at("port"), "1-2");
+    const nlohmann::json onPort =
+        parsed(runCli({"list", "--json", "--port", "1-2", "--simulate", twoBrios}, folder.path()));
+    ASSERT_EQ(onPort.size(), 1u) << "--port shows only the device on that port";
+    EXPECT_EQ(onPort[0].at("serial"), "B2");
 
     struct Refusal {
         std::vector<std::string> options;
@@ -413,11 +410,18 @@ TEST(CliTwoBrios, ListShowsBothAndACommandNeedsOneOfThem) {
          2,
          {"orvanta-cli: 2 devices answer at the Brio's USB ids; choose one with --serial or "
           "--path:",
-          "orvanta-cli:   serial A1, path virtual:0", "orvanta-cli:   serial B2, path virtual:1"}},
+          "orvanta-cli:   serial A1, path virtual:0, port 1-1",
+          "orvanta-cli:   serial B2, path virtual:1, port 1-2"}},
         {{"--serial", "C3"},
          1,
          {"orvanta-cli: no Brio with serial C3 found; found:",
-          "orvanta-cli:   serial A1, path virtual:0", "orvanta-cli:   serial B2, path virtual:1"}},
+          "orvanta-cli:   serial A1, path virtual:0, port 1-1",
+          "orvanta-cli:   serial B2, path virtual:1, port 1-2"}},
+        {{"--port", "1-3"},
+         1,
+         {"orvanta-cli: no Brio with port 1-3 found; found:",
+          "orvanta-cli:   serial A1, path virtual:0, port 1-1",
+          "orvanta-cli:   serial B2, path virtual:1, port 1-2"}},
     };
     for (const Refusal& r : refusals) {
         std::vector<std::string> arguments = {"save", "out",        "--device",
@@ -431,7 +435,9 @@ TEST(CliTwoBrios, ListShowsBothAndACommandNeedsOneOfThem) {
             errLines.push_back(line);
         }
         EXPECT_EQ(errLines, r.err);
-        EXPECT_EQ(result.out, "") << "nothing may run before the device is chosen";
+        // Nothing may run before the device is chosen; a device named but not attached is
+        // the run's final status.
+        EXPECT_EQ(result.out, r.exitCode == 1 ? "Device not found\n" : "");
         EXPECT_FALSE(fs::exists(folder / "out.orvanta"));
     }
 }
@@ -455,8 +461,10 @@ TEST(CliTwoBrios, SaveFromEachBySerialOrPath) {
     EXPECT_EQ(parsed(load).at("path"), "virtual:1");
     ASSERT_EQ(run({"save", "b2", "--serial", "B2"}).exitCode, 0);
     ASSERT_EQ(run({"save", "a1-again", "--path", "virtual:0"}).exitCode, 0);
+    ASSERT_EQ(run({"save", "b2-by-port", "--port", "1-2"}).exitCode, 0);
 
     EXPECT_TRUE(readFile(folder / "b2.orvanta") == changed);
+    EXPECT_TRUE(readFile(folder / "b2-by-port.orvanta") == changed);
     EXPECT_TRUE(readFile(folder / "a1-again.orvanta") == readFile(folder / "a1.orvanta"));
 }
 

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "tests/cli/RunCli.h"
@@ -179,10 +180,25 @@ TEST_P(CliSaveSignal, EndsTheSaveCleanlyWithCode6) {
     EXPECT_FALSE(holdsTemporaryFile(folder.path()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, CliSaveSignal, ::testing::Values(SIGINT, SIGTERM),
+// A closed terminal and Ctrl+\ too: each is an interruption, not the end of the process.
+INSTANTIATE_TEST_SUITE_P(Signals, CliSaveSignal,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT),
                          [](const ::testing::TestParamInfo<int>& param) {
-                             return param.param == SIGINT ? "SIGINT" : "SIGTERM";
+                             return std::string("SIG") + sigabbrev_np(param.param);
                          });
+
+// A running Loom costs list one unanswered bootloader query of 1000 ms, in which the signal
+// comes: the listing ends with what it found instead of with the process.
+TEST(CliListSignal, EndsTheListingWithWhatItFound) {
+    TempFolder folder;
+    CliProcess cli({"list", "--simulate", "loom"}, folder.path());
+    ASSERT_TRUE(cli.waitForLine("Devices found, select one"));
+    cli.sendSignal(SIGHUP);
+    const CliResult result = cli.finish();
+
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    EXPECT_THAT(result.err, HasSubstr("list interrupted"));
+}
 
 TEST(CliKill, KeepsTheEarlierFileAndItsLeftoverDoesNotStopTheNextSave) {
     TempFolder folder;
@@ -224,7 +240,15 @@ TEST_P(CliBadState, IsRefusedWithOneLineAndExit2) {
     TempFolder folder;
     c.prepare(folder.path());
     std::function<void()> asUser;
+    // That user runs a copy it can reach; the run starts in the folder before it changes user.
+    std::optional<SharedFolder> shared;
+    fs::path program = cliProgram();
     if (c.unprivileged && ::geteuid() == 0) {
+        shared.emplace();
+        if (const auto why = shared->unreachable()) {
+            GTEST_SKIP() << "another user cannot run the program: " << *why;
+        }
+        program = shared->copyIn(program);
         fs::permissions(folder.path(), fs::perms::all);
         asUser = [] {
             if (!becomeUnprivileged()) {
@@ -233,8 +257,8 @@ TEST_P(CliBadState, IsRefusedWithOneLineAndExit2) {
         };
     }
 
-    const CliResult result =
-        runCli({"list", "--simulate", "brio", "--sim-state", c.folder}, folder.path(), asUser);
+    const CliResult result = runProgram(
+        program, {"list", "--simulate", "brio", "--sim-state", c.folder}, folder.path(), asUser);
 
     EXPECT_EQ(result.exitCode, 2) << result.out << result.err;
     EXPECT_EQ(result.out, "");

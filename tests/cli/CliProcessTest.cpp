@@ -174,12 +174,13 @@ TEST(CliList, NamesEachAttachedDeviceWithItsStateSerialAndPath) {
     const CliResult result =
         runCli({"list", "--simulate", "loom:kboot,Dyad-2,nimbus:halfkay"}, folder.path());
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_THAT(result.outLines(),
-                ElementsAre("Searching for devices...", "Devices found, select one",
-                            "Dyad 2 (dyad): running, serial DYAD20001, path virtual:1",
-                            "Loom (loom): KBOOT bootloader, serial LOOM0001, path virtual:0",
-                            "HalfKay bootloader (Brio or Nimbus): serial NIMBUS0001, path "
-                            "virtual:2"));
+    EXPECT_THAT(
+        result.outLines(),
+        ElementsAre("Searching for devices...", "Devices found, select one",
+                    "Dyad 2 (dyad): running, serial DYAD20001, path virtual:1, port 1-2",
+                    "Loom (loom): KBOOT bootloader, serial LOOM0001, path virtual:0, port 1-1",
+                    "HalfKay bootloader (Brio or Nimbus): serial NIMBUS0001, path "
+                    "virtual:2, port 1-3"));
 }
 
 TEST(CliList, AKindNotFoundIsNamed) {
@@ -398,18 +399,22 @@ TEST(CliInspect, SaysWhetherTheFilePassesTheUpdateChecksAndWhy) {
 }
 
 // The file is checked before the reset prompt: a bad one never leaves the instrument waiting
-// in its bootloader, and its flash keeps what it held.
+// in its bootloader, and its flash keeps what it held. Standard error says why, naming the file.
 TEST(CliUpdate, ABadFileIsRefusedBeforeTheResetPrompt) {
     const struct {
         const char* name;
         std::string content;
         const char* status;
+        const char* reason;  // on standard error after the path; empty: only the explanation
     } cases[] = {
-        {"brio_empty.hex", ":00000001FF\n", "Invalid firmware file (3)"},
-        {"brio_cut.hex", hexOf(64, false), "Invalid firmware file (3)"},
-        {"brio_big.hex", hexOf(0x40010), "Invalid firmware file (3)"},
-        {"brio.txt", "not Intel HEX", "Invalid firmware file (2)"},
-        {"fw.hex", hexOf(64), "Invalid firmware file (1)"},
+        {"brio_empty.hex", ":00000001FF\n", "Invalid firmware file (3)",
+         "brio_empty.hex: Invalid firmware file (3): not one data byte"},
+        {"brio_cut.hex", hexOf(64, false), "Invalid firmware file (3)",
+         "brio_cut.hex: Invalid firmware file (3): no end-of-file record"},
+        {"brio_big.hex", hexOf(0x40010), "Invalid firmware file (3)",
+         "brio_big.hex: Invalid firmware file (3): data up to 0x4000F"},
+        {"brio.txt", "not Intel HEX", "Invalid firmware file (2)", ""},
+        {"fw.hex", hexOf(64), "Invalid firmware file (1)", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -424,6 +429,48 @@ TEST(CliUpdate, ABadFileIsRefusedBeforeTheResetPrompt) {
                                 "Device selected", c.status));
         const std::vector<uint8_t> flash = readFile(folder / "st" / "brio.flash");
         EXPECT_EQ(flash, std::vector<uint8_t>(0x40000, 0xFF));
+        EXPECT_THAT(result.err, HasSubstr(c.reason));
+        EXPECT_EQ(result.err.find("Invalid firmware file (3)") != std::string::npos,
+                  std::string_view(c.reason).size() > 0);
+        if (*c.reason != '\0') {
+            const std::string path = (folder.path() / c.name).string();
+            EXPECT_THAT(result.err, HasSubstr("orvanta-cli: " + path + ": Invalid"));
+            EXPECT_THAT(result.err, HasSubstr("inspect " + path + " --device brio"));
+        }
+    }
+}
+
+// The bootloader the check found is the one written; a HalfKay bootloader that nothing tells
+// apart is taken as before, with a note that names its serial.
+TEST(CliUpdate, WritesTheBootloaderFoundAndSaysWhenItCannotTellTheKind) {
+    const struct {
+        const char* simulate;
+        bool note;
+    } cases[] = {
+        {"brio:halfkay", true},
+        {"brio:kboot,nimbus:halfkay", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.simulate);
+        TempFolder folder;
+        writeFile(folder / "brio.hex", hexOf(64));
+        const CliResult result = runCli({"update", "brio.hex", "--device", "brio", "--simulate",
+                                         c.simulate, "--sim-state", "st"},
+                                        folder.path());
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        std::vector<uint8_t> written(0x40000, 0xFF);
+        std::fill_n(written.begin(), 64, uint8_t{0});
+        EXPECT_EQ(readFile(folder / "st" / "brio.flash"), written);
+        if (!c.note) {
+            EXPECT_EQ(readFile(folder / "st" / "nimbus.flash"),
+                      std::vector<uint8_t>(0x40000, 0xFF));
+        }
+        EXPECT_EQ(result.err.find("the HalfKay bootloader with serial BRIO0001 was taken for the "
+                                  "Brio: no Brio was running before the reset prompt, and a "
+                                  "HalfKay bootloader cannot tell a Brio from a Nimbus") !=
+                      std::string::npos,
+                  c.note)
+            << result.err;
     }
 }
 

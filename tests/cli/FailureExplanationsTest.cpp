@@ -19,6 +19,7 @@ std::vector<std::string> failureTexts() {
                                       "Invalid firmware file (2)",
                                       "Invalid firmware file (3)",
                                       "Update failed (several bootloaders attached)",
+                                      "Update failed (bootloader changed)",
                                       "Update interrupted",
                                       "Update failed (1)"};
     std::vector<int> kboot = {11, 21};
@@ -72,6 +73,9 @@ TEST(FailureExplanations, PlaceholdersTakeTheRunsValues) {
               "saved from a Nimbus. Nothing was sent.");
     const std::string verify = *explainFailure("Verify failed at 0x01234 (66)", Direction::Any, {});
     EXPECT_NE(verify.find("differs from the file at 0x01234"), std::string::npos) << verify;
+    const std::string inspect = *explainFailure("Invalid firmware file (3)", Direction::Any,
+                                                {"Brio", "brio", 0, 0, "/fw/brio 2.hex"});
+    EXPECT_NE(inspect.find("inspect '/fw/brio 2.hex' --device brio"), std::string::npos) << inspect;
     const std::string name =
         *explainFailure("Invalid firmware file (1)", Direction::Any, {"Loom", "loom", 0, 0});
     EXPECT_NE(name.find("does not contain \"loom\""), std::string::npos) << name;

@@ -14,7 +14,7 @@ bool handledByDefault(int signal) {
 }
 
 TEST(InterruptCatcher, CatchesOnlyFromItsStartToItsEnd) {
-    for (int signal : {SIGINT, SIGTERM}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(signal);
         ASSERT_TRUE(handledByDefault(signal));
         {

@@ -17,8 +17,9 @@ namespace orvanta::testing {
 namespace {
 
 // Starts orvanta-cli in folder with standard output and error on pipes.
-pid_t startCli(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
-               const std::function<void()>& beforeExec, int& out, int& err) {
+pid_t startCli(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+               const std::filesystem::path& folder, const std::function<void()>& beforeExec,
+               int& out, int& err) {
     int outPipe[2];
     int errPipe[2];
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) {
@@ -42,14 +43,14 @@ pid_t startCli(const std::vector<std::string>& arguments, const std::filesystem:
             beforeExec();
         }
         std::vector<char*> argv;
-        std::string program = ORVANTA_CLI_PATH;
-        argv.push_back(program.data());
+        std::string name = program.string();
+        argv.push_back(name.data());
         std::vector<std::string> copies = arguments;
         for (std::string& argument : copies) {
             argv.push_back(argument.data());
         }
         argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        execv(name.c_str(), argv.data());
         _exit(127);
     }
     close(outPipe[1]);
@@ -94,11 +95,21 @@ int waitForExit(pid_t child) {
 
 }  // namespace
 
+std::filesystem::path cliProgram() {
+    return ORVANTA_CLI_PATH;
+}
+
 CliResult runCli(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
                  const std::function<void()>& beforeExec) {
+    return runProgram(cliProgram(), arguments, folder, beforeExec);
+}
+
+CliResult runProgram(const std::filesystem::path& program,
+                     const std::vector<std::string>& arguments, const std::filesystem::path& folder,
+                     const std::function<void()>& beforeExec) {
     int out = -1;
     int err = -1;
-    const pid_t child = startCli(arguments, folder, beforeExec, out, err);
+    const pid_t child = startCli(program, arguments, folder, beforeExec, out, err);
     CliResult result;
     while (readPipes(out, err, result)) {
     }
@@ -108,7 +119,7 @@ CliResult runCli(const std::vector<std::string>& arguments, const std::filesyste
 
 CliProcess::CliProcess(const std::vector<std::string>& arguments,
                        const std::filesystem::path& folder) {
-    child_ = startCli(arguments, folder, {}, out_, err_);
+    child_ = startCli(cliProgram(), arguments, folder, {}, out_, err_);
 }
 
 CliProcess::~CliProcess() {

@@ -21,6 +21,15 @@ struct CliResult {
 CliResult runCli(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
                  const std::function<void()>& beforeExec = {});
 
+#ifndef _WIN32
+// The built orvanta-cli.
+std::filesystem::path cliProgram();
+// As runCli, with another copy of the program (one that another user can reach).
+CliResult runProgram(const std::filesystem::path& program,
+                     const std::vector<std::string>& arguments, const std::filesystem::path& folder,
+                     const std::function<void()>& beforeExec = {});
+#endif
+
 // orvanta-cli running in the background, for tests that act while it runs.
 class CliProcess {
   public:

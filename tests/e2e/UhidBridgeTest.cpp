@@ -130,6 +130,27 @@ TEST(UhidBridge, CarriesWritesToTheDeviceAndItsAnswersBackAtFullLength) {
     }
 }
 
+// Two HalfKay bootloaders show the same ids: what the host writes to one uhid device reaches
+// that device alone.
+TEST(UhidBridge, WritesReachTheDeviceBehindTheUhidDeviceAmongOthersWithItsIds) {
+    Fixture f;
+    auto first = std::make_shared<AnsweringDevice>(0x0478, 65, Bytes{1});
+    auto second = std::make_shared<AnsweringDevice>(0x0478, 65, Bytes{2});
+    first->setIdentity("BRIO0001", "Orvanta", "HalfKay bootloader");
+    second->setIdentity("NIMBUS0001", "Orvanta", "HalfKay bootloader");
+    f.bus.attach(first);
+    f.bus.attach(second);
+    ASSERT_TRUE(f.bridge.sync());
+    ASSERT_EQ(f.sides.size(), 2u);
+    KernelSide& secondSide = *f.sides[1];
+    ASSERT_EQ(secondSide.setup.uniq, "NIMBUS0001");
+
+    f.hostDoes(secondSide, Type::Open);
+    f.hostDoes(secondSide, Type::Output, {0x00, 0x42});
+    EXPECT_TRUE(first->received.empty());
+    EXPECT_EQ(second->received.size(), 1u);
+}
+
 TEST(UhidBridge, FailsTheHostsWriteWhenTheDeviceCannotTakeIt) {
     Fixture f;
     auto device = f.attach(0x0E9F, 65, {});

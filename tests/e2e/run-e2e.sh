@@ -24,12 +24,12 @@ programs=("$build/tests/e2e/hid-probe")
 
 awk -v size=100000 -v seed=11 -f "$here/make-hex.awk" >"$work/brio_fw.hex"
 awk -v size=70000 -v seed=29 -f "$here/make-hex.awk" >"$work/loom_fw.hex"
+awk -v size=60000 -v seed=37 -f "$here/make-hex.awk" >"$work/nimbus_fw.hex"
 echo "$stage" >"$work/stage"
-files=("$here/guest-lib.sh" "$work/stage" "$work/brio_fw.hex" "$work/loom_fw.hex")
+files=("$here/guest-lib.sh" "$work/stage" "$work/brio_fw.hex" "$work/loom_fw.hex" "$work/nimbus_fw.hex")
 if [ "$stage" = usb ]; then
   programs+=("$build/sim/gadget/orvanta-usb-gadget")
-  awk -v size=90000 -v seed=43 -f "$here/make-hex.awk" >"$work/nimbus_fw.hex"
-  files+=("$here/usb-scenarios.sh" "$work/nimbus_fw.hex")
+  files+=("$here/usb-scenarios.sh")
 else
   programs+=("$build/sim/uhid/orvanta-uhid")
   # usbhid then sends their output reports as SET_REPORT requests: a write waits for the

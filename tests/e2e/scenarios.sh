@@ -96,6 +96,28 @@ if [ $has_cli -eq 1 ]; then
   if flash_matches /tmp/flash/loom.flash /tmp/loom_fw.bin; then pass "Loom's flash holds the file"; else
     fail "Loom's flash holds the file"; fi
 
+  # --- A running Nimbus beside a Brio already waiting in HalfKay. After the reset prompt the
+  # Nimbus leaves, and its bootloader appears only after a gap of more than one check (2 s
+  # apart): the Brio's bootloader, attached before the prompt, is never taken for it.
+  start_uhid 2 nimbus brio:halfkay --reset-gap 4500 --dump-flash /tmp/flash
+  orvanta-cli update --device nimbus /e2e/nimbus_fw.hex >/tmp/cli.out 2>/tmp/cli.err &
+  cli_pid=$!
+  eventually grep -qxF "Press reset button." /tmp/cli.out || echo "no reset prompt"
+  kill -USR1 "$uhid_pid"
+  wait "$cli_pid"
+  cli_status=$?
+  expect "a Nimbus reset beside a waiting Brio is updated across the gap" 0 \
+    "Press reset button." "Updated successfully"
+  stop_uhid
+  orvanta-cli inspect /e2e/nimbus_fw.hex --bin /tmp/nimbus_fw.bin >/dev/null
+  if flash_matches /tmp/flash/nimbus.flash /tmp/nimbus_fw.bin &&
+    [ "$(tr -d '\377' </tmp/flash/brio.flash | wc -c)" -eq 0 ]; then
+    pass "the Nimbus's flash holds the file and the waiting Brio's is untouched"; else
+    fail "the Nimbus's flash holds the file and the waiting Brio's is untouched"
+    cmp /tmp/flash/nimbus.flash /tmp/nimbus_fw.bin | sed 's/^/    /'
+    echo "    bytes other than 0xFF in the Brio's flash: $(tr -d '\377' </tmp/flash/brio.flash | wc -c)"
+  fi
+
   # --- The read-back of a KBOOT update: ReadMemory's data reports (id 4) through hidraw
   start_uhid 1 loom:kboot --dump-flash /tmp/flash
   cli update --device loom --verify /e2e/loom_fw.hex

@@ -5,11 +5,6 @@
 # gadget and binds its bootloader's on the same port. Ends with the line "N passed, M failed".
 . /e2e/guest-lib.sh
 
-# Whether orvanta-cli knows the USB ports: list shows them, --port chooses by them, and an
-# update takes no bootloader on another port than the instrument's. Their scenarios run once
-# it does.
-usb_ports=0
-
 ctl=/tmp/gadget.ctl
 state=/tmp/state
 # start_gadget N ARGS...: orvanta-usb-gadget with ARGS, once its N devices have hidraw nodes;
@@ -143,52 +138,48 @@ check eval 'flash_matches "$state/brio@A1.flash" /tmp/brio_fw.bin &&
   flash_matches "$state/brio@B2.flash" /tmp/brio_b_fw.bin'
 
 # --- The ports as orvanta-cli sees them, and the port rule
-if [ $usb_ports -eq 1 ]; then
-  node='/dev/hidraw[0-9]+'
-  start_gadget 2 brio@A1 loom:kboot
-  cli list
-  expect_re "list shows each device with its port" 0 \
-    "Brio \(brio\): running, serial A1, path $node, port 1-1" \
-    "Loom \(loom\): KBOOT bootloader, serial LOOM0001, path $node, port 2-1"
-  cli list --port 2-1 --json
-  name="list --port --json shows the one device on that port"
-  check eval 'grep -q "\"port\": \"2-1\"" /tmp/cli.out && ! grep -q "\"serial\": \"A1\"" /tmp/cli.out'
-  stop_gadget
+node='/dev/hidraw[0-9]+'
+start_gadget 2 brio@A1 loom:kboot
+cli list
+expect_re "list shows each device with its port" 0 \
+  "Brio \(brio\): running, serial A1, path $node, port 1-1" \
+  "Loom \(loom\): KBOOT bootloader, serial LOOM0001, path $node, port 2-1"
+cli list --port 2-1 --json
+name="list --port --json shows the one device on that port"
+check eval 'grep -q "\"port\": \"2-1\"" /tmp/cli.out && ! grep -q "\"serial\": \"A1\"" /tmp/cli.out'
+stop_gadget
 
-  seed brio@A1 $brio_flash
-  seed brio@B2 $brio_flash
-  start_gadget 2 brio@A1 brio@B2
-  cli_reset 2 update --device brio --port 2-1 /e2e/brio_fw.hex
-  expect "the Brio chosen by --port is updated" 0 "Updated successfully"
-  eventually on_port 2-1 $brio
-  stop_gadget
-  name="the Brio on that port holds the file, the other's flash is untouched"
-  check eval 'flash_matches "$state/brio@B2.flash" /tmp/brio_fw.bin && unchanged brio@A1'
+seed brio@A1 $brio_flash
+seed brio@B2 $brio_flash
+start_gadget 2 brio@A1 brio@B2
+cli_reset 2 update --device brio --port 2-1 /e2e/brio_fw.hex
+expect "the Brio chosen by --port is updated" 0 "Updated successfully"
+eventually on_port 2-1 $brio
+stop_gadget
+name="the Brio on that port holds the file, the other's flash is untouched"
+check eval 'flash_matches "$state/brio@B2.flash" /tmp/brio_fw.bin && unchanged brio@A1'
 
-  # A running Nimbus on one port and a Brio waiting in HalfKay on the other; the Nimbus is
-  # off the bus for more than one check (2 s) before its bootloader appears
-  seed brio $brio_flash
-  gap=2500
-  start_gadget 2 nimbus brio:halfkay
-  unset gap
-  cli_reset 1 update --device nimbus /e2e/nimbus_fw.hex
-  expect "the Nimbus is updated beside a Brio waiting in HalfKay" 0 "Updated successfully"
-  stop_gadget
-  name="the Nimbus holds its file, the waiting Brio's flash is untouched"
-  check eval 'flash_matches "$state/nimbus.flash" /tmp/nimbus_fw.bin && unchanged brio'
+# A running Nimbus on one port and a Brio waiting in HalfKay on the other; the Nimbus is
+# off the bus for more than one check (2 s) before its bootloader appears
+seed brio $brio_flash
+gap=2500
+start_gadget 2 nimbus brio:halfkay
+unset gap
+cli_reset 1 update --device nimbus /e2e/nimbus_fw.hex
+expect "the Nimbus is updated beside a Brio waiting in HalfKay" 0 "Updated successfully"
+stop_gadget
+name="the Nimbus holds its file, the waiting Brio's flash is untouched"
+check eval 'flash_matches "$state/nimbus.flash" /tmp/nimbus_fw.bin && unchanged brio'
 
-  # A bootloader that appears on the other port is not the reset instrument's
-  seed nimbus $nimbus_flash
-  seed brio $brio_flash
-  start_gadget 1 brio nimbus:off
-  cli_other_port 2 halfkay update --device brio --wait 6 /e2e/brio_fw.hex
-  expect_failure "a HalfKay bootloader on another port is not taken"
-  stop_gadget
-  name="neither flash is written"
-  check eval 'unchanged nimbus && unchanged brio'
-else
-  echo "skip - the port scenarios (list's ports, --port, the port rule): orvanta-cli does not know USB ports yet"
-fi
+# A bootloader that appears on the other port is not the reset instrument's
+seed nimbus $nimbus_flash
+seed brio $brio_flash
+start_gadget 1 brio nimbus:off
+cli_other_port 2 halfkay update --device brio --wait 6 /e2e/brio_fw.hex
+expect_failure "a HalfKay bootloader on another port is not taken"
+stop_gadget
+name="neither flash is written"
+check eval 'unchanged nimbus && unchanged brio'
 
 # --- The cable pulled (the gadget unbound) in the middle of a write: a failure, never success
 start_gadget 1 loom:kboot --unplug-at loom:40

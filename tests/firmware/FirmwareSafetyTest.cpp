@@ -1,13 +1,16 @@
 // "Update" never writes what the file does not hold, never into another instrument, and never
 // reports a cut-short image as a success: the file is loaded whole before any bootloader is
-// opened for writing, and a HalfKay bootloader counts only when nothing else can own it.
+// opened for writing, a HalfKay bootloader counts only when nothing else can own it, and the
+// bootloader and image that were checked are the ones written.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "devices/DeviceLink.h"
 #include "sim/SimulatedInstrument.h"
 #include "tests/firmware/FirmwareFiles.h"
 #include "tests/support/ToolFixture.h"
@@ -148,26 +151,6 @@ TEST(FirmwareSafety, TheFileIsLoadedWholeBeforeAnythingIsWritten) {
     }
 }
 
-// A file that changes between the check and the write still gets the writers' own codes.
-TEST(FirmwareSafety, AFileThatBreaksAfterTheCheckGetsTheWritersCode) {
-    for (const auto& [kind, mode, code] :
-         {std::tuple{kQuill, InstrumentMode::Kboot, 21}, {kBrio, InstrumentMode::HalfKay, 111}}) {
-        Bench bench;
-        bench.add(kind, mode);
-        const std::string path =
-            bench.files.write("quill_brio.hex", testing::hexText({{0, testing::patternBytes(64)}}));
-        bench.tool.findAndSelect(kind);
-        bench.tool.window.onStatus([&](const std::string& text) {
-            if (text == "Updating in progress...") {
-                bench.files.write("quill_brio.hex", ":10000000\n:00000001FF\n");
-            }
-        });
-        bench.tool.window.answerDialog(path);
-        bench.tool.dispatcher.updateFirmware();
-        EXPECT_EQ(bench.tool.window.status(), "Update failed (" + std::to_string(code) + ")");
-    }
-}
-
 struct RuleRow {
     const char* name;
     std::vector<std::pair<uint32_t, InstrumentMode>> instruments;
@@ -195,9 +178,9 @@ TEST(FirmwareSafety, AHalfKayBootloaderCountsOnlyWhenNothingElseCanOwnIt) {
          kNimbus,
          2,
          0,
-         "Update failed (several bootloaders attached)",
+         "Updated successfully",
          2,
-         std::nullopt},
+         0},
         {"a Brio already in HalfKay alone",
          {{kBrio, M::HalfKay}},
          kBrio,
@@ -251,6 +234,202 @@ TEST(FirmwareSafety, AHalfKayBootloaderCountsOnlyWhenNothingElseCanOwnIt) {
         }
         if (!row.updated) {
             EXPECT_FALSE(bench.writesAtDialog) << "no dialog, nothing written";
+            EXPECT_EQ(bench.tool.window.progressMode(), ProgressMode::Hidden);
+        }
+    }
+}
+
+// When, during an update, something happens at the bench.
+enum class When {
+    Pause,    // at pause number atPause of the bootloader wait
+    Dialog,   // while the open dialog is up
+    Writing,  // once "Updating in progress..." shows, after the file checks
+};
+
+enum class Act {
+    Leave,        // the instrument leaves the bus for its reset: the gap begins
+    Appear,       // its bootloader appears: the gap ends
+    Reset,        // both at once
+    Off,          // unplugged
+    ReplaceFile,  // the firmware file is replaced by a broken one
+};
+
+struct BenchEvent {
+    When when;
+    int atPause;
+    std::size_t instrument;
+    Act act;
+};
+
+struct Instrument {
+    uint32_t kind;
+    InstrumentMode mode;
+    std::string serial;
+};
+
+struct WriteRow {
+    const char* name;
+    std::vector<Instrument> instruments;
+    uint32_t selected;
+    std::string chosenSerial;  // as --serial chooses one of several of the kind; empty: none
+    std::vector<BenchEvent> events;
+    const char* status;
+    std::optional<std::size_t> written;  // the instrument whose flash gets the image
+};
+
+std::vector<WriteRow> writeRows() {
+    using M = InstrumentMode;
+    const When P = When::Pause;
+    return {
+        {"a Brio in KBOOT, a Nimbus in HalfKay: the Brio",
+         {{kBrio, M::Kboot, {}}, {kNimbus, M::HalfKay, {}}},
+         kBrio,
+         {},
+         {},
+         "Updated successfully",
+         0},
+        {"Brio A1 in KBOOT chosen, Brio B2 in HalfKay",
+         {{kBrio, M::Kboot, "A1"}, {kBrio, M::HalfKay, "B2"}},
+         kBrio,
+         "A1",
+         {},
+         "Updated successfully",
+         0},
+        {"a running Nimbus, a Brio in HalfKay; checks before, in and after the reset gap",
+         {{kNimbus, M::Running, {}}, {kBrio, M::HalfKay, {}}},
+         kNimbus,
+         {},
+         {{P, 1, 0, Act::Leave}, {P, 3, 0, Act::Appear}},
+         "Updated successfully",
+         0},
+        {"in the Nimbus's gap another running Brio enters HalfKay on its own port",
+         {{kNimbus, M::Running, {}}, {kBrio, M::Running, {}}},
+         kNimbus,
+         {},
+         {{P, 1, 0, Act::Leave}, {P, 1, 1, Act::Reset}, {P, 2, 0, Act::Appear}},
+         "Updated successfully",
+         0},
+        {"two running Brios both reset: two new HalfKay bootloaders",
+         {{kBrio, M::Running, {}}, {kBrio, M::Running, {}}},
+         kBrio,
+         {},
+         {{P, 1, 0, Act::Reset}, {P, 1, 1, Act::Reset}},
+         "Update failed (several bootloaders attached)",
+         std::nullopt},
+        {"a gap longer than the wait",
+         {{kNimbus, M::Running, {}}, {kBrio, M::HalfKay, {}}},
+         kNimbus,
+         {},
+         {{P, 1, 0, Act::Leave}},
+         "Update failed (timeout exceeded)",
+         std::nullopt},
+        {"dialog open: the Brio found is unplugged and a Nimbus enters HalfKay",
+         {{kBrio, M::HalfKay, {}}, {kNimbus, M::Running, {}}},
+         kBrio,
+         {},
+         {{When::Dialog, 0, 0, Act::Off}, {When::Dialog, 0, 1, Act::Reset}},
+         "Update failed (bootloader changed)",
+         std::nullopt},
+        {"dialog open: a second HalfKay bootloader appears beside the one found",
+         {{kNimbus, M::Running, {}}, {kBrio, M::Running, {}}},
+         kNimbus,
+         {},
+         {{P, 1, 0, Act::Reset}, {When::Dialog, 0, 1, Act::Reset}},
+         "Update failed (bootloader changed)",
+         std::nullopt},
+        {"dialog open: the KBOOT bootloader found is unplugged",
+         {{kLoom, M::Kboot, {}}},
+         kLoom,
+         {},
+         {{When::Dialog, 0, 0, Act::Off}},
+         "Update failed (bootloader changed)",
+         std::nullopt},
+        {"the file replaced after the check, KBOOT",
+         {{kQuill, M::Kboot, {}}},
+         kQuill,
+         {},
+         {{When::Writing, 0, 0, Act::ReplaceFile}},
+         "Updated successfully",
+         0},
+        {"the file replaced after the check, HalfKay",
+         {{kBrio, M::HalfKay, {}}},
+         kBrio,
+         {},
+         {{When::Writing, 0, 0, Act::ReplaceFile}},
+         "Updated successfully",
+         0},
+    };
+}
+
+void apply(Bench& bench, const BenchEvent& event, const std::string& path) {
+    SimulatedInstrument& instrument = *bench.instruments[event.instrument];
+    switch (event.act) {
+        case Act::Leave:
+            instrument.leaveForReset();
+            break;
+        case Act::Appear:
+            instrument.finishReset();
+            break;
+        case Act::Reset:
+            instrument.pressReset();
+            break;
+        case Act::Off:
+            instrument.switchTo(InstrumentMode::Off);
+            break;
+        case Act::ReplaceFile:
+            bench.files.write(std::filesystem::path(path).filename().string(),
+                              ":10000000\n:00000001FF\n");
+            break;
+    }
+}
+
+TEST(FirmwareSafety, TheInstrumentFoundIsTheInstrumentWrittenWithTheImageChecked) {
+    const std::vector<uint8_t> image = testing::patternBytes(3000);
+    for (const WriteRow& row : writeRows()) {
+        SCOPED_TRACE(row.name);
+        Bench bench;
+        for (const Instrument& instrument : row.instruments) {
+            bench.add(instrument.kind, instrument.mode, instrument.serial);
+        }
+        const DeviceKind& kind = bench.tool.kinds.catalogue.kindAt(row.selected);
+        const DeviceChoice choice{kind.usbVendorId(), kind.usbProductId(), row.chosenSerial, {}};
+        if (!row.chosenSerial.empty()) {
+            bench.tool.services->link.choose(&choice);
+        }
+        const std::string path =
+            bench.files.write(std::string(kind.key) + "_fw.hex", testing::hexText({{0, image}}));
+        bench.tool.pause.onPause([&](int n) {
+            for (const BenchEvent& event : row.events) {
+                if (event.when == When::Pause && event.atPause == n) {
+                    apply(bench, event, path);
+                }
+            }
+        });
+        bench.tool.findAndSelect(row.selected);
+        bench.tool.window.onStatus([&](const std::string& text) {
+            const When now = text == "Select firmware file"      ? When::Dialog
+                             : text == "Updating in progress..." ? When::Writing
+                                                                 : When::Pause;
+            for (const BenchEvent& event : row.events) {
+                if (event.when == now && now != When::Pause) {
+                    apply(bench, event, path);
+                }
+            }
+        });
+        bench.tool.window.answerDialog(path);
+        bench.tool.dispatcher.updateFirmware();
+
+        EXPECT_EQ(bench.tool.window.status(), row.status);
+        for (std::size_t n = 0; n < bench.instruments.size(); ++n) {
+            SCOPED_TRACE(n);
+            const auto& flash = bench.instruments[n]->flash();
+            if (row.written == n) {
+                EXPECT_TRUE(std::equal(image.begin(), image.end(), flash.begin()));
+            } else {
+                EXPECT_TRUE(bench.flashUnchanged(n)) << "untouched, byte for byte";
+            }
+        }
+        if (!row.written) {
             EXPECT_EQ(bench.tool.window.progressMode(), ProgressMode::Hidden);
         }
     }

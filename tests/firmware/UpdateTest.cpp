@@ -243,18 +243,6 @@ TEST_F(UpdateTest, HalfKaySuccessNeverTriesKboot) {
     EXPECT_EQ(atOwnIds->openCount(), 0);
 }
 
-// A file whose fifth data record has a wrong checksum.
-std::string corruptHex() {
-    std::string text = testing::hexText({{0, testing::patternBytes(160)}});
-    std::size_t line = 0;
-    for (int i = 0; i < 4; ++i) {
-        line = text.find('\n', line) + 1;
-    }
-    const std::size_t end = text.find('\n', line);
-    text[end - 1] = text[end - 1] == '0' ? '1' : '0';
-    return text;
-}
-
 struct FailureCase {
     std::string name;
     uint32_t kind;
@@ -267,20 +255,14 @@ std::string firmwareName(const UpdateTest& t) {
     return std::string(t.instrument->kind().key) + ".hex";
 }
 
-// The file passes the checks, then changes before the writers load it: from "Updating in
-// progress..." on it holds text; also runs then too.
-std::function<void(UpdateTest&)> changeFileWhenWriting(std::string text,
-                                                       std::function<void(UpdateTest&)> also = {}) {
-    return [text = std::move(text), also = std::move(also)](UpdateTest& t) {
-        t.tool.window.onStatus([&t, text, also](const std::string& status) {
-            if (status == "Updating in progress...") {
-                t.files.write(firmwareName(t), text);
-                if (also) {
-                    also(t);
-                }
-            }
-        });
-    };
+// From the dialog on, a device at the own ids that answers nothing: after the bootloader check.
+void attachSilentDeviceAtTheDialog(UpdateTest& t) {
+    t.tool.window.onStatus([&t](const std::string& status) {
+        if (status == "Select firmware file") {
+            t.tool.bus.attach(std::make_shared<sim::RecordingDevice>(
+                t.tool.kinds.brio.usbVendorId(), t.tool.kinds.brio.usbProductId(), 65));
+        }
+    });
 }
 
 std::vector<FailureCase> failureCases() {
@@ -310,11 +292,6 @@ std::vector<FailureCase> failureCases() {
                          });
                      },
                      11});
-    cases.push_back(
-        {"corrupt file", kQuill, InstrumentMode::Kboot, changeFileWhenWriting(corruptHex()), 21});
-    cases.push_back({"image larger than the flash", kDyad2, InstrumentMode::Kboot,
-                     changeFileWhenWriting(testing::hexText({{0, testing::patternBytes(200000)}})),
-                     34});
     cases.push_back({"data writes refused from frame 2", kLoom, InstrumentMode::Kboot,
                      [](UpdateTest& t) {
                          t.tool.window.onStatus([&t](const std::string& text) {
@@ -332,15 +309,13 @@ std::vector<FailureCase> failureCases() {
                      111});
     cases.push_back({"HalfKay unplugged at block 3", kNimbus, InstrumentMode::HalfKay,
                      [](UpdateTest& t) { t.halfKay()->unplugAtBlock(3); }, 111});
-    cases.push_back({"corrupt file, a device at the own ids", kBrio, InstrumentMode::HalfKay,
-                     changeFileWhenWriting(corruptHex(),
-                                           [](UpdateTest& t) {
-                                               t.tool.bus.attach(
-                                                   std::make_shared<sim::RecordingDevice>(
-                                                       t.tool.kinds.brio.usbVendorId(),
-                                                       t.tool.kinds.brio.usbProductId(), 65));
-                                           }),
-                     121});
+    cases.push_back({"HalfKay refuses block 0, a silent device at the own ids", kBrio,
+                     InstrumentMode::HalfKay,
+                     [](UpdateTest& t) {
+                         t.halfKay()->failWritesFrom(0);
+                         attachSilentDeviceAtTheDialog(t);
+                     },
+                     131});
     return cases;
 }
 
@@ -360,21 +335,32 @@ TEST_F(UpdateTest, EveryFailureCodeEndsInItsStatusWithTheBarLeftVisible) {
 }
 
 TEST_F(UpdateTest, HalfKayFailureFallsBackToKbootAtTheOwnIds) {
-    plugIn(kBrio, InstrumentMode::HalfKay);
-    halfKay()->failWritesFrom(0);
+    // The KBOOT bootloader starts after the check found the HalfKay one: the check itself would
+    // take a KBOOT bootloader attached before the prompt as the instrument's.
     sim::SimulatedInstrument second(tool.bus, tool.kinds.brio);
-    second.switchTo(InstrumentMode::Kboot);
     const std::string path = files.write("brio.hex", testing::hexText({{0, {1, 2, 3}}}));
 
+    plugIn(kBrio, InstrumentMode::HalfKay);
+    halfKay()->failWritesFrom(0);
+    tool.window.onStatus([&](const std::string& status) {
+        if (status == "Select firmware file") {
+            second.switchTo(InstrumentMode::Kboot);
+        }
+    });
     update(path);
     EXPECT_EQ(tool.window.status(), "Updated successfully");
     EXPECT_EQ(second.flash()[2], 3);
 
+    second.switchTo(InstrumentMode::Off);
     plugIn(kBrio, InstrumentMode::HalfKay);
     halfKay()->failWritesFrom(0);
-    second.switchTo(InstrumentMode::Kboot);
-    std::dynamic_pointer_cast<KbootBootloader>(second.device())
-        ->injectFault(Step::FlashEraseRegion, Fault::ErrorStatus);
+    tool.window.onStatus([&](const std::string& status) {
+        if (status == "Select firmware file") {
+            second.switchTo(InstrumentMode::Kboot);
+            std::dynamic_pointer_cast<KbootBootloader>(second.device())
+                ->injectFault(Step::FlashEraseRegion, Fault::ErrorStatus);
+        }
+    });
     update(path);
     EXPECT_EQ(tool.window.status(), "Update failed (134)");
 }

@@ -1,10 +1,12 @@
-// libFuzzer target for the Intel HEX loader: each input is written to a file and loaded,
-// and from its ninth byte on it is also fed to parseLine as one line, under a base address
-// taken from its first four bytes.
+// libFuzzer target for the Intel HEX loader: each input is written to a file and loaded, and
+// the result, refused line, loaded map and bytes must equal those of the plain reference
+// reader; from its ninth byte on it is also fed to parseLine as one line, under a base
+// address taken from its first four bytes.
 // Built and run by scripts/test.d/20-fuzz.sh.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +14,7 @@
 #include "devices/Bytes.h"
 #include "firmware/FirmwareImage.h"
 #include "firmware/IntelHexReader.h"
+#include "tests/fuzz/ReferenceHexReader.h"
 
 namespace {
 
@@ -50,6 +53,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(result < 0 || image.endSeen == 1, "a loaded file has its end-of-file record");
     check(image.extent() <= orvanta::FirmwareImage::Capacity, "nothing loaded beyond the top");
     check(image.extent() == 0 || image.lowestLoaded() < image.extent(), "extent ordered");
+
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    static orvanta::reference::HexLoad expected;
+    orvanta::reference::loadHexText(text, expected);
+    check(result == expected.result, "the reference reader's result");
+    check(result >= 0 || reader.refusedLine() == expected.refusedLine,
+          "the reference reader's refused line");
+    check(std::memcmp(image.bytes.data(), expected.bytes.data(), image.bytes.size()) == 0,
+          "the reference reader's bytes");
+    // Nothing is loaded at or above either extent.
+    check(image.extent() == expected.extent, "the reference reader's extent");
+    for (uint32_t a = 0; a < expected.extent; ++a) {
+        if (image.isLoaded(a) != (expected.loaded[a] != 0)) {
+            std::fprintf(stderr, "loaded map differs at 0x%05X\n", a);
+            check(false, "the reference reader's loaded map");
+        }
+    }
 
     if (size < 8) {
         return 0;

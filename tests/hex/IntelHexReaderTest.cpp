@@ -217,6 +217,53 @@ TEST_F(HexFileTest, ARefusalNamesTheLine) {
     }
 }
 
+// A file of lines lines of 16-byte records (about 44 characters each), "\n" line ends.
+std::string recordLines(std::size_t lines) {
+    std::string text;
+    for (std::size_t n = 0; n < lines; ++n) {
+        text += hexData(static_cast<uint16_t>(n * 16), bytesFrom(static_cast<uint8_t>(n), 16));
+    }
+    return text;
+}
+
+// A download cut just before a line end: the last line is exactly the characters there, in
+// files that fit the read buffer and in files that run over it.
+TEST_F(HexFileTest, ACutLastLineIsOnlyTheCharactersThatAreThere) {
+    const std::string small = recordLines(2);
+    const std::string large = recordLines(2000);  // 88 KiB
+    const struct {
+        const char* name;
+        std::string text;
+        uint64_t line;  // refused there; 0: no end-of-file record
+    } cases[] = {
+        {"a whole record without its line end", small.substr(0, small.size() - 1), 0},
+        {"a record cut in its data", small.substr(0, small.size() - 9), 2},
+        {"over 64 KiB, a whole record without its line end", large.substr(0, large.size() - 1), 0},
+        {"over 64 KiB, a record cut in its data", large.substr(0, large.size() - 9), 2000},
+        {"the end-of-file record one character short", small + ":00000001F", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(loadText(c.text), IntelHexReader::kLoadRefused);
+        EXPECT_EQ(reader_->refusedLine(), c.line);
+    }
+}
+
+// The second load of one reader sees only its own file: not the earlier file's tail behind a
+// shorter one, nor its image after a refusal.
+TEST_F(HexFileTest, TwoLoadsInOneReaderShareNothing) {
+    const std::string whole = recordLines(100) + kHexEnd;
+    ASSERT_EQ(loadText(whole), 1600);
+    // Cut just before the line end of record 50: the earlier file's tail must not follow it.
+    const std::string head = recordLines(50);
+    EXPECT_EQ(loadText(head.substr(0, head.size() - 1)), IntelHexReader::kLoadRefused);
+    EXPECT_EQ(reader_->refusedLine(), 0u) << "no end-of-file record";
+    EXPECT_EQ(image_->extent(), 0u) << "a refused file leaves nothing to write";
+
+    EXPECT_EQ(loadText(recordLines(3) + kHexEnd), 48);
+    EXPECT_EQ(image_->extent(), 48u);
+}
+
 TEST(FirmwareImage, IsEmptyBeforeAnyLoad) {
     const auto image = std::make_unique<FirmwareImage>();
     EXPECT_TRUE(
@@ -261,6 +308,8 @@ std::vector<LineCase> lineCases() {
         {"Empty", "", false},
         {"NoColon", "10000000\n", false},
         {"TenCharacters", ":00000001F", false},
+        {"TenCharactersAndALineEnd", ":00000001F\n", false},
+        {"TenCharactersAndCrLf", ":00000001F\r\n", false},
         {"ElevenCharactersNoLineEnd", ":00000001FF", true},
         {"LengthNotHex", ":G0000001FF\n", false},
         {"LengthSecondDigitNotHex", ":0 000001FF\n", false},

@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "devices/Bytes.h"
+#include "devices/InterruptFlag.h"
 #include "presets/PresetProtocol.h"
 #include "tests/presets/PresetTestKit.h"
 
@@ -203,6 +204,34 @@ TEST(Load, RefusedFilesSendNothing) {
         EXPECT_EQ(t.device().messageCount(), 0);
         EXPECT_TRUE(t.progress().empty());
     }
+}
+
+// The command line's Ctrl+C or kill: the load stops before the next message, and since the
+// file's own leave message will not come, the instrument is told to leave the connection.
+TEST(Load, AnInterruptionStopsBeforeTheNextMessageAndLeavesThePcConnection) {
+    RunningTool t(kBrio);
+    const std::string path = t.file("saved.orvanta");
+    t.tool.window.answerDialog(path);
+    t.tool.dispatcher.savePresets();
+    ASSERT_EQ(t.tool.window.status(), "File saved successfully");
+    InterruptFlag flag{false};
+    t.tool.services->watchInterrupts(flag);
+    t.tool.window.onProgress([&](int position) {
+        if (position > 50) {
+            flag = true;
+        }
+    });
+    const int64_t before = t.device().messageCount();
+
+    t.tool.window.answerDialog(path);
+    t.tool.dispatcher.loadPresets();
+
+    EXPECT_EQ(t.tool.window.status(), "Presets transfer failed (6)");
+    const int64_t sent = t.device().messageCount() - before;
+    EXPECT_GT(sent, 704640 / 64 / 2);
+    EXPECT_LT(sent, 704640 / 64) << "the rest of the file is not sent";
+    EXPECT_EQ(t.device().received().back(), PresetProtocol::setPcConnection(0));
+    EXPECT_FALSE(t.device().isOpen());
 }
 
 TEST(Load, AFileThatCannotBeOpenedIsCodeOne) {

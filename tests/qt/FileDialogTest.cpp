@@ -2,6 +2,7 @@
 // dialog's extension and replacing, and the window's dialogs filling the caller's buffer.
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -186,6 +187,71 @@ class FileDialogTest : public QObject {
         QVERIFY(window.choosePresetFileToSave(presets));
         QCOMPARE(QString::fromStdString(std::string(presets.view())),
                  folder.filePath("bank.orvanta"));
+    }
+
+    // A bare name or an empty buffer starts in the folder of its kind of dialog (the demo's
+    // samples for opening, the user's documents for saving); a full path stays as it is.
+    void windowDialogsStartInTheirFolders_data() {
+        QTest::addColumn<FileDialogKind>("kind");
+        QTest::addColumn<QString>("buffer");       // "{other}/" stands for a third folder
+        QTest::addColumn<QString>("startFolder");  // "open", "save" or "other"
+        QTest::addColumn<QString>("offeredName");
+        QTest::newRow("save, default name") << FileDialogKind::PresetToSave << "brioPresets.orvanta"
+                                            << "save"
+                                            << "brioPresets.orvanta";
+        QTest::newRow("firmware, empty") << FileDialogKind::Firmware << ""
+                                         << "open"
+                                         << "";
+        QTest::newRow("presets to load, bare name") << FileDialogKind::PresetToLoad << "d.orvanta"
+                                                    << "open"
+                                                    << "d.orvanta";
+        QTest::newRow("wavetables, full path") << FileDialogKind::Wavetable << "{other}/w.orvanta"
+                                               << "other"
+                                               << "w.orvanta";
+        QTest::newRow("save, full path") << FileDialogKind::PresetToSave << "{other}/s.orvanta"
+                                         << "other"
+                                         << "s.orvanta";
+    }
+    void windowDialogsStartInTheirFolders() {
+        QFETCH(FileDialogKind, kind);
+        QFETCH(QString, buffer);
+        QFETCH(QString, startFolder);
+        QFETCH(QString, offeredName);
+        QTemporaryDir save;
+        QTemporaryDir other;
+        const QMap<QString, QString> folders = {
+            {"open", folder.path()}, {"save", save.path()}, {"other", other.path()}};
+        KnownKinds kinds;
+        QtMainWindow window(kinds.catalogue, MainWindow::kVersionText);
+        window.setDialogFolders({folder.path().toStdString(), save.path().toStdString()});
+        QString shownFolder;
+        QString offered;
+        QTimer::singleShot(0, &window, [&] {
+            if (auto* dialog = window.findChild<QFileDialog*>()) {
+                shownFolder = dialog->directory().absolutePath();
+                offered = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+                if (kind == FileDialogKind::PresetToSave) {
+                    confirm(*dialog);
+                } else {
+                    dialog->reject();
+                }
+            }
+        });
+        PathBuffer path;
+        path.assign(QString(buffer).replace("{other}", other.path()).toStdString());
+        const bool saved = kind == FileDialogKind::PresetToSave;
+        const bool chosen = saved                              ? window.choosePresetFileToSave(path)
+                            : kind == FileDialogKind::Firmware ? window.chooseFirmwareFile(path)
+                            : kind == FileDialogKind::PresetToLoad
+                                ? window.choosePresetFileToLoad(path)
+                                : window.chooseWavetableFile(path);
+        QCOMPARE(shownFolder, QDir(folders[startFolder]).absolutePath());
+        QCOMPARE(offered, offeredName);
+        QCOMPARE(chosen, saved);
+        if (saved) {
+            QCOMPARE(QString::fromStdString(std::string(path.view())),
+                     QDir(folders[startFolder]).filePath(offeredName));
+        }
     }
 
   private:

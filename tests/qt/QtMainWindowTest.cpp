@@ -22,44 +22,13 @@
 #include "resources/Pictures.h"
 #include "sim/RecordingDevice.h"
 #include "sim/VirtualHidBus.h"
+#include "tests/qt/WindowedTool.h"
 #include "tests/support/CountingPause.h"
 
 using namespace orvanta;
+using orvanta::testing::WindowedTool;
 
 namespace {
-
-// The window with the tool behind it on a virtual bus; the dispatcher is served by hand.
-struct WindowedTool {
-    WindowedTool()
-        : services(std::make_unique<ToolServices>(kinds.catalogue, bus, pause)),
-          window(kinds.catalogue, MainWindow::kVersionText,
-                 [this](const std::string&) {
-                     statusThread = QThread::currentThread();
-                     ++statusCount;
-                 }),
-          dispatcher(kinds.catalogue, window, *services, pause) {
-        kinds.catalogue.setProgressSink(&window);
-    }
-
-    void attach(const DeviceKind& kind) {
-        bus.attach(
-            std::make_shared<sim::RecordingDevice>(kind.usbVendorId(), kind.usbProductId(), 65));
-    }
-    template <typename T = QWidget>
-    T* control(const char* name) {
-        return window.findChild<T*>(QLatin1String(name));
-    }
-    QString statusText() { return control<QLabel>(QtMainWindow::kStatusTextName)->text(); }
-
-    KnownKinds kinds;
-    sim::VirtualHidBus bus;
-    testing::CountingPause pause;
-    std::unique_ptr<ToolServices> services;
-    std::atomic<QThread*> statusThread{nullptr};
-    std::atomic<int> statusCount{0};
-    QtMainWindow window;
-    RequestDispatcher dispatcher;
-};
 
 constexpr int kReset = -1;
 constexpr int kBusy = -2;

@@ -1,0 +1,70 @@
+#pragma once
+// The main window on the Win32 API with common controls version 6: every control at its fixed
+// place in the client area, found by its identifier, and the primitives of MainWindow.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/MainWindow.h"
+
+namespace orvanta {
+
+class RequestDispatcher;
+
+class Win32MainWindow final : public MainWindow {
+  public:
+    static constexpr const wchar_t* kClassName = L"OrvantaToolMainWindow";
+    static constexpr const wchar_t* kTitle = L"Orvanta Tool";
+
+    using StatusObserver = std::function<void(const std::string&)>;
+
+    // observer, when given, sees every status text on the window thread once it is shown.
+    Win32MainWindow(const DeviceCatalogue& catalogue, std::string versionText,
+                    StatusObserver observer = {});
+    ~Win32MainWindow() override;
+
+    // Window thread. Registers the class, creates the window in the middle of the primary
+    // screen, shows it and creates its controls; clicks become requests of dispatcher.
+    // False when the window or one of the controls it cannot do without was not created.
+    bool create(HINSTANCE instance, RequestDispatcher& dispatcher);
+    // True once the main window exists, whether or not all its controls were created.
+    bool exists() const { return window_ != nullptr; }
+
+  protected:
+    // Each runs on the window thread; called from the worker, the worker waits until done.
+    void applyStatus(const std::string& text) override;
+    void applyProgress(ProgressMode mode, int position) override;
+    void applyButtonText(int slot, const std::string& text) override;
+    void applyButtonVisible(int slot, bool visible) override;
+    void applyDeviceButton(uint32_t kindIndex, bool visible, int x, int y) override;
+    // Runs the dialog on the window thread, modal to the window; the worker waits for it.
+    std::optional<std::string> runFileDialog(const FileDialogRules& rules,
+                                             std::string_view initialPath) override;
+
+  private:
+    static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    bool createControls();
+    void createStatusBar();
+    void createDeviceButtons();
+    void onCommand(HWND control, WORD code);
+    void onWindowThread(const std::function<void()>& action);
+
+    const StatusObserver observer_;
+    HINSTANCE instance_ = nullptr;
+    RequestDispatcher* dispatcher_ = nullptr;
+    HWND window_ = nullptr;
+    HWND operationButtons_[kSlotCount] = {};
+    HWND progressBar_ = nullptr;
+    HWND statusBar_ = nullptr;
+    std::vector<HWND> deviceButtons_;
+    std::vector<HIMAGELIST> imageLists_;
+    HFONT buttonFont_ = nullptr;
+    DWORD windowThread_ = 0;
+};
+
+}  // namespace orvanta

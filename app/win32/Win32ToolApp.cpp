@@ -1,0 +1,60 @@
+#include "app/win32/Win32ToolApp.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/RequestDispatcher.h"
+#include "app/ToolServices.h"
+#include "app/win32/Win32MainWindow.h"
+#include "devices/KnownKinds.h"
+#include "devices/Pause.h"
+
+namespace orvanta {
+
+namespace {
+
+constexpr int kNoWindowExitCode = 1;
+
+}  // namespace
+
+void runWin32ToolWindow(HINSTANCE instance, HidBackend& backend,
+                        std::function<void(const std::string&)> statusObserver) {
+    // The process-wide objects, in the order they depend on one another. None is ever
+    // destroyed: the worker may still use them when the window closes.
+    auto* kinds = new KnownKinds;
+    auto* window =
+        new Win32MainWindow(kinds->catalogue, MainWindow::kVersionText, std::move(statusObserver));
+    auto* pause = new SleepingPause;
+    auto* services = new ToolServices(kinds->catalogue, backend, *pause);
+    auto* dispatcher = new RequestDispatcher(kinds->catalogue, *window, *services, *pause);
+    kinds->catalogue.setProgressSink(window);
+
+    // Nothing tells the user when start-up fails. A window that lacks a control still runs
+    // and closes as usual; without a window no quit message would ever come.
+    window->create(instance, *dispatcher);
+    if (!window->exists()) {
+        std::_Exit(kNoWindowExitCode);
+    }
+    dispatcher->start();
+    MSG message{};
+    int exitCode = 0;
+    for (;;) {
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got == 0) {
+            exitCode = static_cast<int>(message.wParam);
+            break;
+        }
+        if (got == -1) {
+            break;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    // A handler may be running or waiting for the window thread; the process ends under it
+    // instead of waiting for a device operation to finish, leaving no half-saved file.
+    services->presetTransfer.abandonSave();
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
+}
+
+}  // namespace orvanta

@@ -1,0 +1,23 @@
+#pragma once
+// The whole tool behind the Win32 window, for every program that shows it: orvanta-tool.exe
+// on real USB, and orvanta-tool-demo.exe on simulated instruments.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace orvanta {
+
+class HidBackend;
+
+// Builds the process-wide objects on backend (the catalogue with its kinds, the window, the
+// services, the dispatcher), creates the window, starts the worker and runs the message loop
+// until the window is closed. Then it ends the process at once with the quit message's code
+// (0), whether or not a handler is still running (with 1 when no window could be made), and
+// destroys nothing: backend and everything built here stay valid for the worker to the end.
+// statusObserver, when given, sees every status text on the window thread right after it is shown.
+// Call once, from the program's first thread.
+[[noreturn]] void runWin32ToolWindow(HINSTANCE instance, HidBackend& backend,
+                                     std::function<void(const std::string&)> statusObserver = {});
+
+}  // namespace orvanta

@@ -1,0 +1,38 @@
+#include "cli/UpdateFindings.h"
+
+#include "cli/HexFileReport.h"
+#include "devices/DeviceCatalogue.h"
+#include "firmware/FlashDriver.h"
+
+namespace orvanta::cli {
+
+std::string unconfirmedHalfKayNote(const DeviceCatalogue& catalogue, const std::string& serial) {
+    const DeviceKind& selected = catalogue.selectedKind();
+    std::string others;
+    for (uint32_t i = 0; i < catalogue.size(); ++i) {
+        const DeviceKind& kind = catalogue.kindAt(i);
+        if (&kind != &selected && kind.has(DeviceKind::FeatureHalfKay)) {
+            others += std::string(others.empty() ? "" : " or ") + "a " + kind.displayName;
+        }
+    }
+    const std::string name = selected.displayName;
+    return "the HalfKay bootloader with serial " + (serial.empty() ? "(none)" : serial) +
+           " was taken for the " + name + ": no " + name +
+           " was running before the reset prompt, and a HalfKay bootloader cannot tell a " + name +
+           " from " + (others.empty() ? "another instrument" : others);
+}
+
+void reportUpdateFindings(const DeviceCatalogue& catalogue, const FlashDriver& driver,
+                          const IntelHexReader& reader, const std::string& file,
+                          std::ostream& err) {
+    if (driver.lastFileCheck() == FlashDriver::kFileDoesNotFit) {
+        err << "orvanta-cli: " << file << ": "
+            << fileDoesNotFitSentence(driver.lastLoadResult(), reader, catalogue.selectedKind())
+            << '\n';
+    }
+    if (const auto& found = driver.lastFound(); found && found->kindUnconfirmed) {
+        err << "orvanta-cli: " << unconfirmedHalfKayNote(catalogue, found->serialNumber) << '\n';
+    }
+}
+
+}  // namespace orvanta::cli

@@ -1,0 +1,257 @@
+#!/usr/bin/env bash
+# The window on Windows, on the programs of the windows-cross build (built here when 45 has
+# not built them). First what each program imports, exports and carries. Then, under Xvfb with
+# a window manager, orvanta-tool-demo.exe runs under Wine and xdotool drives it as a user
+# would: Find Devices (a Brio, a Nimbus and a Loom), the Brio, Update through the simulated
+# HalfKay bootloader with the file typed into the open dialog, Save Presets through the save
+# dialog, then closing it. After each step orvanta-window-probe.exe, in the same Wine prefix,
+# reads back the status texts, which controls show where, and the bar; the window's place,
+# size and controls are compared with their table. Screenshots of the found and the selected
+# state go into the build folder (screenshots/). Last the installer: installed silently with
+# orvanta-cli on the PATH, its files, Uninstall entry and Start-menu links are checked, the
+# demo and the window are started from their links, and uninstalling must leave nothing.
+set -euo pipefail
+started=$SECONDS
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+cd "$root"
+preset=windows-cross
+build="$root/build/$preset"
+shots="$build/screenshots"
+
+[ -f "$build/CMakeCache.txt" ] || cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset" -j "$(nproc)" --target orvanta-tool orvanta-tool-demo orvanta-cli \
+  orvanta-window-probe orvanta_samples orvanta-installer >/dev/null
+
+# Every program: Windows' own DLLs only, no exported function, and its resources (the manifest
+# with common controls 6 and long paths, version information, the icon as 107 and 108).
+for program in app/win32/orvanta-tool.exe app/win32/orvanta-tool-demo.exe cli/orvanta-cli.exe; do
+  headers="$(x86_64-w64-mingw32-objdump -p "$build/$program")"
+  if sed -n 's/^\s*DLL Name: //p' <<<"$headers" |
+       grep -viE '^(kernel32|msvcrt|user32|gdi32|comctl32|comdlg32|shell32|advapi32|api-ms-win-core-synch-l1-2-0)\.dll$'; then
+    echo "windows window: $program needs DLLs that Windows does not have"; exit 1
+  fi
+  if grep -q 'There is an export table' <<<"$headers"; then
+    echo "windows window: $program exports functions"; exit 1
+  fi
+  resources="$(x86_64-w64-mingw32-windres -J coff -O rc -i "$build/$program")"
+  for resource in '^1 24 /\* RT_MANIFEST' 'Microsoft\.Windows\.Common-Controls""? version=""6\.0\.0\.0' \
+                  'longPathAware[^>]*>true<' '^1 VERSIONINFO' '"FileVersion", "1\.2"' \
+                  '^107 14 /\* RT_GROUP_ICON' '^108 14 /\* RT_GROUP_ICON'; do
+    grep -qE "$resource" <<<"$resources" || { echo "windows window: $program lacks $resource"; exit 1; }
+  done
+done
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/orvanta-window-test.XXXXXX")"
+export WINEPREFIX="$build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver64
+pids=()
+# Wine first, then the window manager, the X server last.
+cleanup() {
+  "$wineserver" -k 2>/dev/null || true
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$WINEPREFIX" "$shots"
+"$wineserver" -p
+
+fail() {
+  echo "windows window: $*"
+  [ -s "$work/probe.txt" ] && cat "$work/probe.txt"
+  exit 1
+}
+
+# A 1920 x 1080 screen, where the window's place is known: (785, 422).
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 50); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start"
+display=":$(cat "$work/display")"
+export DISPLAY="$display"
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+
+# A third kind, so that the pictures fill more than the first row.
+(cd "$build/app/win32" && exec "$wine" orvanta-tool-demo.exe --simulate brio,nimbus,loom) \
+  >"$work/demo.log" 2>&1 &
+demo_pid=$!
+pids+=("$demo_pid")
+
+# probe [--wait-status TEXT]: what the window shows now, into probe.txt.
+probe() {
+  "$wine" "$build/tests/win32-window/orvanta-window-probe.exe" "$@" | tr -d '\r' >"$work/probe.txt" ||
+    fail "the probe did not see the window${2:+ with the status \"$2\"}"
+}
+expect() {
+  grep -qxE "$1" "$work/probe.txt" || fail "no line \"$1\""
+}
+# The visible controls' identifiers, in creation order, as one line.
+visible_controls() {
+  awk '$1 == "control" && $4 == 1 { printf "%s ", $2 }' "$work/probe.txt" | sed 's/ $//'
+}
+click() {
+  local centre
+  centre="$(awk -v id="$1" '$1 == "control" && $2 == id && $4 == 1 { print $9, $10 }' "$work/probe.txt")"
+  [ -n "$centre" ] || fail "control $1 is not shown to be clicked"
+  # shellcheck disable=SC2086  # two numbers
+  xdotool mousemove $centre click 1
+}
+screenshot() {
+  local x y w h
+  read -r x y w h < <(awk '$1 == "window" { print $2, $3, $4, $5 }' "$work/probe.txt")
+  import -window root -crop "${w}x${h}+${x}+${y}" "$shots/$1.png"
+}
+# Types a Windows path into the file name field of the dialog with this title, and confirms.
+answer_dialog() {
+  local title="$1" path="$2" dialog=""
+  for _ in $(seq 100); do
+    dialog="$(xdotool search --name "^$title\$" 2>/dev/null | head -1)" && [ -n "$dialog" ] && break
+    sleep 0.1
+  done
+  [ -n "$dialog" ] || fail "no dialog \"$title\""
+  xdotool windowactivate --sync "$dialog"
+  xdotool key ctrl+a
+  xdotool type --delay 2 "$path"
+  xdotool key Return
+}
+# Closes the window as its user would (Alt+F4) and waits until it is gone.
+close_window() {
+  xdotool windowactivate --sync "$(xdotool search --name '^Orvanta Tool$' | head -1)" key alt+F4
+  for _ in $(seq 100); do
+    xdotool search --name '^Orvanta Tool$' >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  fail "the window did not close"
+}
+windows_path() {
+  printf 'Z:%s' "${1//\//\\}"
+}
+
+# Start-up: the window's class, place, frame and controls, "Find Devices" alone shown.
+probe
+expect 'window 785 422 350 235 client 344 [0-9]+ topmost 1 sizing 0 maximize 0 minimize 1'
+client_height="$(awk '$1 == "window" { print $8 }' "$work/probe.txt")"
+# Identifier, class, place and size in the client area, text; the status bar along the bottom.
+while read -r id class x y w h text; do
+  expect "control $id $class [01] $x $y $w $h [0-9]+ [0-9]+ ?$text"
+done <<TABLE
+201 Button 10 2 104 79 Find Devices
+202 Button 10 86 104 79 Update
+203 Button 116 86 104 24
+204 Button 222 86 104 24
+205 Button 116 113 104 24
+206 Button 222 113 104 24
+207 Button 169 141 104 24
+221 msctls_progress32 222 32 104 20
+301 Button 0 0 104 79 Brio
+305 Button 0 0 104 79 Dyad 1
+309 Button 0 0 104 79 Kite
+313 Button 0 0 104 79 Nimbus
+317 Button 0 0 104 79 Dyad 2
+321 Button 0 0 104 79 Quill
+325 Button 0 0 104 79 Loom
+329 Button 0 0 104 79 Pike
+TABLE
+status_height="$(awk '$1 == "control" && $2 == 211 { print $8 }' "$work/probe.txt")"
+expect "control 211 msctls_statusbar32 1 0 $((client_height - status_height)) 344 $status_height .*"
+expect 'parts 304 -1'
+expect 'status '
+expect 'version v1.2'
+expect 'progress visible 0 marquee 0 position 0'
+[ "$(visible_controls)" = "211 201" ] || fail "shown at start-up: $(visible_controls)"
+
+click 201
+probe --wait-status "Devices found, select one"
+expect 'control 301 Button 1 116 2 104 79 [0-9]+ [0-9]+ Brio'
+expect 'control 313 Button 1 222 2 104 79 [0-9]+ [0-9]+ Nimbus'
+expect 'control 325 Button 1 10 86 104 79 [0-9]+ [0-9]+ Loom'
+[ "$(visible_controls)" = "211 201 301 313 325" ] || fail "shown when found: $(visible_controls)"
+screenshot found
+
+click 301
+probe --wait-status "Device selected"
+expect 'control 301 Button 1 116 2 104 79 [0-9]+ [0-9]+ Brio'
+expect 'control 203 Button 1 116 86 104 24 [0-9]+ [0-9]+ Save Presets'
+expect 'control 205 Button 1 116 113 104 24 [0-9]+ [0-9]+ Load Presets'
+[ "$(visible_controls)" = "211 201 202 203 205 301" ] || fail "shown when selected: $(visible_controls)"
+screenshot selected
+
+click 202
+probe --wait-status "Press reset button."
+expect 'progress visible 1 marquee 1 position [0-9]+'
+probe --wait-status "Select firmware file"
+answer_dialog Open "$(windows_path "$build/samples/brio-demo.hex")"
+probe --wait-status "Updated successfully"
+expect 'progress visible 0 marquee 0 position (99|100)'
+
+# A name typed without an extension gets ".orvanta".
+click 203
+probe --wait-status "Select presets file to save"
+answer_dialog "Save As" "$(windows_path "$work/brio-presets")"
+probe --wait-status "File saved successfully"
+[ -s "$work/brio-presets.orvanta" ] || fail "no brio-presets.orvanta saved"
+
+# Closing the window ends the program with exit status 0.
+close_window
+status=0
+wait "$demo_pid" || status=$?
+[ "$status" -eq 0 ] || fail "the demo ended with exit status $status"
+
+# reg query VALUE of KEY: the value's data, nothing when there is none.
+registry_value() {
+  "$wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+    sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+}
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\OrvantaTool'
+environment_key='HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment'
+installed="$WINEPREFIX/drive_c/Program Files/Orvanta Tool"
+start_menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Orvanta Tool"
+path_before="$(registry_value "$environment_key" Path)"
+
+"$wine" "$build/orvanta-tool-1.2-setup.exe" /S /ADDTOPATH || fail "the installer failed"
+for file in orvanta-tool.exe orvanta-tool-demo.exe orvanta-cli.exe uninstall.exe LICENSE.txt \
+            samples/brio-demo.hex; do
+  [ -f "$installed/$file" ] || fail "not installed: $file"
+done
+[ "$(registry_value "$uninstall_key" DisplayName)" = "Orvanta Tool" ] || fail "no Uninstall entry"
+[ "$(registry_value "$uninstall_key" DisplayVersion)" = "1.2" ] || fail "the entry's version"
+[ "$(registry_value "$environment_key" Path)" = "$path_before;C:\Program Files\Orvanta Tool" ] ||
+  fail "orvanta-cli's folder not added to the PATH"
+for link in "Orvanta Tool.lnk" "Orvanta Tool demo.lnk"; do
+  [ -f "$start_menu/$link" ] || fail "no Start-menu link $link"
+done
+# Both from their links: the demo finds its simulated instruments; the window on USB, under
+# Wine, none.
+programs='C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Orvanta Tool'
+"$wine" start "$programs\Orvanta Tool demo.lnk"
+probe
+click 201
+probe --wait-status "Devices found, select one"
+[ "$(visible_controls)" = "211 201 301 313" ] || fail "the installed demo shows $(visible_controls)"
+close_window
+"$wine" start "$programs\Orvanta Tool.lnk"
+probe
+click 201
+probe --wait-status "No devices found"
+close_window
+
+# The uninstaller hands over to a copy of itself and returns at once: wait for its work.
+"$wine" 'C:\Program Files\Orvanta Tool\uninstall.exe' /S || fail "the uninstaller failed"
+for _ in $(seq 100); do
+  [ -e "$installed" ] || break
+  sleep 0.1
+done
+[ ! -e "$installed" ] || fail "left behind: $(cd "$installed" && find . -mindepth 1)"
+[ ! -e "$start_menu" ] || fail "the Start-menu folder was left behind"
+[ -z "$(registry_value "$uninstall_key" DisplayName)" ] || fail "the Uninstall entry was left behind"
+"$wine" reg query 'HKLM\Software\Orvanta' >/dev/null 2>&1 && fail "HKLM\Software\Orvanta was left behind"
+[ "$(registry_value "$environment_key" Path)" = "$path_before" ] || fail "the PATH was not restored"
+
+echo "windows window: found, selected, updated and saved under Wine, screenshots in" \
+  "${shots#"$root"/}; installed, both started from the Start menu, uninstalled;" \
+  "stage took $((SECONDS - started)) s"

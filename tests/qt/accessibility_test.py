@@ -1,0 +1,193 @@
+#!/usr/bin/python3
+"""The window as a screen reader meets it, through AT-SPI: the name and role of every control;
+each status text announced once, as a notification in the status bar, through a search, a
+selection, a save (whose proposed file lands in the user's documents) and the start of an
+update ("Press reset button." while the worker waits, then "Select firmware file"); and the
+keyboard: the order in which Tab focuses the controls, Space selecting a kind (the focus then
+on "Update") and Enter pressing "Update". The demo simulates the instruments that --simulate
+names.
+
+Usage: accessibility_test.py DEMO HOME -- run inside a D-Bus session (dbus-run-session) with a
+display; DEMO is the installed orvanta-tool-demo, HOME a fresh home folder with Documents/."""
+import os
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+STEP_TIMEOUT_S = 20
+
+# Every control of the frame, in the order Qt lists them, with its role and name. The
+# pictures are named by their kinds; a tooltip says the same.
+CONTROLS = [
+    ("push button", "Find Devices"), ("push button", "Update"),
+    ("push button", ""), ("push button", ""), ("push button", ""), ("push button", ""),
+    ("push button", ""),
+    ("progress bar", "Operation progress"),
+    ("push button", "Brio"), ("push button", "Dyad 1"), ("push button", "Kite"),
+    ("push button", "Nimbus"), ("push button", "Dyad 2"), ("push button", "Quill"),
+    ("push button", "Loom"), ("push button", "Pike"),
+    ("status bar", ""),
+]
+PICTURES = {"Brio", "Dyad 1", "Kite", "Nimbus", "Dyad 2", "Quill", "Loom", "Pike"}
+SIMULATED = ["brio", "loom"]
+
+TAB, SPACE, ENTER = 0xFF09, 0x20, 0xFF0D
+
+# The steps, in order: (the button the step starts on, the keys then typed, or none for the
+# button's own action; the notifications announced; the controls focused, in order, after the
+# focus was put on the start button).
+STEPS = [
+    ("Find Devices", None, ["Searching for devices...", "Devices found, select one"], None),
+    ("Find Devices", [TAB, TAB, TAB], [], ["Brio", "Loom", "Find Devices"]),
+    ("Find Devices", [TAB, SPACE], ["Device selected"], ["Brio", "Update"]),
+    ("Update", [TAB, TAB, TAB, TAB], [], ["Save Presets", "Load Presets", "Find Devices", "Brio"]),
+    ("Save Presets", None, ["Select presets file to save"], None),
+    ("Save", None, ["Transfer in progress...", "File saved successfully"], None),
+    ("Update", [ENTER], ["Press reset button.", "Select firmware file"], None),
+]
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL: " + what)
+
+
+def spin(seconds):
+    loop = GLib.MainLoop()
+    GLib.timeout_add(int(seconds * 1000), loop.quit)
+    loop.run()
+
+
+def find(node, test):
+    if test(node):
+        return node
+    for child in node:
+        if child is not None:
+            found = find(child, test)
+            if found is not None:
+                return found
+    return None
+
+
+def is_in_status_bar(node):
+    parent = node.parent
+    while parent is not None:
+        if parent.getRole() == pyatspi.ROLE_STATUS_BAR:
+            return True
+        parent = parent.parent
+    return False
+
+
+def wait_for(test, what):
+    deadline = time.monotonic() + STEP_TIMEOUT_S
+    while time.monotonic() < deadline:
+        found = test()
+        if found:
+            return found
+        spin(0.05)
+    failures.append(what)
+    print("FAIL: " + what)
+    return None
+
+
+def main():
+    demo, home = sys.argv[1], sys.argv[2]
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+               QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    env.pop("QT_QPA_PLATFORM", None)
+    announced = []
+    focused = []  # since the step's keys, each control once (a reader says a control again
+    last_focus = [None]  # only when the focus went elsewhere meanwhile)
+
+    def on_focused(event):
+        if event.detail1 and event.source.name != last_focus[0]:
+            focused.append(event.source.name)
+            last_focus[0] = event.source.name
+
+    def on_showing(event):
+        if event.detail1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
+            announced.append(event.source.name)
+            check(is_in_status_bar(event.source),
+                  f"the notification {event.source.name!r} is not in the status bar")
+
+    pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
+    pyatspi.Registry.registerEventListener(on_focused, "object:state-changed:focused")
+    process = subprocess.Popen([demo, "--simulate", ",".join(SIMULATED)], env=env)
+    try:
+        def application():
+            for app in pyatspi.Registry.getDesktop(0):
+                if app is not None and app.name == "Orvanta Tool":
+                    return app
+            return None
+        app = wait_for(application, "no application named \"Orvanta Tool\" on the AT-SPI bus")
+        if app is None:
+            return
+        windows = [(child.getRoleName(), child.name) for child in app]
+        check(windows == [("frame", "Orvanta Tool")], f"the application's windows: {windows}")
+        if not windows:
+            return
+        frame = app[0]
+        seen = [(child.getRoleName(), child.name) for child in frame]
+        check(seen == CONTROLS, f"the frame's controls: {seen}")
+        for child in frame:
+            if child.name in PICTURES:
+                check(child.description == child.name,
+                      f"{child.name}'s tooltip is {child.description!r}")
+        bar = find(frame, lambda node: node.getRole() == pyatspi.ROLE_STATUS_BAR)
+        parts = [part.name for part in bar] if bar else []
+        check(parts == ["", "v1.2"], f"the status bar's parts: {parts}")
+
+        for button, keys, expected, focus_order in STEPS:
+            root = app if button == "Save" else frame
+            target = wait_for(
+                lambda: find(root, lambda node: node.name == button and
+                             node.getRole() == pyatspi.ROLE_PUSH_BUTTON and
+                             node.getState().contains(pyatspi.STATE_SHOWING)),
+                f"no button {button!r} is shown")
+            if target is None:
+                return
+            what = f"{button!r}" + (f" and keys {[hex(key) for key in keys]}" if keys else "")
+            if keys is None:
+                announced.clear()
+                target.queryAction().doAction(0)
+            else:
+                # Without a window manager, X gives the keyboard to the window it is told to
+                # (again after a dialog closed).
+                subprocess.run(["xdotool", "search", "--name", "^Orvanta Tool$", "windowfocus",
+                                "--sync"], check=True, stdout=subprocess.DEVNULL)
+                target.queryComponent().grabFocus()
+                wait_for(lambda: last_focus[0] == button, f"{button!r} took no focus (focus on {last_focus[0]!r})")
+                spin(0.1)
+                announced.clear()
+                focused.clear()
+                for key in keys:
+                    pyatspi.Registry.generateKeyboardEvent(key, None, pyatspi.KEY_SYM)
+                    spin(0.1)
+            wait_for(lambda: len(announced) >= len(expected),
+                     f"after {what} only {announced} was announced")
+            spin(0.3)
+            check(announced == expected, f"after {what}: announced {announced}, not {expected}")
+            if focus_order is not None:
+                check(focused == focus_order, f"after {what}: focused {focused}, not {focus_order}")
+            if button == "Find Devices" and keys is None:
+                shown = [child.name.lower() for child in frame if child.name in PICTURES and
+                         child.getState().contains(pyatspi.STATE_SHOWING)]
+                check(shown == SIMULATED, f"the pictures shown: {shown}")
+        saved = os.path.join(home, "Documents", "brioPresets.orvanta")
+        check(os.path.isfile(saved), f"the proposed file was not saved as {saved}")
+    finally:
+        process.kill()
+        process.wait()
+
+
+main()
+if failures:
+    print(f"accessibility test: {len(failures)} failure(s)")
+    sys.exit(1)
+print("accessibility test: names, roles, announcements and keys as a screen reader meets them")
