@@ -47,6 +47,10 @@ void RequestDispatcher::updateFirmware() {
             found = std::move(candidate);
             break;
         }
+        // The window's wait ends on a pause; a shorter one asked for (a single check) does not.
+        if (waitLimitMs < kBootloaderCheckPauseMs) {
+            break;
+        }
         pause_.pauseMs(kBootloaderCheckPauseMs);
     }
     if (!found) {

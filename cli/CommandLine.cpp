@@ -32,6 +32,12 @@ constexpr CommandEntry kCommands[] = {
      "Wavetable file to send"},
     {Command::Inspect, "inspect", "Load an Intel HEX file as the tool would; no instrument",
      "Intel HEX file"},
+    {Command::Reset, "reset", "Leave the bootloader: start the instrument's firmware", nullptr},
+    {Command::Erase, "erase", "Erase the whole flash through the KBOOT bootloader", nullptr},
+    {Command::Read, "read", "Read the flash through the KBOOT bootloader into a file",
+     "File to write: Intel HEX, or raw bytes with --bin"},
+    {Command::Verify, "verify", "Compare the flash with an Intel HEX file; nothing is written",
+     "Firmware file (.hex or .orb)"},
 };
 
 // CLI11's messages are one sentence each; keep them on one line.
@@ -145,11 +151,23 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
             sub->add_flag("--no-reset", invocation.noReset,
                           "KBOOT kinds: do not send Reset after writing; the instrument stays in "
                           "its bootloader");
+        }
+        if (entry.command != Command::Inspect) {
             sub->add_option("--wait", invocation.waitSeconds,
-                            "Wait up to SECONDS for the bootloader after \"Press reset "
-                            "button.\", checking every 2 seconds (default 15: eight checks)")
+                            "Wait up to SECONDS for the instrument to be plugged in, and for "
+                            "its bootloader after \"Press reset button.\", checking every 2 "
+                            "seconds (default: no wait for the instrument, 15 for the "
+                            "bootloader); 0 checks once")
                 ->type_name("SECONDS")
                 ->check(CLI::Range(0, 86400));
+        }
+        if (entry.command == Command::Read) {
+            sub->add_flag("--bin", invocation.readBinary,
+                          "Write the bytes as they are instead of Intel HEX");
+            sub->add_option("--range", invocation.range,
+                            "Read LEN bytes from START (decimal or 0x hexadecimal) instead of "
+                            "the whole flash")
+                ->type_name("START:LEN");
         }
         if (entry.command == Command::Inspect) {
             sub->add_option("--bin", invocation.binOut,
@@ -185,6 +203,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     if (simulateOption->count() > 0) {
         invocation.simulate = simulate;
     }
+    invocation.commandLine.assign(argv, argv + argc);
     parsed.invocation = std::move(invocation);
     return parsed;
 }

@@ -6,7 +6,20 @@
 
 namespace orvanta::cli {
 
-enum class Command { List, Update, Save, SaveBankB, Load, LoadBankB, LoadWavetables, Inspect };
+enum class Command {
+    List,
+    Update,
+    Save,
+    SaveBankB,
+    Load,
+    LoadBankB,
+    LoadWavetables,
+    Inspect,
+    Reset,
+    Erase,
+    Read,
+    Verify
+};
 
 struct Invocation {
     Command command = Command::List;
@@ -23,8 +36,13 @@ struct Invocation {
     // update only
     bool verify = false;             // --verify
     bool noReset = false;            // --no-reset
-    std::optional<int> waitSeconds;  // --wait SECONDS
+    std::optional<int> waitSeconds;  // --wait SECONDS (every device command)
 
+    // read only
+    bool readBinary = false;  // --bin
+    std::string range;        // --range START:LEN, as given; empty for the whole flash
+
+    std::vector<std::string> commandLine;  // every argument as given, the program's first
     std::string trace;   // --trace FILE, "-" for standard error; empty when not given
     bool json = false;   // --json
     bool quiet = false;  // -q, --quiet

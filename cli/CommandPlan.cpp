@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "cli/BenchCommands.h"
 #include "cli/UpdateChoices.h"
 #include "devices/DeviceCatalogue.h"
 #include "devices/KindNames.h"
@@ -73,6 +74,9 @@ std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invo
                 return problem;
             }
         }
+        if (auto problem = checkBenchChoices(kind, invocation)) {
+            return problem;
+        }
     }
     if (!invocation.trace.empty() && invocation.trace != "-") {
         if (auto problem =
@@ -106,7 +110,9 @@ std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invo
         }
         plan.readBackFaults.push_back(*parsed.named);
     }
-    if (plan.operation != nullptr) {
+    const bool takesFile =
+        invocation.command != Command::Reset && invocation.command != Command::Erase;
+    if (plan.operation != nullptr && takesFile) {
         // Absolute but not made lexically normal, which would take "link/.." for the folder
         // of the link instead of the parent of its target; checked and used alike.
         const fs::path path = fs::absolute(pathFromUtf8(invocation.file));

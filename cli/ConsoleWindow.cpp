@@ -7,29 +7,50 @@ namespace {
 
 constexpr int kShortestBar = 10;
 constexpr int kLongestBar = 60;
+// Below this a terminal gets the percentage alone.
+constexpr int kNarrowestBarLine = 20;
 
 // Room for the bar between its brackets once the text after it has its place.
 int barWidth(int columns, std::size_t after) {
-    return std::clamp(columns - 2 - static_cast<int>(after), kShortestBar, kLongestBar);
+    return std::clamp(columns - 2 - static_cast<int>(after), std::min(kShortestBar, columns),
+                      kLongestBar);
 }
 
 }  // namespace
 
 std::string progressBarLine(ProgressMode mode, int position, int columns, long totalBytes) {
+    return progressBarLine(mode, position, columns, BarDetail{-1, totalBytes, ""});
+}
+
+std::string progressBarLine(ProgressMode mode, int position, int columns, const BarDetail& detail) {
+    const std::string prefix = detail.phase.empty() ? "" : detail.phase + " ";
     if (mode == ProgressMode::Busy) {
         const std::string after = " waiting";
+        if (columns < kNarrowestBarLine) {
+            return "waiting";
+        }
         return "[" + std::string(barWidth(columns, after.size()), '~') + "]" + after;
     }
     const int percent = std::clamp(position, 0, 100);
     const std::string number = std::to_string(percent);
-    std::string after = " " + std::string(3 - number.size(), ' ') + number + "%";
-    if (totalBytes > 0) {
-        const long done = static_cast<long>(static_cast<long long>(totalBytes) * percent / 100);
-        after += "  " + std::to_string(done) + "/" + std::to_string(totalBytes) + " bytes";
+    const std::string percentText = " " + std::string(3 - number.size(), ' ') + number + "%";
+    if (columns < kNarrowestBarLine) {
+        return prefix + number + "%";
     }
-    const int width = barWidth(columns, after.size());
+    std::string after = percentText;
+    if (detail.totalBytes > 0) {
+        const long done =
+            detail.doneBytes >= 0
+                ? detail.doneBytes
+                : static_cast<long>(static_cast<long long>(detail.totalBytes) * percent / 100);
+        after += "  " + std::to_string(done) + "/" + std::to_string(detail.totalBytes) + " bytes";
+        if (columns - 2 - static_cast<int>(prefix.size() + after.size()) < kShortestBar) {
+            after = percentText;
+        }
+    }
+    const int width = barWidth(columns, prefix.size() + after.size());
     const int filled = percent * width / 100;
-    return "[" + std::string(filled, '#') + std::string(width - filled, ' ') + "]" + after;
+    return prefix + "[" + std::string(filled, '#') + std::string(width - filled, ' ') + "]" + after;
 }
 
 ConsoleWindow::ConsoleWindow(const DeviceCatalogue& catalogue, std::ostream& out,
@@ -50,6 +71,9 @@ void ConsoleWindow::applyStatus(const std::string& text) {
 }
 
 void ConsoleWindow::applyProgress(ProgressMode mode, int position) {
+    if (counter_ != nullptr && mode == ProgressMode::Counting && barMode_ != mode) {
+        counter_->restart();
+    }
     barMode_ = mode;
     barPosition_ = position;
     if (mode == ProgressMode::Hidden) {
@@ -63,15 +87,49 @@ void ConsoleWindow::drawBar() {
     if (progress_ == nullptr || barMode_ == ProgressMode::Hidden) {
         return;
     }
-    *progress_ << '\r' << progressBarLine(barMode_, barPosition_, barColumns_, barTotalBytes_)
-               << std::flush;
+    BarDetail detail{-1, barTotalBytes_, ""};
+    int position = barPosition_;
+    if (counter_ != nullptr) {
+        const bool readingBack = barCount_ == BarCount::Sent && counter_->readBack() > 0;
+        detail.doneBytes = readingBack                   ? counter_->readBack()
+                           : barCount_ == BarCount::Sent ? counter_->sent()
+                                                         : counter_->received();
+        if (readingBack && barTotalBytes_ > 0) {
+            // The write stands at 100 meanwhile; the read-back counts again from 0.
+            detail.phase = "read back";
+            position = static_cast<int>(static_cast<long long>(counter_->readBack()) * 100 /
+                                        barTotalBytes_);
+        }
+    }
+    std::string line = progressBarLine(barMode_, position, barColumns_, detail);
+    barLine_ = line;
+    // Spaces, not an erase sequence, wipe what a longer line left: any terminal takes them.
+    const std::size_t length = line.size();
+    if (length < barLength_) {
+        line += std::string(barLength_ - length, ' ');
+    }
+    *progress_ << '\r' << line << std::flush;
+    barLength_ = length;
     barDrawn_ = true;
+}
+
+void ConsoleWindow::redrawBar() {
+    if (progress_ == nullptr || !barDrawn_ || counter_ == nullptr || barTotalBytes_ <= 0) {
+        return;
+    }
+    // Only at a new percentage: a read-back brings a report every 32 bytes.
+    const long long readBack = counter_->readBack();
+    if (readBack * 100 / barTotalBytes_ != (readBack - 1) * 100 / barTotalBytes_ ||
+        barLine_.find("read back") != 0) {
+        drawBar();
+    }
 }
 
 void ConsoleWindow::eraseBar() {
     if (progress_ != nullptr && barDrawn_) {
-        *progress_ << "\r\033[K" << std::flush;
+        *progress_ << '\r' << std::string(barLength_, ' ') << '\r' << std::flush;
         barDrawn_ = false;
+        barLength_ = 0;
     }
 }
 

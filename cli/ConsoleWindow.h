@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/MainWindow.h"
+#include "cli/TransferBytes.h"
 
 namespace orvanta::cli {
 
@@ -31,6 +32,17 @@ class ConsoleWindow final : public MainWindow {
         barColumns_ = columns;
         barTotalBytes_ = totalBytes;
     }
+    // Which bytes the bar counts: those sent (an update, a load; a read-back after them is
+    // shown as a phase of its own) or those received (a save, a read). Counted from each start
+    // of the counting bar.
+    enum class BarCount { Sent, Received };
+    void countBytesWith(TransferBytes* counter, BarCount count) {
+        counter_ = counter;
+        barCount_ = count;
+    }
+
+    // Draws the bar again if what it shows has changed (a read-back's bytes).
+    void redrawBar();
 
     const std::string& lastStatus() const { return lastStatus_; }
     // The rules of the last dialog whose answer it does not take (too long a path).
@@ -58,6 +70,10 @@ class ConsoleWindow final : public MainWindow {
     ProgressMode barMode_ = ProgressMode::Hidden;
     int barPosition_ = 0;
     bool barDrawn_ = false;
+    std::size_t barLength_ = 0;
+    std::string barLine_;
+    TransferBytes* counter_ = nullptr;
+    BarCount barCount_ = BarCount::Sent;
     int barColumns_ = kDefaultBarColumns;
     long barTotalBytes_ = 0;
 };
@@ -67,5 +83,15 @@ class ConsoleWindow final : public MainWindow {
 // "  40960/163840 bytes"; or a waiting bar for the busy form.
 std::string progressBarLine(ProgressMode mode, int position, int columns = kDefaultBarColumns,
                             long totalBytes = 0);
+
+// What the bar says beside the percentage.
+struct BarDetail {
+    long doneBytes = -1;  // the bytes moved; -1: worked out from the percentage
+    long totalBytes = 0;  // 0: no byte counts
+    std::string phase;    // shown before the bar ("read back"); empty for none
+};
+// The same with the real byte count and a phase, fitted to columns: without the byte counts
+// where they leave less than 10 characters of bar, and below 20 columns only the percentage.
+std::string progressBarLine(ProgressMode mode, int position, int columns, const BarDetail& detail);
 
 }  // namespace orvanta::cli

@@ -1,6 +1,7 @@
 #include "cli/DeviceListing.h"
 
 #include "app/ToolServices.h"
+#include "firmware/KbootVersionQuery.h"
 
 namespace orvanta::cli {
 namespace {
@@ -13,25 +14,33 @@ bool named(const HidDeviceInfo& device, const std::string& serial, const std::st
 
 ListedDevice entry(const HidDeviceInfo& device, std::string name, std::string key,
                    std::string state) {
-    return {std::move(name),
-            std::move(key),
-            std::move(state),
-            device.serialNumber,
-            device.path,
-            device.vendorId,
-            device.productId,
-            device.port.empty() ? std::nullopt : std::optional<std::string>(device.port)};
+    ListedDevice listed;
+    listed.name = std::move(name);
+    listed.key = std::move(key);
+    listed.state = std::move(state);
+    listed.serial = device.serialNumber;
+    listed.path = device.path;
+    listed.vendorId = device.vendorId;
+    listed.productId = device.productId;
+    if (!device.port.empty()) {
+        listed.port = device.port;
+    }
+    return listed;
 }
 
 }  // namespace
 
-std::vector<ListedDevice> listAttachedDevices(const DeviceCatalogue& catalogue,
-                                              ToolServices& services, const std::string& serial,
-                                              const std::string& path,
-                                              std::optional<uint32_t> onlyKind,
-                                              const std::string& port) {
+std::vector<ListedDevice> listAttachedDevices(
+    const DeviceCatalogue& catalogue, ToolServices& services, const ListingBus& bus,
+    const std::string& serial, const std::string& path,
+    const std::function<void(const ListedDevice&)>& onKnown, std::optional<uint32_t> onlyKind,
+    const std::string& port) {
     DeviceLink& link = services.link;
     std::vector<ListedDevice> devices;
+    std::vector<bool> known;
+    // The devices to query, and where each stands in the list.
+    std::vector<std::string> queried;
+    std::vector<std::size_t> queriedAt;
     bool halfKayKind = false;
     for (uint32_t i = 0; i < catalogue.size(); ++i) {
         if (catalogue.isAttached(i) == 0 || (onlyKind && *onlyKind != i)) {
@@ -39,21 +48,18 @@ std::vector<ListedDevice> listAttachedDevices(const DeviceCatalogue& catalogue,
         }
         const DeviceKind& kind = catalogue.kindAt(i);
         halfKayKind = halfKayKind || kind.has(DeviceKind::FeatureHalfKay);
-        const uint16_t vendorId = kind.usbVendorId();
-        const uint16_t productId = kind.usbProductId();
-        for (const HidDeviceInfo& device : link.enumerate(vendorId, productId)) {
+        for (const HidDeviceInfo& device :
+             link.enumerate(kind.usbVendorId(), kind.usbProductId())) {
             if (!named(device, serial, path, port)) {
                 continue;
             }
-            bool bootloader = false;
-            if (kind.has(DeviceKind::FeatureKboot)) {
-                const DeviceChoice only{vendorId, productId, "", device.path};
-                link.choose(&only);
-                bootloader = services.kboot.queryInfo(vendorId, productId);
-                link.choose(nullptr);
+            const bool kboot = kind.has(DeviceKind::FeatureKboot);
+            if (kboot) {
+                queried.push_back(device.path);
+                queriedAt.push_back(devices.size());
             }
-            devices.push_back(entry(device, kind.displayName, kind.key,
-                                    bootloader ? "KBOOT bootloader" : "running"));
+            devices.push_back(entry(device, kind.displayName, kind.key, "running"));
+            known.push_back(!kboot);
         }
     }
     if (halfKayKind) {
@@ -61,9 +67,31 @@ std::vector<ListedDevice> listAttachedDevices(const DeviceCatalogue& catalogue,
              link.enumerate(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId)) {
             if (named(device, serial, path, port)) {
                 devices.push_back(entry(device, kHalfKayBootloaderName, "", "HalfKay bootloader"));
+                known.push_back(true);
             }
         }
     }
+
+    std::size_t shown = 0;
+    auto showKnown = [&] {
+        for (; shown < devices.size() && known[shown]; ++shown) {
+            if (onKnown) {
+                onKnown(devices[shown]);
+            }
+        }
+    };
+    showKnown();
+    KbootVersionQuery query(bus.backend, bus.observer, bus.pause);
+    query.query(queried, [&](std::size_t i, std::optional<uint32_t> version) {
+        ListedDevice& device = devices[queriedAt[i]];
+        if (version) {
+            device.state = "KBOOT bootloader";
+            device.bootloaderVersion = kbootVersionText(*version);
+        }
+        known[queriedAt[i]] = true;
+        showKnown();
+    });
+    showKnown();
     return devices;
 }
 
@@ -75,7 +103,9 @@ std::string deviceLine(const ListedDevice& device) {
     if (device.key.empty()) {
         return device.name + ": " + where;
     }
-    return device.name + " (" + device.key + "): " + device.state + ", " + where;
+    const std::string version =
+        device.bootloaderVersion ? "version " + *device.bootloaderVersion + ", " : "";
+    return device.name + " (" + device.key + "): " + device.state + ", " + version + where;
 }
 
 }  // namespace orvanta::cli

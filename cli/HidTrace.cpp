@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
+#include <string_view>
 
 namespace orvanta::cli {
 namespace {
@@ -24,7 +26,64 @@ std::string report(uint8_t id, std::span<const uint8_t> bytes) {
     return text;
 }
 
+bool plainArgument(const std::string& argument) {
+    if (argument.empty()) {
+        return false;
+    }
+    for (char c : argument) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') ||
+                           std::string_view("@%+=:,./_-").find(c) != std::string_view::npos;
+        if (!plain) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string quoted(const std::string& argument) {
+    if (plainArgument(argument)) {
+        return argument;
+    }
+    std::string text = "'";
+    for (char c : argument) {
+        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return text + "'";
+}
+
+std::string whoAndWhere(const HidDeviceInfo& device) {
+    return (device.serialNumber.empty() ? "no serial" : "serial " + device.serialNumber) +
+           ", path " + device.path;
+}
+
 }  // namespace
+
+std::string traceHeaderLine(const TraceHeader& header) {
+    std::string line = "# orvanta-cli trace " + std::to_string(kTraceFormatVersion) + "; tool " +
+                       header.tool + "; started " + header.startedUtc + "; command";
+    for (const std::string& argument : header.commandLine) {
+        line += " " + quoted(argument);
+    }
+    if (header.file) {
+        line += "; file " + quoted(header.file->path) + ", " + std::to_string(header.file->size) +
+                " bytes, sha256 " + header.file->sha256;
+    }
+    return line;
+}
+
+std::string utcNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+#ifdef _WIN32
+    gmtime_s(&parts, &now);
+#else
+    gmtime_r(&now, &parts);
+#endif
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
+    return text;
+}
 
 int64_t steadyClockMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -45,12 +104,44 @@ void HidTrace::probed(uint16_t vendorId, uint16_t productId, bool found) {
     line("probe " + ids(vendorId, productId) + (found ? " found" : " nothing"));
 }
 
+void HidTrace::header(const TraceHeader& header) {
+    out_ << traceHeaderLine(header) << '\n' << std::flush;
+}
+
+void HidTrace::status(const std::string& text) {
+    line("status \"" + text + "\"");
+}
+
+std::string HidTrace::identity(uint16_t vendorId, uint16_t productId,
+                               const std::string& path) const {
+    if (!identify_) {
+        return "";
+    }
+    const std::optional<HidDeviceInfo> device = identify_(vendorId, productId, path);
+    return device ? ", " + whoAndWhere(*device) : "";
+}
+
 void HidTrace::opened(uint16_t vendorId, uint16_t productId, bool ok) {
-    line("open " + ids(vendorId, productId) + (ok ? "" : " failed"));
+    line("open " + ids(vendorId, productId) + (ok ? identity(vendorId, productId, "") : " failed"));
 }
 
 void HidTrace::openedPath(const std::string& path, bool ok) {
-    line("open " + path + (ok ? "" : " failed"));
+    const std::optional<HidDeviceInfo> device =
+        ok && identify_ ? identify_(0, 0, path) : std::nullopt;
+    // Named by its ids like an open by ids, when the device is known.
+    line("open " + (device ? ids(device->vendorId, device->productId) + ", " + whoAndWhere(*device)
+                           : path + (ok ? "" : " failed")));
+}
+
+void HidTrace::enumerated(uint16_t vendorId, uint16_t productId,
+                          const std::vector<HidDeviceInfo>& devices) {
+    std::string text = "enumerate " + ids(vendorId, productId) + ": " +
+                       std::to_string(devices.size()) +
+                       (devices.size() == 1 ? " device" : " devices");
+    for (std::size_t i = 0; i < devices.size(); ++i) {
+        text += (i == 0 ? ": " : "; ") + whoAndWhere(devices[i]);
+    }
+    line(text);
 }
 
 void HidTrace::closed() {

@@ -18,7 +18,9 @@ struct ListedDevice {
     std::optional<std::string> path;
     uint16_t vendorId = 0;
     uint16_t productId = 0;
-    std::optional<std::string> port;  // the USB port path; empty where unknown
+    // A KBOOT bootloader's current version ("KBOOT 2.8.0"); nothing for any other device.
+    std::optional<std::string> bootloaderVersion;
+    std::optional<std::string> port;  // the USB port path; nothing where unknown
 };
 
 // The object an operation prints at its end.
@@ -33,8 +35,8 @@ struct OperationReport {
     int exitStatus = 0;
 };
 
-// An array of objects with name, key, state, serial, path, vendor_id and product_id; the ids
-// as numbers, serial and path null when unknown.
+// An array of objects with name, key, state, serial, path, vendor_id, product_id and
+// bootloader_version; the ids as numbers, serial, path and bootloader_version null when unknown.
 nlohmann::json listJson(const std::vector<ListedDevice>& devices);
 // An object with command, kind, serial, path, statuses, final_status, code (the number in
 // the final status's closing parentheses, else null), written and exit_status.

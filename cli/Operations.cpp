@@ -30,6 +30,12 @@ constexpr Operation kOperations[] = {
      "Presets loaded successfully", "Transfer in progress..."},
     {Command::LoadWavetables, "load-wavetables", &RequestDispatcher::loadWavetables, hasBanks, true,
      "Wavetables loaded successfully", "Transfer in progress..."},
+    // The bench commands run the core's BenchOperations, not a dispatcher handler.
+    {Command::Reset, "reset", nullptr, canUpdate, false, "Reset done", nullptr},
+    {Command::Erase, "erase", nullptr, canUpdate, false, "Erased successfully", nullptr},
+    {Command::Read, "read", nullptr, canUpdate, false, "Read successfully",
+     "Reading in progress..."},
+    {Command::Verify, "verify", nullptr, canUpdate, true, "Verified", "Verifying in progress..."},
 };
 
 }  // namespace

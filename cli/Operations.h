@@ -14,8 +14,8 @@ namespace orvanta::cli {
 
 struct Operation {
     Command command;
-    const char* name;  // as typed on the command line
-    void (RequestDispatcher::*handler)();
+    const char* name;                      // as typed on the command line
+    void (RequestDispatcher::*handler)();  // null for the bench commands
     bool (*offeredBy)(const DeviceKind& kind);
     bool readsFile;  // an open dialog: the file must exist
     const char* successText;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "cli/BenchCommands.h"
 #include "devices/DeviceCatalogue.h"
 #include "firmware/FirmwareImage.h"
 #include "firmware/IntelHexReader.h"
@@ -10,7 +11,8 @@
 
 namespace orvanta::cli {
 
-long operationBytes(Command command, const DeviceCatalogue& catalogue, const std::string& file) {
+long operationBytes(Command command, const DeviceCatalogue& catalogue, const std::string& file,
+                    const std::string& range) {
     const DeviceKind& kind = catalogue.selectedKind();
     switch (command) {
         case Command::Update: {
@@ -32,8 +34,16 @@ long operationBytes(Command command, const DeviceCatalogue& catalogue, const std
         case Command::LoadBankB:
         case Command::LoadWavetables:
             return std::max(PresetFiles::fileLength(file.c_str()), 0L);
+        case Command::Read: {
+            const auto parsed = parseFlashRange(range);
+            return parsed ? static_cast<long>(parsed->length) : static_cast<long>(kind.flashSize);
+        }
+        case Command::Verify:
+            return operationBytes(Command::Update, catalogue, file);
         case Command::List:
         case Command::Inspect:
+        case Command::Reset:
+        case Command::Erase:
             return 0;
     }
     return 0;

@@ -8,23 +8,30 @@
 #include <string>
 #include <vector>
 
+#include "app/BenchOperations.h"
 #include "app/FileDialogs.h"
+#include "app/MainWindow.h"
 #include "app/RequestDispatcher.h"
 #include "app/ToolServices.h"
 #include "cli/AccessNotes.h"
+#include "cli/BenchCommands.h"
+#include "cli/BenchExplanations.h"
 #include "cli/CommandPlan.h"
 #include "cli/ConsoleWindow.h"
 #include "cli/DeviceListing.h"
 #include "cli/DeviceSelection.h"
 #include "cli/FailureExplanations.h"
+#include "cli/FileDigest.h"
 #include "cli/HexFileReport.h"
 #include "cli/HidTrace.h"
 #include "cli/Interrupts.h"
 #include "cli/JsonReport.h"
 #include "cli/Operations.h"
+#include "cli/PlugInWait.h"
 #include "cli/ProgressBytes.h"
 #include "cli/RunRecorder.h"
 #include "cli/TraceFile.h"
+#include "cli/TransferBytes.h"
 #include "cli/UpdateChoices.h"
 #include "cli/UpdateFindings.h"
 #include "devices/HidapiBackend.h"
@@ -55,6 +62,8 @@ struct Outputs {
     std::ostream& err;
     std::ostream* bar;  // the text bar, or null
     RunRecorder& recorder;
+    HidTrace* trace;       // null without --trace
+    TransferBytes& bytes;  // what the transfer moved, for the bar
     std::vector<ListedDevice> listed;
     std::optional<HidDeviceInfo> device;  // the one the command works with, when known
     std::string refusal;                  // for exit status 2: what was wrong
@@ -94,6 +103,7 @@ class Session {
 
     ConsoleWindow& window() { return window_; }
     RequestDispatcher& dispatcher() { return dispatcher_; }
+    Pause& pause() { return pause_; }
     ToolServices& services() { return *services_; }
 
   private:
@@ -102,6 +112,57 @@ class Session {
     std::unique_ptr<ToolServices> services_;
     RequestDispatcher dispatcher_;
 };
+
+// --wait: "Waiting for Brio..." once, then up to SECONDS for it to be plugged in; what is
+// found then, or not, the run shows as without the option.
+void waitForNamedInstrument(const DeviceCatalogue& catalogue, DeviceLink& link, const Plan& plan,
+                            const Invocation& invocation, Outputs& outputs) {
+    const bool named = plan.operation != nullptr || !invocation.device.empty();
+    const std::optional<uint32_t> kind =
+        named ? std::optional<uint32_t>(plan.kindIndex) : std::nullopt;
+    const std::string name = named ? catalogue.kindAt(plan.kindIndex).displayName : "an instrument";
+    SleepingPause pause;
+    waitForInstrument(link, catalogue, kind, invocation.serial, invocation.path,
+                      *invocation.waitSeconds * 1000, pause,
+                      [&] { outputs.status << "Waiting for " << name << "..." << std::endl; });
+}
+
+// Of the devices at the known ids, the one with this path.
+std::optional<HidDeviceInfo> deviceAtPath(HidBackend& backend, const DeviceCatalogue& catalogue,
+                                          const std::string& path) {
+    std::vector<HidDeviceInfo> devices =
+        backend.enumerate(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId);
+    for (uint32_t i = 0; i < catalogue.size(); ++i) {
+        const DeviceKind& kind = catalogue.kindAt(i);
+        const std::vector<HidDeviceInfo> own =
+            backend.enumerate(kind.usbVendorId(), kind.usbProductId());
+        devices.insert(devices.end(), own.begin(), own.end());
+    }
+    for (const HidDeviceInfo& device : devices) {
+        if (device.path == path) {
+            return device;
+        }
+    }
+    return std::nullopt;
+}
+
+// The header line: which tool, when, what was asked, and the firmware file it was given.
+TraceHeader traceHeader(const Invocation& invocation, const Plan& plan) {
+    TraceHeader header;
+    const std::string_view version = MainWindow::kVersionText;
+    header.tool = "orvanta-cli " + std::string(version.substr(version.find_first_of("0123456789")));
+    header.startedUtc = utcNow();
+    header.commandLine = invocation.commandLine;
+    if (invocation.command == Command::Update || invocation.command == Command::Verify) {
+        std::error_code failed;
+        const auto size = fs::file_size(pathFromUtf8(plan.dialogAnswer), failed);
+        if (const auto digest = fileSha256(plan.dialogAnswer); digest && !failed) {
+            header.file =
+                TraceHeader::File{plan.dialogAnswer, static_cast<long long>(size), *digest};
+        }
+    }
+    return header;
+}
 
 int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simulation,
                  const Plan& plan, InterruptCatcher& interrupts, Outputs& outputs) {
@@ -133,6 +194,15 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
             }
         });
     }
+    if (outputs.trace != nullptr) {
+        window.onStatus([&outputs](const std::string& text) { outputs.trace->status(text); });
+        outputs.trace->identifyWith([&backend, &catalogue, &session](uint16_t vendorId,
+                                                                     uint16_t productId,
+                                                                     const std::string& path) {
+            return path.empty() ? session.services().link.identify(vendorId, productId)
+                                : deviceAtPath(backend, catalogue, path);
+        });
+    }
     session.services().link.setObserver(&outputs.recorder);
     applyUpdateChoices(invocation, session.services().flashDriver.options);
     // --quiet: the one status line, at the end.
@@ -142,6 +212,9 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
         }
     };
 
+    if (invocation.waitSeconds) {
+        waitForNamedInstrument(catalogue, session.services().link, plan, invocation, outputs);
+    }
     if (plan.operation != nullptr) {
         const DeviceSelection selection =
             selectDevice(session.services().link, catalogue.kindAt(plan.kindIndex),
@@ -161,6 +234,8 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
         outputs.device = selection.device;
         if (selection.choice) {
             session.services().link.choose(&*selection.choice);
+            // Its bootloader is known by the same serial, also among other HalfKay ones.
+            session.services().flashDriver.options.halfKaySerial = selection.device->serialNumber;
         }
     }
 
@@ -174,13 +249,15 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
         printFinalStatus();
         const std::optional<uint32_t> onlyKind =
             invocation.device.empty() ? std::nullopt : std::optional<uint32_t>(plan.kindIndex);
-        outputs.listed = listAttachedDevices(catalogue, session.services(), invocation.serial,
-                                             invocation.path, onlyKind, invocation.port);
-        if (!invocation.json) {
-            for (const ListedDevice& device : outputs.listed) {
-                out << deviceLine(device) << '\n';
-            }
-        }
+        const ListingBus bus{backend, &outputs.recorder, session.pause()};
+        outputs.listed = listAttachedDevices(
+            catalogue, session.services(), bus, invocation.serial, invocation.path,
+            [&](const ListedDevice& device) {
+                if (!invocation.json) {
+                    out << deviceLine(device) << std::endl;
+                }
+            },
+            onlyKind, invocation.port);
         if (simulation == nullptr) {
             printAccessNotes(catalogue, err);
         }
@@ -232,10 +309,25 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
         return kExitFailure;
     }
     if (outputs.bar != nullptr) {
-        window.setBarLayout(terminalColumns(2),
-                            operationBytes(invocation.command, catalogue, plan.dialogAnswer));
+        window.setBarLayout(
+            terminalColumns(2),
+            operationBytes(invocation.command, catalogue, plan.dialogAnswer, invocation.range));
+        const bool receives =
+            invocation.command == Command::Save || invocation.command == Command::SaveBankB ||
+            invocation.command == Command::Read || invocation.command == Command::Verify;
+        outputs.bytes.onReadBack([&window] { window.redrawBar(); });
+        window.countBytesWith(&outputs.bytes, receives ? ConsoleWindow::BarCount::Received
+                                                       : ConsoleWindow::BarCount::Sent);
     }
     window.answerDialogsWith(plan.dialogAnswer);
+    if (plan.operation->handler == nullptr) {
+        BenchOperations bench(catalogue, window, session.services(), session.pause());
+        BenchRequest request = benchRequest(invocation, plan.dialogAnswer);
+        request.serial = session.services().flashDriver.options.halfKaySerial;
+        const BenchOutcome outcome = bench.run(request);
+        printFinalStatus();
+        return outcome == BenchOutcome::Done ? kExitSuccess : kExitFailure;
+    }
     (dispatcher.*plan.operation->handler)();
     printFinalStatus();
     const files::ReplacingFile& saveFile = session.services().presetTransfer.saveFile();
@@ -350,6 +442,14 @@ void explainFinalStatus(const DeviceCatalogue& catalogue, const Plan& plan,
                "the file is still there and whole, then load it again.\n";
         return;
     }
+    // The bench commands have their own table first: their texts mean other things than an
+    // update's ("Verify failed at ..." writes nothing).
+    if (plan.operation != nullptr && benchCommandOf(plan.operation->command)) {
+        if (const auto explanation = explainBenchFailure(finalStatus, context.kind)) {
+            err << "orvanta-cli: " << *explanation << '\n';
+            return;
+        }
+    }
     if (const auto explanation = explainFailure(finalStatus, direction, context)) {
         err << "orvanta-cli: " << *explanation << '\n';
     }
@@ -449,18 +549,17 @@ int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream&
         }
         trace.emplace(traceFile.stream(), steadyClockMs);
     }
-    RunRecorder recorder(trace ? &*trace : nullptr);
+    if (trace) {
+        trace->header(traceHeader(invocation, plan));
+    }
+    TransferBytes bytes(trace ? &*trace : nullptr);
+    RunRecorder recorder(&bytes);
     std::ostream nowhere(nullptr);
     const bool textStatus = !invocation.quiet && !invocation.json;
-    Outputs outputs{invocation,
-                    textStatus ? out : nowhere,
-                    out,
-                    err,
-                    textStatus ? progress : nullptr,
-                    recorder,
-                    {},
-                    std::nullopt,
-                    {}};
+    Outputs outputs{
+        invocation, textStatus ? out : nowhere, out,   err, textStatus ? progress : nullptr,
+        recorder,   trace ? &*trace : nullptr,  bytes, {},  std::nullopt,
+        {}};
 
     InterruptCatcher interrupts;
     int status = kExitFailure;

@@ -7,7 +7,8 @@ void RunRecorder::status(const std::string& text) {
     if (!text.empty()) {
         statuses_.push_back(text);
     }
-    if (text == "Updating in progress..." || text == "Transfer in progress...") {
+    if (text == "Updating in progress..." || text == "Transfer in progress..." ||
+        text == "Erasing in progress...") {
         inTransfer_ = true;
     }
 }
@@ -49,6 +50,13 @@ void RunRecorder::wrote(std::span<const uint8_t> report, int result) {
 void RunRecorder::read(std::span<const uint8_t> data, int result, bool idInData, int timeoutMs) {
     if (trace_ != nullptr) {
         trace_->read(data, result, idInData, timeoutMs);
+    }
+}
+
+void RunRecorder::enumerated(uint16_t vendorId, uint16_t productId,
+                             const std::vector<HidDeviceInfo>& devices) {
+    if (trace_ != nullptr) {
+        trace_->enumerated(vendorId, productId, devices);
     }
 }
 

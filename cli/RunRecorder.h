@@ -18,7 +18,8 @@ class RunRecorder final : public LinkObserver {
     void status(const std::string& text);
     const std::vector<std::string>& statuses() const { return statuses_; }
     const std::string& finalStatus() const { return final_; }
-    // A write succeeded after "Updating in progress..." or "Transfer in progress...".
+    // A write succeeded after "Updating in progress...", "Transfer in progress..." or
+    // "Erasing in progress...".
     bool wroteDuringTransfer() const { return wroteDuringTransfer_; }
     // How many writes succeeded from then on.
     long writesDuringTransfer() const { return writesDuringTransfer_; }
@@ -29,6 +30,8 @@ class RunRecorder final : public LinkObserver {
     void closed() override;
     void wrote(std::span<const uint8_t> report, int result) override;
     void read(std::span<const uint8_t> data, int result, bool idInData, int timeoutMs) override;
+    void enumerated(uint16_t vendorId, uint16_t productId,
+                    const std::vector<HidDeviceInfo>& devices) override;
 
   private:
     LinkObserver* trace_;

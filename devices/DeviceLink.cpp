@@ -14,7 +14,7 @@ std::unique_ptr<HidHandle> DeviceLink::openDevice(uint16_t vendorId, uint16_t pr
 }
 
 std::vector<HidDeviceInfo> DeviceLink::candidates(uint16_t vendorId, uint16_t productId) {
-    std::vector<HidDeviceInfo> found = backend_.enumerate(vendorId, productId);
+    std::vector<HidDeviceInfo> found = enumerate(vendorId, productId);
     if (!choice_ || choice_->vendorId != vendorId || choice_->productId != productId) {
         return found;
     }
@@ -54,11 +54,28 @@ bool DeviceLink::openPath(const std::string& path) {
 }
 
 std::vector<HidDeviceInfo> DeviceLink::enumerate(uint16_t vendorId, uint16_t productId) {
-    return backend_.enumerate(vendorId, productId);
+    std::vector<HidDeviceInfo> devices = backend_.enumerate(vendorId, productId);
+    if (observer_ != nullptr) {
+        observer_->enumerated(vendorId, productId, devices);
+    }
+    return devices;
 }
 
 int DeviceLink::count(uint16_t vendorId, uint16_t productId) {
-    return static_cast<int>(backend_.count(vendorId, productId));
+    return static_cast<int>(enumerate(vendorId, productId).size());
+}
+
+std::optional<HidDeviceInfo> DeviceLink::identify(uint16_t vendorId, uint16_t productId) {
+    for (const HidDeviceInfo& device : backend_.enumerate(vendorId, productId)) {
+        const bool chosen =
+            !choice_ || choice_->vendorId != vendorId || choice_->productId != productId ||
+            (choice_->serialNumber.empty() ? device.path == choice_->path
+                                           : device.serialNumber == choice_->serialNumber);
+        if (chosen) {
+            return device;
+        }
+    }
+    return std::nullopt;
 }
 
 void DeviceLink::close() {

@@ -45,6 +45,9 @@ class DeviceLink {
     // The attached devices with these ids that probe and open may take: all of them in
     // enumeration order, or only the chosen one when a choice holds for these ids.
     std::vector<HidDeviceInfo> candidates(uint16_t vendorId, uint16_t productId);
+    // The device that probe and open with these ids take now (the chosen one, else the first),
+    // or nothing when there is none. Nothing is opened, and the observer is not told.
+    std::optional<HidDeviceInfo> identify(uint16_t vendorId, uint16_t productId);
     // Closes the current device; nothing when there is none.
     void close();
     bool isOpen() const { return current_ != nullptr; }

@@ -70,4 +70,19 @@ bool stillAttached(const FoundBootloader& found, std::span<const HidDeviceInfo> 
            });
 }
 
+HalfKayPick pickHalfKayBySerial(std::span<const HidDeviceInfo> halfKayNow,
+                                const std::string& serial) {
+    HalfKayPick pick;
+    for (const HidDeviceInfo& device : halfKayNow) {
+        if (device.serialNumber != serial) {
+            continue;
+        }
+        if (pick.verdict == HalfKayVerdict::One) {
+            return HalfKayPick{HalfKayVerdict::Several, {}, false};
+        }
+        pick = HalfKayPick{HalfKayVerdict::One, device, false};
+    }
+    return pick;
+}
+
 }  // namespace orvanta

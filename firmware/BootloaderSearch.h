@@ -56,6 +56,11 @@ bool sameDevice(const HidDeviceInfo& a, const HidDeviceInfo& b);
 // baseline.own; with none attached, the one HalfKay bootloader counts as the instrument's.
 HalfKayPick pickHalfKay(const UpdateBaseline& baseline, std::span<const HidDeviceInfo> halfKayNow);
 
+// The HalfKay bootloader among halfKayNow that shows this serial number, whatever else waits
+// at the shared ids or was there before: a named instrument needs no baseline.
+HalfKayPick pickHalfKayBySerial(std::span<const HidDeviceInfo> halfKayNow,
+                                const std::string& serial);
+
 // True when found is still attached as found (among halfKayNow or ownNow, by its protocol)
 // and no HalfKay bootloader has appeared since the check that found it.
 bool stillAttached(const FoundBootloader& found, std::span<const HidDeviceInfo> halfKayNow,

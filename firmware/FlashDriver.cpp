@@ -53,7 +53,10 @@ FlashDriver::BootloaderCheck FlashDriver::checkBootloader(const UpdateBaseline& 
     if (kind.has(DeviceKind::FeatureHalfKay)) {
         halfKays =
             link_.enumerate(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId);
-        const HalfKayPick pick = pickHalfKay(baseline, halfKays);
+        // An instrument named by its serial is the HalfKay bootloader that shows it.
+        const HalfKayPick pick = options.halfKaySerial.empty()
+                                     ? pickHalfKay(baseline, halfKays)
+                                     : pickHalfKayBySerial(halfKays, options.halfKaySerial);
         if (pick.verdict == HalfKayVerdict::Several) {
             return BootloaderCheck::SeveralHalfKay;
         }
@@ -146,6 +149,8 @@ int FlashDriver::flashFirmware(const FoundBootloader& found) {
     const int h = halfKay_.flashImage(found.path, static_cast<int32_t>(kind.flashSize),
                                       static_cast<int32_t>(kind.blockSize));
     if (h == HalfKayWriter::kSuccess) {
+        // The writer's last block leaves the bar at 99; the write is complete.
+        catalogue_.reportProgress(100);
         return kSuccess;
     }
     if (h == HalfKayWriter::kInterrupted) {

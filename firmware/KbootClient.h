@@ -68,6 +68,16 @@ class KbootClient {
     int flashImageAt(const std::string& devicePath, KbootSteps steps = {});
     // After a code of 61 to 66: the first address that the read-back did not confirm.
     uint32_t verifyFailureAddress() const { return verifyFailureAddress_; }
+    // The bench commands, one session each (open, command, close). Erases byteCount bytes
+    // from address 0: 0, 11 or 31-34.
+    int eraseFlash(uint16_t vendorId, uint16_t productId, uint32_t byteCount);
+    // Reads into.size() bytes from start with ReadMemory, reporting progress up to 100: 0,
+    // 11, 60 when the watched flag was set, 61-64 for the command, 65 when the data stop
+    // short (verifyFailureAddress() then tells where).
+    int readFlash(uint16_t vendorId, uint16_t productId, uint32_t start, std::span<uint8_t> into);
+    // Sends Reset: 0, 11 or 51-54.
+    int resetDevice(uint16_t vendorId, uint16_t productId);
+
     // From now on flashFile stops after the frame in flight once flag is set.
     void watchInterrupts(const InterruptFlag& flag) { interrupt_ = &flag; }
 
@@ -89,6 +99,7 @@ class KbootClient {
     int writeImage();
     int verifyImage();
     int reset();
+    int readData(uint32_t start, std::span<uint8_t> into);
 
     DeviceLink& link_;
     IntelHexReader& reader_;

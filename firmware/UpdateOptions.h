@@ -2,6 +2,8 @@
 // The choices a front end can make for an update. The defaults are the window's update: wait
 // up to 15000 ms of counted pauses for the bootloader, no read-back, then Reset.
 
+#include <string>
+
 namespace orvanta {
 
 struct UpdateOptions {
@@ -14,6 +16,9 @@ struct UpdateOptions {
     bool verify = false;
     // KBOOT: send Reset after writing, so that the instrument starts its firmware.
     bool reset = true;
+    // The serial of the instrument a front end named: a HalfKay bootloader that shows it is
+    // this instrument's, whatever else waits at the shared HalfKay ids. Empty: none named.
+    std::string halfKaySerial;
 };
 
 }  // namespace orvanta

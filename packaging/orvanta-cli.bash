@@ -36,7 +36,8 @@ _orvanta_cli() {
     if grep -qx -- "$prev 1" <<<"$options"; then
         case "$prev" in
             --device) COMPREPLY=($(compgen -W "brio dyad-1 kite nimbus dyad-2 quill loom pike" -- "$cur")) ;;
-            --simulate) ;;
+            # A serial, a device path, seconds, a range, a simulation: no file names.
+            --simulate | --serial | --path | --wait | --range | --sim-fault) ;;
             --sim-state) _filedir -d ;;
             *) _filedir ;;
         esac

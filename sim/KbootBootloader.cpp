@@ -42,6 +42,16 @@ void KbootBootloader::unplugAtDataFrame(int64_t k) {
     unplugAtDataFrame_ = k;
 }
 
+void KbootBootloader::unplugAtCommand(uint8_t tag) {
+    std::lock_guard lock(stateMutex_);
+    unplugAtCommand_ = tag;
+}
+
+void KbootBootloader::unplugAfterReadReports(int64_t k) {
+    std::lock_guard lock(stateMutex_);
+    unplugAfterReadReports_ = k;
+}
+
 int KbootBootloader::eraseCount() const {
     std::lock_guard lock(stateMutex_);
     return eraseCount_;
@@ -96,6 +106,10 @@ void KbootBootloader::onCommand(std::span<const uint8_t> report) {
             {tag, report[kHeader + 1], report[kHeader + 3], getLe16(report, 2), first, second});
         // A command ends any data phase the host gave up on.
         inDataPhase_ = false;
+        if (unplugAtCommand_ == tag) {
+            instrument_.bus().detach(*this);
+            return;
+        }
     }
     switch (tag) {
         case kGetProperty:
@@ -220,8 +234,18 @@ void KbootBootloader::readMemory(uint32_t start, uint32_t count) {
         fault.address - start < count) {
         bytes[fault.address - start] ^= 0x01;
     }
+    int64_t reportsLeft = -1;
+    {
+        std::lock_guard lock(stateMutex_);
+        reportsLeft = unplugAfterReadReports_;
+    }
     std::array<uint8_t, kReportLength> frame{};
     for (std::size_t offset = 0; offset < bytes.size(); offset += kDataChunk) {
+        if (reportsLeft-- == 0) {
+            // Gone from the bus; what was sent before still reaches the host.
+            instrument_.bus().removeFromEnumeration(*this);
+            return;
+        }
         const std::size_t chunk = std::min(kDataChunk, bytes.size() - offset);
         frame.fill(0);
         frame[0] = kDataIn;

@@ -55,6 +55,11 @@ class KbootBootloader final : public VirtualDevice {
     // The cable is pulled when data frame k (from 0) arrives: it and everything later is lost.
     void unplugAtDataFrame(int64_t k);
 
+    // The cable is pulled when a command with this tag arrives: it gets no answer.
+    void unplugAtCommand(uint8_t tag);
+    // The cable is pulled during a ReadMemory once k data reports are sent: no more come.
+    void unplugAfterReadReports(int64_t k);
+
     int eraseCount() const;
     // The byte counts of the last FlashEraseRegion and WriteMemory commands.
     uint32_t lastEraseByteCount() const;
@@ -91,6 +96,8 @@ class KbootBootloader final : public VirtualDevice {
     mutable std::mutex stateMutex_;
     std::array<Fault, 6> faults_{};
     int64_t unplugAtDataFrame_ = -1;
+    int unplugAtCommand_ = -1;
+    int64_t unplugAfterReadReports_ = -1;
     bool inDataPhase_ = false;
     uint32_t writeAddress_ = 0;
     uint32_t writeRemaining_ = 0;

@@ -292,58 +292,30 @@ TEST(CliTrace, AShortExchangeLineByLine) {
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "Updated successfully\n");
 
+    // The header with what differs between runs put in words, then the steps without their
+    // times (which must not go back), as the golden file has them.
+    const std::vector<std::string> lines = linesOf(folder / "trace.txt");
+    ASSERT_FALSE(lines.empty());
+    std::string header =
+        std::regex_replace(lines.front(), std::regex("started [^;]+;"), "started <UTC>;");
+    header = std::regex_replace(header, std::regex("command [^ ]+"), "command orvanta-cli",
+                                std::regex_constants::format_first_only);
+    const std::string folderText = folder.path().string();
+    for (std::size_t at; (at = header.find(folderText)) != std::string::npos;) {
+        header.replace(at, folderText.size(), "<FOLDER>");
+    }
+    std::vector<std::string> steps = {header};
     const std::regex stamp(R"(^ *(\d+) ms  (.*)$)");
-    std::vector<std::string> steps;
     long previous = 0;
-    for (const std::string& line : linesOf(folder / "trace.txt")) {
+    for (std::size_t i = 1; i < lines.size(); ++i) {
         std::smatch match;
-        ASSERT_TRUE(std::regex_match(line, match, stamp)) << line;
+        ASSERT_TRUE(std::regex_match(lines[i], match, stamp)) << lines[i];
         const long ms = std::stol(match[1]);
-        EXPECT_GE(ms, previous) << line;
+        EXPECT_GE(ms, previous) << lines[i];
         previous = ms;
         steps.push_back(match[2]);
     }
-    auto zeros = [](int n) {
-        std::string text;
-        for (int i = 0; i < n; ++i) {
-            text += " 00";
-        }
-        return text;
-    };
-    // 35 bytes after the report id: the rest of the header, 12 of payload, 20 zeros; a data
-    // frame of 16 bytes is followed by 16.
-    const std::string commandZeros = zeros(20);
-    const std::string dataZeros = zeros(16);
-    auto command = [&](const std::string& head) {
-        return "out  id 01  35 bytes  00 0c 00 " + head + commandZeros;
-    };
-    auto answer = [&](const std::string& head) {
-        return "in   id 03  35 bytes  00 0c 00 " + head + commandZeros;
-    };
-    std::vector<std::string> expected = {
-        "probe 1fc9:815b nothing", "probe 16c0:0478 nothing", "probe 1fc9:815c nothing",
-        "probe 1fc9:815a nothing", "probe 16d0:0daf nothing", "probe 16c0:0478 nothing",
-        "probe 16d0:0e9e nothing", "probe 16d0:0ea1 nothing", "probe 16d0:0e9f found",
-        "probe 16d0:0ea0 nothing",
-        // The check asks the device by its path, and the write opens exactly that one.
-        "open virtual:0", command("07 00 00 02 01 00 00 00 00 00 00 00"),
-        answer("a7 00 00 02 00 00 00 00 00 08 02 4b"),
-        command("07 00 00 02 04 00 00 00 00 00 00 00"),
-        answer("a7 00 00 02 00 00 00 00 00 00 10 00"),
-        command("07 00 00 02 03 00 00 00 00 00 00 00"),
-        answer("a7 00 00 02 00 00 00 00 00 00 00 00"),
-        command("07 00 00 02 05 00 00 00 00 00 00 00"),
-        answer("a7 00 00 02 00 00 00 00 00 10 00 00"), "close", "open virtual:0",
-        command("02 00 00 02 00 00 00 00 00 10 00 00"),
-        answer("a0 00 00 02 00 00 00 00 02 00 00 00"),
-        command("04 01 00 02 00 00 00 00 10 00 00 00"),
-        answer("a0 00 00 02 00 00 00 00 04 00 00 00"),
-        "out  id 02  35 bytes  00 10 00 00 01 02 03 04 05 06 07 08 09 0a 0b 0c 0d 0e 0f" +
-            dataZeros,
-        answer("a0 00 00 02 00 00 00 00 04 00 00 00"),
-        command("0b 00 00 02 00 00 00 00 00 00 00 00"),
-        answer("a0 00 00 02 00 00 00 00 0b 00 00 00"), "close"};
-    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(steps, linesOf(ORVANTA_TRACE_GOLDEN));
 }
 
 TEST(CliQuiet, PrintsOnlyTheFinalStatusText) {
@@ -360,7 +332,8 @@ TEST(CliQuiet, PrintsOnlyTheFinalStatusText) {
         list.outLines(),
         ElementsAre("Devices found, select one",
                     "Brio (brio): running, serial BRIO0001, path virtual:1, port 1-2",
-                    "Loom (loom): KBOOT bootloader, serial LOOM0001, path virtual:0, port 1-1"));
+                    "Loom (loom): KBOOT bootloader, version KBOOT 2.8.0, serial LOOM0001, path "
+                    "virtual:0, port 1-1"));
 }
 
 TEST(CliExplanation, AWrongPresetsFileNamesItsSizeAndTheSizeExpected) {

@@ -178,7 +178,8 @@ TEST(CliList, NamesEachAttachedDeviceWithItsStateSerialAndPath) {
         result.outLines(),
         ElementsAre("Searching for devices...", "Devices found, select one",
                     "Dyad 2 (dyad): running, serial DYAD20001, path virtual:1, port 1-2",
-                    "Loom (loom): KBOOT bootloader, serial LOOM0001, path virtual:0, port 1-1",
+                    "Loom (loom): KBOOT bootloader, version KBOOT 2.8.0, serial LOOM0001, path "
+                    "virtual:0, port 1-1",
                     "HalfKay bootloader (Brio or Nimbus): serial NIMBUS0001, path "
                     "virtual:2, port 1-3"));
 }

@@ -72,8 +72,8 @@ TEST(DevicePort, PortChoosesTheDeviceOnItLikeSerialAndPath) {
 }
 
 TEST(DevicePort, ListShowsThePortWhereKnownAndJsonGivesNullElsewhere) {
-    ListedDevice onPort{"Brio", "brio", "running", "A1", "/dev/hidraw0", 0x1FC9, 0x815B, "1-1"};
-    ListedDevice unknown{"Brio", "brio", "running", "B2", "virtual:1", 0x1FC9, 0x815B, {}};
+    ListedDevice onPort{"Brio", "brio", "running", "A1", "/dev/hidraw0", 0x1FC9, 0x815B, {}, "1-1"};
+    ListedDevice unknown{"Brio", "brio", "running", "B2", "virtual:1", 0x1FC9, 0x815B, {}, {}};
     EXPECT_EQ(deviceLine(onPort), "Brio (brio): running, serial A1, path /dev/hidraw0, port 1-1");
     EXPECT_EQ(deviceLine(unknown), "Brio (brio): running, serial B2, path virtual:1");
     const auto json = listJson({onPort, unknown});

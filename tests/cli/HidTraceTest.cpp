@@ -87,5 +87,44 @@ TEST(HidTrace, AFailedWriteAndAFailedOpenSaySo) {
                                   }));
 }
 
+TEST(HidTrace, TheHeaderAndTheBenchLinesStandAlone) {
+    TraceHeader header;
+    header.tool = "orvanta-cli 1.2";
+    header.startedUtc = "2026-12-30T11:20:05Z";
+    header.commandLine = {"orvanta-cli", "update", "my fw.hex", "it's", "--device", "loom", ""};
+    EXPECT_EQ(traceHeaderLine(header),
+              "# orvanta-cli trace 2; tool orvanta-cli 1.2; started 2026-12-30T11:20:05Z; "
+              "command orvanta-cli update 'my fw.hex' 'it'\\''s' --device loom ''");
+    header.commandLine = {"orvanta-cli"};
+    header.file = TraceHeader::File{"/a b/loom.hex", 56, std::string(64, 'f')};
+    EXPECT_EQ(traceHeaderLine(header),
+              "# orvanta-cli trace 2; tool orvanta-cli 1.2; started 2026-12-30T11:20:05Z; "
+              "command orvanta-cli; file '/a b/loom.hex', 56 bytes, sha256 " +
+                  std::string(64, 'f'));
+
+    sim::VirtualHidBus bus;
+    auto device = std::make_shared<sim::RecordingDevice>(0x16D0, 0x0E9F, 36);
+    device->setIdentity("L1", "Orvanta", "Loom");
+    bus.attach(device);
+    std::ostringstream out;
+    HidTrace trace(out, [] { return int64_t{0}; });
+    DeviceLink link(bus);
+    link.setObserver(&trace);
+    trace.identifyWith([&link](uint16_t vendorId, uint16_t productId, const std::string&) {
+        return link.identify(vendorId, productId);
+    });
+    EXPECT_EQ(link.count(0x16D0, 0x0E9F), 1);
+    EXPECT_EQ(link.count(0x16C0, 0x0478), 0);
+    ASSERT_TRUE(link.open(0x16D0, 0x0E9F));
+    trace.status("Press reset button.");
+    EXPECT_EQ(linesOf(out.str()),
+              (std::vector<std::string>{
+                  "      0 ms  enumerate 16d0:0e9f: 1 device: serial L1, path virtual:0",
+                  "      0 ms  enumerate 16c0:0478: 0 devices",
+                  "      0 ms  open 16d0:0e9f, serial L1, path virtual:0",
+                  "      0 ms  status \"Press reset button.\"",
+              }));
+}
+
 }  // namespace
 }  // namespace orvanta::cli

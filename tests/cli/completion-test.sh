@@ -61,5 +61,12 @@ complete_line "orvanta-cli inspect --" --bin --device
 refuse_line "orvanta-cli update --" --bin
 complete_line "orvanta-cli update " brio-2.0.hex notes.txt
 complete_line "orvanta-cli --device quill update b" brio-2.0.hex
+complete_line "orvanta-cli " reset erase read verify
+complete_line "orvanta-cli read --" --bin --range --wait
+complete_line "orvanta-cli verify " brio-2.0.hex
+for option in --serial --path --wait; do
+  refuse_line "orvanta-cli update $option " brio-2.0.hex
+  refuse_line "orvanta-cli --device brio save x $option " notes.txt
+done
 [ "$failures" -eq 0 ] && echo "completion: all cases passed"
 exit $((failures > 0))

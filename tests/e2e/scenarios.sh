@@ -42,7 +42,7 @@ if [ $has_cli -eq 1 ]; then
     "Brio \(brio\): running, serial BRIO0001, path $node" \
     "Kite \(kite\): running, serial KITE0001, path $node" \
     "Dyad 2 \(dyad\): running, serial DYAD20001, path $node" \
-    "Loom \(loom\): KBOOT bootloader, serial LOOM0001, path $node"
+    "Loom \(loom\): KBOOT bootloader, version KBOOT 2\.8\.0, serial LOOM0001, path $node"
   [ "$(device_lines)" -eq 4 ] || fail "list shows only the four devices attached"
   stop_uhid
 
@@ -145,6 +145,24 @@ if [ $has_cli -eq 1 ]; then
   start_uhid 1 loom:kboot --refuse-from loom:10
   cli update --device loom /e2e/loom_fw.hex
   expect "a KBOOT data frame refused" 1 "Update failed (45)"
+  stop_uhid
+
+  # --- The bench commands through hidraw: read back what an update wrote, verify the file
+  # against the flash without writing, then leave the bootloader.
+  start_uhid 1 loom:kboot
+  cli update --device loom --no-reset /e2e/loom_fw.hex
+  expect "a Loom update that stays in its bootloader" 0 "Updated successfully"
+  cli read --device loom --bin --range "0:$(wc -c </tmp/loom_fw.bin)" /tmp/loom_read.bin
+  expect "read a Loom's flash into a file" 0 "Reading in progress..." "Read successfully"
+  if cmp -s /tmp/loom_read.bin /tmp/loom_fw.bin; then pass "the file read holds what was written"; else
+    fail "the file read holds what was written"; fi
+  cli verify --device loom /e2e/loom_fw.hex
+  expect "verify a Loom's flash against its file" 0 "Verifying in progress..." "Verified"
+  cli reset --device loom
+  expect "reset a Loom out of its KBOOT bootloader" 0 "Reset done"
+  cli list --json
+  if grep -q '"state": "running"' /tmp/cli.out; then pass "the Loom runs its firmware after reset"; else
+    fail "the Loom runs its firmware after reset"; sed 's/^/    /' /tmp/cli.out; fi
   stop_uhid
 
   # --- Presets: save, load a changed file, save again

@@ -143,7 +143,7 @@ start_gadget 2 brio@A1 loom:kboot
 cli list
 expect_re "list shows each device with its port" 0 \
   "Brio \(brio\): running, serial A1, path $node, port 1-1" \
-  "Loom \(loom\): KBOOT bootloader, serial LOOM0001, path $node, port 2-1"
+  "Loom \(loom\): KBOOT bootloader, version KBOOT 2\.8\.0, serial LOOM0001, path $node, port 2-1"
 cli list --port 2-1 --json
 name="list --port --json shows the one device on that port"
 check eval 'grep -q "\"port\": \"2-1\"" /tmp/cli.out && ! grep -q "\"serial\": \"A1\"" /tmp/cli.out'

@@ -110,5 +110,17 @@ TEST(BootloaderSearch, TheBootloaderFoundMustStillBeThereAndAloneInItsNewness) {
     EXPECT_FALSE(stillAttached(found, {}, std::vector{other}));
 }
 
+TEST(BootloaderSearch, ANamedSerialPicksItsBootloaderWhateverElseWaits) {
+    const std::vector<HidDeviceInfo> now = {device("/dev/hidraw1", "B2"),
+                                            device("/dev/hidraw2", "H1")};
+    const HalfKayPick named = pickHalfKayBySerial(now, "H1");
+    EXPECT_EQ(named.verdict, HalfKayVerdict::One);
+    EXPECT_EQ(named.device.path, "/dev/hidraw2");
+    EXPECT_EQ(pickHalfKayBySerial(now, "ZZ").verdict, HalfKayVerdict::None);
+    const std::vector<HidDeviceInfo> twins = {device("/dev/hidraw1", "H1"),
+                                              device("/dev/hidraw2", "H1")};
+    EXPECT_EQ(pickHalfKayBySerial(twins, "H1").verdict, HalfKayVerdict::Several);
+}
+
 }  // namespace
 }  // namespace orvanta

@@ -83,7 +83,8 @@ TEST_F(UpdateTest, TheWaitLimitSetsTheNumberOfChecks) {
         const int pausesBefore = tool.pause.count();
         tool.dispatcher.updateFirmware();
         EXPECT_EQ(instrument->device()->openCount() - opensBefore, checks);
-        EXPECT_EQ(tool.pause.count() - pausesBefore, checks);
+        // A wait shorter than one pause asks for a single check, with no pause after it.
+        EXPECT_EQ(tool.pause.count() - pausesBefore, limitMs < 2000 ? 0 : checks);
         EXPECT_EQ(tool.window.status(), "Update failed (timeout exceeded)");
     }
 }
@@ -194,8 +195,8 @@ TEST_F(UpdateTest, EveryKindWithABootloaderIsUpdatedEndToEnd) {
         int lastProgress;
     };
     const Case cases[] = {
-        {kBrio, 200000, 99},          // HalfKay: the whole flash
-        {kNimbus, 1000, 99},          // HalfKay
+        {kBrio, 200000, 100},         // HalfKay: the whole flash; the driver ends at 100
+        {kNimbus, 1000, 100},         // HalfKay
         {kDyad2, 0x1F000, 100},       // KBOOT: the whole flash
         {kQuill, 5000, 100},          // KBOOT
         {kLoom, 0x100000 - 16, 100},  // KBOOT: the largest image the loader takes

@@ -1,0 +1,27 @@
+#pragma once
+// What the failure texts of reset, erase, read and verify mean and what to do next: one line
+// on standard error after the text, as for the other commands. docs/cli.md prints the table.
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace orvanta::cli {
+
+struct BenchExplanation {
+    // The status text; "ADDRESS" stands for every address ("Read failed at ADDRESS (65)").
+    const char* status;
+    // May hold {kind} and {address}.
+    const char* explanation;
+};
+
+std::span<const BenchExplanation> benchExplanations();
+
+// The explanation of a bench command's final status text, or nothing for a text the table
+// does not hold.
+std::optional<std::string> explainBenchFailure(std::string_view status, const std::string& kind);
+
+// The table as docs/cli.md shows it: Markdown, one row per entry.
+std::string benchExplanationsMarkdown();
+
+}  // namespace orvanta::cli
