@@ -187,7 +187,8 @@ int main(int argc, char** argv) {
                    "at the end, write each instrument's flash to DIR/NAME.flash");
     app.add_option("--control", controlPath,
                    "a FIFO to create and read lines from: 'reset N' presses the reset button "
-                   "of the N-th instrument, 'switch N STATE' restarts it in STATE");
+                   "of the N-th instrument, 'switch N STATE' restarts it in STATE, 'save' "
+                   "writes --state and --dump-flash now");
     app.footer(
         "SIGUSR1 presses the reset button of every running instrument; SIGTERM ends. Needs "
         "configfs at /sys/kernel/config and the modules libcomposite, usb_f_hid, usb_f_fs and "
@@ -319,7 +320,11 @@ int main(int argc, char** argv) {
             }
         }
         for (const auto& line : control.lines()) {
-            obey(line, instruments);
+            if (line == "save") {
+                saveAll(instruments, stateDir, dumpDir);
+            } else {
+                obey(line, instruments);
+            }
         }
         bridge.sync(Clock::now());
         waitForWork(bridge, control.fd());

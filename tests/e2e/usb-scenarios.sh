@@ -83,6 +83,12 @@ seed() {
   seed_files="$seed_files /tmp/$1.flash"
 }
 unchanged() { cmp -s "/tmp/$1.flash" "$state/$1.flash"; }
+# save_now NAME: the gadget writes its state files now; waits for NAME's (the last instrument's).
+save_now() {
+  rm -f "$state/$1.flash"
+  echo save >"$ctl"
+  eventually [ -e "$state/$1.flash" ] || echo "    no state file $1.flash"
+}
 
 brio=1fc9:815b halfkay=16c0:0478 loom=16d0:0e9f nimbus=16d0:0daf
 brio_flash=262144 nimbus_flash=262144
@@ -125,8 +131,9 @@ seed brio@B2 $brio_flash
 start_gadget 2 brio@A1 brio@B2
 cli_reset 1 update --device brio --serial A1 /e2e/brio_fw.hex
 expect "the Brio chosen by --serial is updated" 0 "Updated successfully"
+save_now brio@B2
 name="the other Brio's flash is untouched"
-check unchanged brio@B2
+check eval 'unchanged brio@B2 && flash_matches "$state/brio@A1.flash" /tmp/brio_fw.bin'
 eventually on_port 1-1 $brio
 b2_node=$(node_at 2-1 $brio)
 cli_reset 2 update --device brio --path "$b2_node" /tmp/brio_b_fw.hex
