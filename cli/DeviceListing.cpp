@@ -6,9 +6,10 @@
 namespace orvanta::cli {
 namespace {
 
-bool named(const HidDeviceInfo& device, const std::string& serial, const std::string& path) {
+bool named(const HidDeviceInfo& device, const std::string& serial, const std::string& path,
+           const std::string& port) {
     return (serial.empty() || device.serialNumber == serial) &&
-           (path.empty() || device.path == path);
+           (path.empty() || device.path == path) && (port.empty() || device.port == port);
 }
 
 ListedDevice entry(const HidDeviceInfo& device, std::string name, std::string key,
@@ -21,6 +22,9 @@ ListedDevice entry(const HidDeviceInfo& device, std::string name, std::string ke
     listed.path = device.path;
     listed.vendorId = device.vendorId;
     listed.productId = device.productId;
+    if (!device.port.empty()) {
+        listed.port = device.port;
+    }
     return listed;
 }
 
@@ -29,7 +33,8 @@ ListedDevice entry(const HidDeviceInfo& device, std::string name, std::string ke
 std::vector<ListedDevice> listAttachedDevices(
     const DeviceCatalogue& catalogue, ToolServices& services, const ListingBus& bus,
     const std::string& serial, const std::string& path,
-    const std::function<void(const ListedDevice&)>& onKnown, std::optional<uint32_t> onlyKind) {
+    const std::function<void(const ListedDevice&)>& onKnown, std::optional<uint32_t> onlyKind,
+    const std::string& port) {
     DeviceLink& link = services.link;
     std::vector<ListedDevice> devices;
     std::vector<bool> known;
@@ -45,7 +50,7 @@ std::vector<ListedDevice> listAttachedDevices(
         halfKayKind = halfKayKind || kind.has(DeviceKind::FeatureHalfKay);
         for (const HidDeviceInfo& device :
              link.enumerate(kind.usbVendorId(), kind.usbProductId())) {
-            if (!named(device, serial, path)) {
+            if (!named(device, serial, path, port)) {
                 continue;
             }
             const bool kboot = kind.has(DeviceKind::FeatureKboot);
@@ -60,7 +65,7 @@ std::vector<ListedDevice> listAttachedDevices(
     if (halfKayKind) {
         for (const HidDeviceInfo& device :
              link.enumerate(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId)) {
-            if (named(device, serial, path)) {
+            if (named(device, serial, path, port)) {
                 devices.push_back(entry(device, kHalfKayBootloaderName, "", "HalfKay bootloader"));
                 known.push_back(true);
             }
@@ -93,7 +98,8 @@ std::vector<ListedDevice> listAttachedDevices(
 std::string deviceLine(const ListedDevice& device) {
     const std::string serial = device.serial && !device.serial->empty() ? "serial " + *device.serial
                                                                         : std::string("no serial");
-    const std::string where = serial + ", path " + device.path.value_or("");
+    const std::string where = serial + ", path " + device.path.value_or("") +
+                              (device.port ? ", port " + *device.port : "");
     if (device.key.empty()) {
         return device.name + ": " + where;
     }

@@ -34,18 +34,19 @@ struct ListingBus {
 };
 
 // In catalogue order, each kind's devices in enumeration order, the HalfKay bootloaders last.
-// With serial or path, only the devices they name; with onlyKind, only that kind's (and, for a
-// HalfKay kind, the HalfKay bootloaders). onKnown, when given, gets each device in that order
-// as soon as it and every one before it are known. Worker thread.
+// With serial, path or port, only the devices they name; with onlyKind, only that kind's (and, for
+// a HalfKay kind, the HalfKay bootloaders). onKnown, when given, gets each device in that order as
+// soon as it and every one before it are known. Worker thread.
 std::vector<ListedDevice> listAttachedDevices(
     const DeviceCatalogue& catalogue, ToolServices& services, const ListingBus& bus,
     const std::string& serial, const std::string& path,
     const std::function<void(const ListedDevice&)>& onKnown = {},
-    std::optional<uint32_t> onlyKind = std::nullopt);
+    std::optional<uint32_t> onlyKind = std::nullopt, const std::string& port = {});
 
 // One line of list: "Brio (brio): running, serial A1, path /dev/hidraw3",
 // "Loom (loom): KBOOT bootloader, version KBOOT 2.8.0, serial L1, path /dev/hidraw5", or
-// "HalfKay bootloader (Brio or Nimbus): serial A1, path /dev/hidraw4".
+// "HalfKay bootloader (Brio or Nimbus): serial A1, path /dev/hidraw4"; where the USB port is
+// known, ", port 1-1" follows.
 std::string deviceLine(const ListedDevice& device);
 
 }  // namespace orvanta::cli
