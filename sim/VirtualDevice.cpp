@@ -88,6 +88,11 @@ void VirtualDevice::setReadsFail(bool fail) {
     readsFail_ = fail;
 }
 
+void VirtualDevice::cutNextReadShort(std::function<void()> signal) {
+    std::lock_guard lock(mutex_);
+    readSignal_ = std::move(signal);
+}
+
 void VirtualDevice::setOpenable(bool openable) {
     std::lock_guard lock(mutex_);
     openable_ = openable;
@@ -176,6 +181,13 @@ int VirtualDevice::hostWrite(VirtualHidBus& bus, const uint8_t* data, std::size_
 int VirtualDevice::hostRead(VirtualHidBus& bus, uint8_t* buffer, std::size_t capacity,
                             int timeoutMs) {
     std::unique_lock lock(mutex_);
+    if (readSignal_) {
+        const std::function<void()> signal = std::move(readSignal_);
+        readSignal_ = nullptr;
+        lock.unlock();
+        signal();
+        return -1;
+    }
     auto ready = [&] { return !input_.empty() || !plugged_ || readsFail_; };
     if (!ready()) {
         if (bus.timing() == BusTiming::RealTime) {
