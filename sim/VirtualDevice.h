@@ -83,8 +83,11 @@ class VirtualDevice {
     friend class VirtualHidBus;
     friend class VirtualHandle;
 
-    int hostWrite(VirtualHidBus& bus, const uint8_t* data, std::size_t length, int timeoutMs);
-    int hostRead(VirtualHidBus& bus, uint8_t* buffer, std::size_t capacity, int timeoutMs);
+    // A failure (-1) sets reason as hidraw's errno would word it.
+    int hostWrite(VirtualHidBus& bus, const uint8_t* data, std::size_t length, int timeoutMs,
+                  std::string& reason);
+    int hostRead(VirtualHidBus& bus, uint8_t* buffer, std::size_t capacity, int timeoutMs,
+                 std::string& reason);
     void hostOpened();
     void hostClosed();
     void setPath(std::string path);
