@@ -22,6 +22,20 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
+// A link to one recording device at 16d0:0e9f, traced with clock.
+struct TracedLink {
+    explicit TracedLink(std::function<int64_t()> clock) : trace(out, std::move(clock)) {
+        bus.attach(device);
+        link.setObserver(&trace);
+    }
+    sim::VirtualHidBus bus;
+    std::shared_ptr<sim::RecordingDevice> device =
+        std::make_shared<sim::RecordingDevice>(0x16D0, 0x0E9F, 36);
+    std::ostringstream out;
+    HidTrace trace;
+    DeviceLink link{bus};
+};
+
 TEST(HidTrace, EveryStepOnTheLinkIsOneLineWithItsTime) {
     sim::VirtualHidBus bus;
     auto device = std::make_shared<sim::RecordingDevice>(0x16D0, 0x0E9F, 36);
@@ -67,21 +81,15 @@ TEST(HidTrace, EveryStepOnTheLinkIsOneLineWithItsTime) {
 }
 
 TEST(HidTrace, AFailedWriteAndAFailedOpenSaySo) {
-    sim::VirtualHidBus bus;
-    auto device = std::make_shared<sim::RecordingDevice>(0x16D0, 0x0E9F, 36);
-    bus.attach(device);
-    std::ostringstream out;
-    HidTrace trace(out, [] { return int64_t{7}; });
-    DeviceLink link(bus);
-    link.setObserver(&trace);
-    device->setOpenable(false);
-    EXPECT_FALSE(link.open(0x16D0, 0x0E9F));
-    device->setOpenable(true);
-    ASSERT_TRUE(link.open(0x16D0, 0x0E9F));
-    device->failWritesFrom(0);
+    TracedLink t([] { return int64_t{7}; });
+    t.device->setOpenable(false);
+    EXPECT_FALSE(t.link.open(0x16D0, 0x0E9F));
+    t.device->setOpenable(true);
+    ASSERT_TRUE(t.link.open(0x16D0, 0x0E9F));
+    t.device->failWritesFrom(0);
     const uint8_t frame[] = {0x02, 0x00};
-    EXPECT_EQ(link.writeRaw(frame, 2, 1000), -1);
-    EXPECT_EQ(linesOf(out.str()),
+    EXPECT_EQ(t.link.writeRaw(frame, 2, 1000), -1);
+    EXPECT_EQ(linesOf(t.out.str()),
               (std::vector<std::string>{
                   "      0 ms  open 16d0:0e9f failed",
                   "      0 ms  open 16d0:0e9f",
@@ -120,18 +128,12 @@ TEST(HidTrace, AFailedStepNamesTheSystemsReason) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        sim::VirtualHidBus bus;
-        auto device = std::make_shared<sim::RecordingDevice>(0x16D0, 0x0E9F, 36);
-        bus.attach(device);
-        std::ostringstream out;
-        HidTrace trace(out, [] { return int64_t{0}; });
-        DeviceLink link(bus);
-        link.setObserver(&trace);
-        ASSERT_TRUE(link.open(0x16D0, 0x0E9F));
-        c.fault(*device);
-        EXPECT_EQ(c.step(link), -1);
-        EXPECT_EQ(linesOf(out.str()), (std::vector<std::string>{"      0 ms  open 16d0:0e9f",
-                                                                "      0 ms  " + c.line}));
+        TracedLink t([] { return int64_t{0}; });
+        ASSERT_TRUE(t.link.open(0x16D0, 0x0E9F));
+        c.fault(*t.device);
+        EXPECT_EQ(c.step(t.link), -1);
+        EXPECT_EQ(linesOf(t.out.str()), (std::vector<std::string>{"      0 ms  open 16d0:0e9f",
+                                                                  "      0 ms  " + c.line}));
     }
 }
 

@@ -128,6 +128,12 @@ TEST_P(SaveReplace, LeavesTheRightFileAndNoTemporaryOne) {
     }
 }
 
+void leftThePcConnectionAndClosed(RunningTool& tool) {
+    EXPECT_EQ(tool.device().received().back(), PresetProtocol::setPcConnection(0))
+        << "the instrument leaves the PC connection";
+    EXPECT_FALSE(tool.device().isOpen());
+}
+
 Chosen plainEarlierFile(const fs::path& folder) {
     return earlierFileNamed(folder, "mine.orvanta");
 }
@@ -204,12 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
             .status = "Presets transfer failed (6)",
             .replaced = false,
             .midway = [](RunningTool&, InterruptFlag& flag, const fs::path&) { flag = true; },
-            .checkTool =
-                [](RunningTool& tool) {
-                    EXPECT_EQ(tool.device().received().back(), PresetProtocol::setPcConnection(0))
-                        << "the instrument leaves the PC connection";
-                    EXPECT_FALSE(tool.device().isOpen());
-                }},
+            .checkTool = leftThePcConnectionAndClosed},
         // The signal that interrupts also fails the read it cuts short: the interruption,
         // not the read, ended the save.
         ReplaceCase{.what = "ASignalCutsADumpReadShort",
@@ -220,12 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                         [](RunningTool& tool, InterruptFlag& flag, const fs::path&) {
                             tool.device().cutNextReadShort([&flag] { flag = true; });
                         },
-                    .checkTool =
-                        [](RunningTool& tool) {
-                            EXPECT_EQ(tool.device().received().back(),
-                                      PresetProtocol::setPcConnection(0));
-                            EXPECT_FALSE(tool.device().isOpen());
-                        }},
+                    .checkTool = leftThePcConnectionAndClosed},
         ReplaceCase{.what = "WindowClosed",
                     .prepare = plainEarlierFile,
                     .status = "Presets transfer failed (2)",
