@@ -1,6 +1,7 @@
 #include "sim/SimulationList.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "devices/DeviceCatalogue.h"
 #include "devices/KindNames.h"
@@ -123,6 +124,29 @@ SimulationListParse parseSimulationList(const DeviceCatalogue& catalogue, std::s
         }
     }
     return SimulationListParse{std::move(list), {}};
+}
+
+std::optional<std::pair<uint32_t, int64_t>> parseKindNumber(const DeviceCatalogue& catalogue,
+                                                            const std::string& text,
+                                                            std::string& error) {
+    const auto colon = text.rfind(':');
+    if (colon == std::string::npos) {
+        error = "expected KIND:K";
+        return std::nullopt;
+    }
+    const std::string name = text.substr(0, colon);
+    const auto match = matchKindName(catalogue, name);
+    if (!match.unique()) {
+        error = kindNameProblem(catalogue, name, match);
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    const long long k = std::strtoll(text.c_str() + colon + 1, &end, 10);
+    if (end == text.c_str() + colon + 1 || *end != '\0' || k < 0) {
+        error = "K must be a number from 0";
+        return std::nullopt;
+    }
+    return std::pair<uint32_t, int64_t>{match.indexes.front(), k};
 }
 
 }  // namespace orvanta::sim

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sim/SimulatedInstrument.h"
@@ -41,6 +42,12 @@ struct SimulationListParse {
 // state, one serial twice for a kind, and a bootloader state the kind does not have. An
 // instrument given no serial gets madeUpSerial(kind, n) for the n-th of its kind in the list.
 SimulationListParse parseSimulationList(const DeviceCatalogue& catalogue, std::string_view text);
+
+// KIND:K as the bridges' fault options take it (--refuse-from, --unplug-at): the kind's index
+// and K >= 0; nothing when malformed, with error saying why.
+std::optional<std::pair<uint32_t, int64_t>> parseKindNumber(const DeviceCatalogue& catalogue,
+                                                            const std::string& text,
+                                                            std::string& error);
 
 const char* modeName(InstrumentMode mode);
 

@@ -2,7 +2,6 @@
 // controller (dummy_hcd in the end-to-end guest), so that the host's own USB stack enumerates
 // them: usbcore, usbhid, hidraw, and hidapi on top.
 #include <poll.h>
-#include <signal.h>
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
@@ -26,6 +25,7 @@
 #include "sim/VirtualHidBus.h"
 #include "sim/gadget/ControlFifo.h"
 #include "sim/gadget/GadgetBridge.h"
+#include "sim/uhid/BridgeSignals.h"
 
 namespace {
 
@@ -35,49 +35,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kIdlePoll = std::chrono::milliseconds(10);
 constexpr auto kBusyPoll = std::chrono::microseconds(500);
-
-volatile sig_atomic_t gStop = 0;
-volatile sig_atomic_t gReset = 0;
-
-void onStop(int) {
-    gStop = 1;
-}
-void onReset(int) {
-    gReset = 1;
-}
-
-void installSignals() {
-    struct sigaction action {};
-    action.sa_handler = onStop;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-    action.sa_handler = onReset;
-    sigaction(SIGUSR1, &action, nullptr);
-}
-
-// KIND:K: the kind's index and K; nothing when malformed (error says why).
-std::optional<std::pair<uint32_t, int64_t>> parseKindNumber(const DeviceCatalogue& catalogue,
-                                                            const std::string& text,
-                                                            std::string& error) {
-    const auto colon = text.rfind(':');
-    if (colon == std::string::npos) {
-        error = "expected KIND:K";
-        return std::nullopt;
-    }
-    const std::string name = text.substr(0, colon);
-    const auto match = matchKindName(catalogue, name);
-    if (!match.unique()) {
-        error = kindNameProblem(catalogue, name, match);
-        return std::nullopt;
-    }
-    char* end = nullptr;
-    const long long k = std::strtoll(text.c_str() + colon + 1, &end, 10);
-    if (end == text.c_str() + colon + 1 || *end != '\0' || k < 0) {
-        error = "K must be a number from 0";
-        return std::nullopt;
-    }
-    return std::pair<uint32_t, int64_t>{match.indexes.front(), k};
-}
 
 std::optional<InstrumentMode> modeCalled(const std::string& name) {
     for (InstrumentMode mode : {InstrumentMode::Running, InstrumentMode::HalfKay,
@@ -288,7 +245,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    installSignals();
+    installBridgeSignals();
     gadget::BridgeTiming timing;
     timing.gap = std::chrono::milliseconds(gapMs);
     gadget::GadgetBridge bridge(bus, gadget::bindConfigfsGadget, timing);
@@ -310,9 +267,8 @@ int main(int argc, char** argv) {
     std::printf("orvanta-usb-gadget: %zu devices\n", bridge.boundCount());
     std::fflush(stdout);
 
-    while (gStop == 0) {
-        if (gReset != 0) {
-            gReset = 0;
+    while (!stopRequested()) {
+        if (takeResetRequest()) {
             for (auto& instrument : instruments) {
                 if (instrument->mode() == InstrumentMode::Running) {
                     instrument->pressReset();

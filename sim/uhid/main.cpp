@@ -1,7 +1,6 @@
 // orvanta-uhid: simulated instruments as real HID devices through the kernel's uhid driver, so
 // that hidapi, and with it orvanta-tool and orvanta-cli, find them over hidraw.
 #include <poll.h>
-#include <signal.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include "sim/SimulationList.h"
 #include "sim/SimulationState.h"
 #include "sim/VirtualHidBus.h"
+#include "sim/uhid/BridgeSignals.h"
 #include "sim/uhid/UhidBridge.h"
 
 namespace {
@@ -37,25 +37,6 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kInputInterval = std::chrono::milliseconds(1);
 // How soon a device that appears or leaves without a host request (reset by signal) is seen.
 constexpr auto kIdlePoll = std::chrono::milliseconds(10);
-
-volatile sig_atomic_t gStop = 0;
-volatile sig_atomic_t gReset = 0;
-
-void onStop(int) {
-    gStop = 1;
-}
-void onReset(int) {
-    gReset = 1;
-}
-
-void installSignals() {
-    struct sigaction action {};
-    action.sa_handler = onStop;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-    action.sa_handler = onReset;
-    sigaction(SIGUSR1, &action, nullptr);
-}
 
 struct Instrument {
     std::unique_ptr<SimulatedInstrument> sim;
@@ -74,31 +55,6 @@ bool dumpFlash(const std::vector<Instrument>& instruments, const std::filesystem
         }
     }
     return ok;
-}
-
-// KIND:K as --refuse-from takes it: the kind's index and K; nothing when malformed (error says
-// why).
-std::optional<std::pair<uint32_t, int64_t>> parseRefusal(const DeviceCatalogue& catalogue,
-                                                         const std::string& text,
-                                                         std::string& error) {
-    const auto colon = text.rfind(':');
-    if (colon == std::string::npos) {
-        error = "expected KIND:K";
-        return std::nullopt;
-    }
-    const std::string name = text.substr(0, colon);
-    const auto match = matchKindName(catalogue, name);
-    if (!match.unique()) {
-        error = kindNameProblem(catalogue, name, match);
-        return std::nullopt;
-    }
-    char* end = nullptr;
-    const long long k = std::strtoll(text.c_str() + colon + 1, &end, 10);
-    if (end == text.c_str() + colon + 1 || *end != '\0' || k < 0) {
-        error = "K must be a number from 0";
-        return std::nullopt;
-    }
-    return std::pair<uint32_t, int64_t>{match.indexes.front(), k};
 }
 
 // A bootloader that starts gets the refusal fault; a running instrument never does.
@@ -179,7 +135,7 @@ int main(int argc, char** argv) {
     }
     for (const auto& refusal : refusals) {
         std::string error;
-        const auto parsedRefusal = parseRefusal(known.catalogue, refusal, error);
+        const auto parsedRefusal = parseKindNumber(known.catalogue, refusal, error);
         auto it = std::find_if(instruments.begin(), instruments.end(), [&](const Instrument& i) {
             return parsedRefusal && &i.sim->kind() == &known.catalogue.kindAt(parsedRefusal->first);
         });
@@ -208,7 +164,7 @@ int main(int argc, char** argv) {
         it->sim->setReadBackFault(fault.named->fault);
     }
 
-    installSignals();
+    installBridgeSignals();
     uhid::UhidBridge bridge(bus, uhid::openKernelPort);
     for (std::size_t i = 0; i < instruments.size(); ++i) {
         instruments[i].sim->switchTo(parsed.list->instruments[i].mode);
@@ -228,9 +184,8 @@ int main(int argc, char** argv) {
     // The instruments reset by the last SIGUSR1, off the bus until their bootloader appears.
     std::vector<SimulatedInstrument*> resetting;
     auto appearAt = Clock::now();
-    while (gStop == 0) {
-        if (gReset != 0) {
-            gReset = 0;
+    while (!stopRequested()) {
+        if (takeResetRequest()) {
             for (auto& instrument : instruments) {
                 if (instrument.sim->mode() == InstrumentMode::Running) {
                     instrument.sim->leaveForReset();
