@@ -21,7 +21,14 @@ struct CliResult {
 CliResult runCli(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
                  const std::function<void()>& beforeExec = {});
 
-#ifndef _WIN32
+#ifdef _WIN32
+// As runCli, with another program; onLine, when given, gets each line of standard output as it
+// comes (as the person at the bench reads it).
+CliResult runProgramWatching(const std::filesystem::path& program,
+                             const std::vector<std::string>& arguments,
+                             const std::filesystem::path& folder,
+                             const std::function<void(const std::string&)>& onLine);
+#else
 // The built orvanta-cli.
 std::filesystem::path cliProgram();
 // As runCli, with another copy of the program (one that another user can reach).

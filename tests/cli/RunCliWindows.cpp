@@ -34,12 +34,22 @@ void appendQuoted(std::wstring& commandLine, const std::wstring& argument) {
     commandLine += L'"';
 }
 
-std::string readAll(HANDLE pipe) {
+// Everything the pipe gives until it closes; onLine, when given, gets each line as it comes.
+std::string readAll(HANDLE pipe, const std::function<void(const std::string&)>& onLine = {}) {
     std::string text;
+    std::size_t lineStart = 0;
     char buffer[4096];
     DWORD got = 0;
     while (::ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) != 0 && got > 0) {
         text.append(buffer, got);
+        for (std::size_t end; onLine && (end = text.find('\n', lineStart)) != std::string::npos;
+             lineStart = end + 1) {
+            std::string line = text.substr(lineStart, end - lineStart);
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            onLine(line);
+        }
     }
     return text;
 }
@@ -67,7 +77,13 @@ CliResult runCli(const std::vector<std::string>& arguments, const std::filesyste
     if (beforeExec) {
         throw std::logic_error("runCli: no code runs in the child before it starts on Windows");
     }
-    const std::filesystem::path program = ORVANTA_CLI_PATH;
+    return runProgramWatching(ORVANTA_CLI_PATH, arguments, folder, {});
+}
+
+CliResult runProgramWatching(const std::filesystem::path& program,
+                             const std::vector<std::string>& arguments,
+                             const std::filesystem::path& folder,
+                             const std::function<void(const std::string&)>& onLine) {
     std::wstring commandLine;
     appendQuoted(commandLine, program.wstring());
     for (const std::string& argument : arguments) {
@@ -100,7 +116,7 @@ CliResult runCli(const std::vector<std::string>& arguments, const std::filesyste
 
     CliResult result;
     std::thread errReader([&] { result.err = readAll(err.read); });
-    result.out = readAll(out.read);
+    result.out = readAll(out.read, onLine);
     errReader.join();
     ::CloseHandle(out.read);
     ::CloseHandle(err.read);

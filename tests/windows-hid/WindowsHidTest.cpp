@@ -16,6 +16,7 @@
 #include "files/Utf8Paths.h"
 #include "sim/Simulation.h"
 #include "sim/samples/SampleFiles.h"
+#include "tests/cli/RunCli.h"
 #include "tests/support/UniqueFolder.h"
 #include "tests/windows-hid/PipeHost.h"
 
@@ -24,97 +25,12 @@ namespace {
 
 constexpr int kResetDelayMs = 50;
 
-struct CliRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-void appendQuoted(std::wstring& commandLine, const std::wstring& argument) {
-    commandLine += L'"';
-    std::size_t backslashes = 0;
-    for (const wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        commandLine.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        commandLine += c;
-    }
-    commandLine.append(backslashes * 2, L'\\');
-    commandLine += L'"';
-}
-
-std::string readAll(HANDLE pipe, const std::function<void(const std::string&)>& onLine = {}) {
-    std::string text;
-    std::size_t lineStart = 0;
-    char buffer[4096];
-    DWORD got = 0;
-    while (::ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) != 0 && got > 0) {
-        text.append(buffer, got);
-        for (std::size_t end; onLine && (end = text.find('\n', lineStart)) != std::string::npos;
-             lineStart = end + 1) {
-            std::string line = text.substr(lineStart, end - lineStart);
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
-            onLine(line);
-        }
-    }
-    return text;
-}
-
 // Runs the copy of orvanta-cli.exe that sits beside the test's DLLs; each line of its output
 // goes to onLine as it comes (the person at the bench reads it).
-CliRun runShimmedCli(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
-                     const std::function<void(const std::string&)>& onLine) {
-    const std::filesystem::path program = ORVANTA_SHIMMED_CLI;
-    std::wstring commandLine;
-    appendQuoted(commandLine, program.wstring());
-    for (const std::string& argument : arguments) {
-        commandLine += L' ';
-        appendQuoted(commandLine, pathFromUtf8(argument).wstring());
-    }
-    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
-    ::CreatePipe(&outRead, &outWrite, &inherited, 0);
-    ::CreatePipe(&errRead, &errWrite, &inherited, 0);
-    ::SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
-    ::SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
-    const HANDLE nothing = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                         &inherited, OPEN_EXISTING, 0, nullptr);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nothing;
-    startup.hStdOutput = outWrite;
-    startup.hStdError = errWrite;
-    PROCESS_INFORMATION process{};
-    const BOOL started = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr,
-                                          TRUE, 0, nullptr, folder.c_str(), &startup, &process);
-    ::CloseHandle(outWrite);
-    ::CloseHandle(errWrite);
-    ::CloseHandle(nothing);
-    CliRun run;
-    if (started == 0) {
-        ::CloseHandle(outRead);
-        ::CloseHandle(errRead);
-        ADD_FAILURE() << "cannot start " << program.string();
-        return run;
-    }
-    std::thread errReader([&] { run.err = readAll(errRead); });
-    run.out = readAll(outRead, onLine);
-    errReader.join();
-    ::CloseHandle(outRead);
-    ::CloseHandle(errRead);
-    ::WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD exitCode = 0;
-    ::GetExitCodeProcess(process.hProcess, &exitCode);
-    ::CloseHandle(process.hProcess);
-    ::CloseHandle(process.hThread);
-    run.exitCode = static_cast<int>(exitCode);
-    return run;
+CliResult runShimmedCli(const std::vector<std::string>& arguments,
+                        const std::filesystem::path& folder,
+                        const std::function<void(const std::string&)>& onLine) {
+    return runProgramWatching(ORVANTA_SHIMMED_CLI, arguments, folder, onLine);
 }
 
 std::string lastLine(const std::string& text) {
@@ -139,7 +55,7 @@ class WindowsHid : public ::testing::Test {
         ::SetEnvironmentVariableW(L"ORVANTA_HID_PIPES", tag.c_str());
     }
 
-    CliRun cli(const std::vector<std::string>& arguments) {
+    CliResult cli(const std::vector<std::string>& arguments) {
         return runShimmedCli(arguments, folder_,
                              [this](const std::string& line) { simulation_->observeStatus(line); });
     }
@@ -178,7 +94,7 @@ class WindowsHid : public ::testing::Test {
 
 TEST_F(WindowsHid, ListsTheAttachedInstruments) {
     start("brio@A1,loom:kboot,nimbus:halfkay");
-    const CliRun run = cli({"list"});
+    const CliResult run = cli({"list"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("Brio (brio): running, serial A1, path \\\\.\\pipe\\orvanta-hid-"),
               std::string::npos)
@@ -193,12 +109,12 @@ TEST_F(WindowsHid, SavesPresetsAndLoadsThemBack) {
     start("brio");
     sim::SimulatedInstrument& brio = *simulation_->instruments().front();
     const sim::PresetMemory before = brio.presets();
-    const CliRun saved = cli({"save", "backup", "--device", "brio"});
+    const CliResult saved = cli({"save", "backup", "--device", "brio"});
     ASSERT_EQ(lastLine(saved.out), "File saved successfully") << saved.out << saved.err;
 
     brio.presets().store(0, 0, sim::PresetMemory::factoryRecord(brio.kind(), 0, 1));
     ASSERT_FALSE(brio.presets() == before);
-    const CliRun loaded = cli({"load", "backup.orvanta", "--device", "brio"});
+    const CliResult loaded = cli({"load", "backup.orvanta", "--device", "brio"});
     EXPECT_EQ(loaded.exitCode, 0) << loaded.out << loaded.err;
     EXPECT_TRUE(brio.presets() == before);
 }
@@ -221,7 +137,7 @@ TEST_F(WindowsHid, UpdatesThroughHalfKayAndKboot) {
         const auto bytes = writeFirmware(c.file, 20000);
         std::vector<std::string> arguments{"update", c.file, "--device", c.device};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-        const CliRun run = cli(arguments);
+        const CliResult run = cli(arguments);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(lastLine(run.out), "Updated successfully") << run.out << run.err;
         EXPECT_EQ(host_->reportsTaken(1089), c.halfKayReports);
