@@ -128,9 +128,7 @@ std::string kindsThatFit(const DeviceCatalogue& catalogue, int32_t loaded,
     std::string names;
     for (uint32_t i = 0; i < catalogue.size(); ++i) {
         const DeviceKind& kind = catalogue.kindAt(i);
-        const bool updatable =
-            kind.has(DeviceKind::FeatureHalfKay) || kind.has(DeviceKind::FeatureKboot);
-        if (updatable &&
+        if (DeviceCatalogue::offers(kind, KindOperation::FirmwareUpdate) &&
             firmwareFileFault(loaded, reader, kind.flashSize) == FirmwareFileFault::None) {
             names += (names.empty() ? "" : ", ") + std::string(kind.displayName);
         }
