@@ -1,5 +1,7 @@
 #include "cli/DeviceListing.h"
 
+#include <iterator>
+
 #include "app/ToolServices.h"
 #include "devices/DeviceKind.h"
 #include "firmware/KbootVersionQuery.h"
@@ -7,17 +9,10 @@
 namespace orvanta::cli {
 namespace {
 
-const char* stateText(AttachedState state) {
-    switch (state) {
-        case AttachedState::Running:
-            return "running";
-        case AttachedState::HalfKayBootloader:
-            return "HalfKay bootloader";
-        case AttachedState::KbootBootloader:
-            return "KBOOT bootloader";
-    }
-    return "";
-}
+// Indexed by AttachedState.
+constexpr const char* kStateTexts[] = {"running", "HalfKay bootloader", "KBOOT bootloader"};
+static_assert(std::size(kStateTexts) ==
+              static_cast<std::size_t>(AttachedState::KbootBootloader) + 1);
 
 }  // namespace
 
@@ -25,7 +20,7 @@ ListedDevice listedDevice(const AttachedDevice& attached) {
     ListedDevice listed;
     listed.name = attached.kind != nullptr ? attached.kind->displayName : kHalfKayBootloaderName;
     listed.key = attached.kind != nullptr ? attached.kind->key : "";
-    listed.state = stateText(attached.state);
+    listed.state = kStateTexts[static_cast<std::size_t>(attached.state)];
     listed.serial = attached.device.serialNumber;
     listed.path = attached.device.path;
     listed.vendorId = attached.device.vendorId;
