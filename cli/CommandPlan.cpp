@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/FileDialogs.h"
 #include "cli/BenchCommands.h"
+#include "cli/PathNames.h"
 #include "cli/UpdateChoices.h"
 #include "devices/DeviceCatalogue.h"
 #include "devices/KindNames.h"
@@ -19,26 +21,33 @@ namespace fs = std::filesystem;
 // named as typed.
 std::optional<std::string> checkFile(bool readsFile, const std::string& file,
                                      const fs::path& path) {
-    std::error_code failed;
-    const fs::file_status status = fs::status(path, failed);
+    if (namesDevice(path)) {
+        return file + ": names a device, not a file";
+    }
+    const PathKind kind = pathKind(path);
     if (readsFile) {
-        if (!fs::exists(status)) {
+        if (kind == PathKind::Missing) {
             return file + ": no such file";
         }
-        if (!fs::is_regular_file(status)) {
+        if (kind != PathKind::File) {
             return file + ": not a regular file";
+        }
+        if (heldOpenElsewhere(path, true)) {
+            return file +
+                   ": another program holds it open and lets no one read it; close that "
+                   "program and try again";
         }
         return std::nullopt;
     }
-    if (fs::is_directory(status)) {
+    if (kind == PathKind::Folder) {
         return file + ": is a folder; give a file name to save into";
     }
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
+    if (kind == PathKind::Other) {
         return file + ": not a regular file";
     }
     // The folder as the system resolves it: "link/.." is the parent of the link's target.
-    const fs::path folder = path.parent_path();
-    if (!fs::is_directory(folder, failed)) {
+    const fs::path folder = folderOf(path);
+    if (pathKind(folder) != PathKind::Folder) {
         return file + ": the folder " + utf8FromPath(folder) + " does not exist";
     }
     return std::nullopt;
@@ -79,8 +88,7 @@ std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invo
         }
     }
     if (!invocation.trace.empty() && invocation.trace != "-") {
-        if (auto problem =
-                checkFile(false, invocation.trace, fs::absolute(pathFromUtf8(invocation.trace)))) {
+        if (auto problem = checkFile(false, invocation.trace, absolutePath(invocation.trace))) {
             return "--trace " + *problem;
         }
     }
@@ -113,11 +121,21 @@ std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invo
     const bool takesFile =
         invocation.command != Command::Reset && invocation.command != Command::Erase;
     if (plan.operation != nullptr && takesFile) {
-        // Absolute but not made lexically normal, which would take "link/.." for the folder
-        // of the link instead of the parent of its target; checked and used alike.
-        const fs::path path = fs::absolute(pathFromUtf8(invocation.file));
+        // Checked and used alike.
+        const fs::path path = absolutePath(invocation.file);
         if (auto problem = checkFile(plan.operation->readsFile, invocation.file, path)) {
             return problem;
+        }
+        // A save replaces the file the save dialog names, its extension added.
+        const auto saved = plan.operation->readsFile
+                               ? std::nullopt
+                               : acceptChosenPath(fileDialogRules(FileDialogKind::PresetToSave),
+                                                  utf8FromPath(path));
+        if (saved && pathKind(pathFromUtf8(*saved)) == PathKind::File &&
+            heldOpenElsewhere(pathFromUtf8(*saved), false)) {
+            return *saved +
+                   ": another program has it open, so it cannot be replaced; close that "
+                   "program and save again";
         }
         plan.dialogAnswer = utf8FromPath(path);
     }
@@ -126,8 +144,8 @@ std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invo
             return problem;
         }
         if (!invocation.binOut.empty()) {
-            if (auto problem = checkFile(false, invocation.binOut,
-                                         fs::absolute(pathFromUtf8(invocation.binOut)))) {
+            if (auto problem =
+                    checkFile(false, invocation.binOut, absolutePath(invocation.binOut))) {
                 return "--bin " + *problem;
             }
             std::error_code failed;

@@ -13,6 +13,7 @@ constexpr Direction Load = Direction::Load;
 constexpr const char* kVerifyPrefix = "Verify failed at ";
 constexpr const char* kUpdatePrefix = "Update failed (";
 constexpr const char* kCombinedKey = "Update failed (1NN)";
+[[maybe_unused]] constexpr std::string_view kLinuxClause = "; on Linux";
 
 constexpr FailureExplanation kExplanations[] = {
     {"No devices found", Any,
@@ -191,20 +192,29 @@ void replaceAll(std::string& text, std::string_view placeholder, const std::stri
     }
 }
 
-// As a shell takes it back: in single quotes unless every character is plain.
+// As a shell takes it back: in single quotes unless every character is plain. On Windows as
+// cmd and PowerShell take it: backslashes are plain there, and quotes are double (a path holds
+// no double quote).
 std::string shellWord(const std::string& text) {
-    const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+#ifdef _WIN32
+    constexpr std::string_view kPlain = "/._-+:,@%\\";
+    constexpr char kQuote = '"';
+#else
+    constexpr std::string_view kPlain = "/._-+:,@%";
+    constexpr char kQuote = '\'';
+#endif
+    const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [&](char c) {
         return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
-               std::string_view("/._-+:,@%").find(c) != std::string_view::npos;
+               kPlain.find(c) != std::string_view::npos;
     });
     if (plain) {
         return text;
     }
-    std::string quoted = "'";
+    std::string quoted(1, kQuote);
     for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        quoted += c == '\'' && kQuote == '\'' ? std::string("'\\''") : std::string(1, c);
     }
-    return quoted + "'";
+    return quoted + kQuote;
 }
 
 std::string sizeText(long bytes) {
@@ -257,6 +267,13 @@ std::optional<std::string> explainFailure(std::string_view status, Direction dir
     } else {
         return std::nullopt;
     }
+#ifdef _WIN32
+    // What the table says of Linux alone (hidraw access, the udev rule) closes an explanation
+    // and is no help on Windows.
+    if (const std::size_t linux = text.find(kLinuxClause); linux != std::string::npos) {
+        text.erase(linux, text.size() - 1 - linux);
+    }
+#endif
     replaceAll(text, "{kind}", context.kind);
     replaceAll(text, "{key}", context.key);
     replaceAll(text, "{file}", shellWord(context.file));

@@ -1,13 +1,14 @@
 #include "cli/HexFileReport.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <span>
 
 #include <nlohmann/json.hpp>
 
+#include "cli/DialogPaths.h"
 #include "cli/JsonReport.h"
+#include "cli/PathNames.h"
 #include "devices/DeviceCatalogue.h"
 #include "files/ReplacingFile.h"
 #include "files/Utf8Paths.h"
@@ -82,11 +83,16 @@ bool reportChecks(const std::string& file, const DeviceCatalogue& catalogue, int
         line = "has no firmware update";
         return false;
     }
-    // The update checks the full path, folders included.
-    const std::string path = utf8FromPath(std::filesystem::absolute(pathFromUtf8(file)));
-    const FirmwareFileVerdict verdict =
-        checkFirmwareFile(path.c_str(), catalogue, reader, [loaded] { return loaded; });
-    const std::string failure = fileCheckSentence(verdict, reader, kind);
+    // The update checks the full path, folders included, and refuses one the dialog would not take.
+    const std::string path = utf8FromPath(absolutePath(file));
+    std::string failure;
+    if (auto refusal = dialogRefusal(fileDialogRules(FileDialogKind::Firmware), path)) {
+        failure = "refused: " + *refusal;
+    } else {
+        const FirmwareFileVerdict verdict =
+            checkFirmwareFile(path.c_str(), catalogue, reader, [loaded] { return loaded; });
+        failure = fileCheckSentence(verdict, reader, kind);
+    }
     line = failure.empty() ? "passes the file checks of an update" : failure;
     return failure.empty();
 }

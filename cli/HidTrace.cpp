@@ -26,6 +26,13 @@ std::string report(uint8_t id, std::span<const uint8_t> bytes) {
     return text;
 }
 
+// Windows paths hold backslashes, which are plain there.
+#ifdef _WIN32
+constexpr std::string_view kPlainPunctuation = "@%+=:,./_-\\";
+#else
+constexpr std::string_view kPlainPunctuation = "@%+=:,./_-";
+#endif
+
 bool plainArgument(const std::string& argument) {
     if (argument.empty()) {
         return false;
@@ -33,7 +40,7 @@ bool plainArgument(const std::string& argument) {
     for (char c : argument) {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                            (c >= '0' && c <= '9') ||
-                           std::string_view("@%+=:,./_-").find(c) != std::string_view::npos;
+                           kPlainPunctuation.find(c) != std::string_view::npos;
         if (!plain) {
             return false;
         }

@@ -1,21 +1,32 @@
 // The Windows form of catching interrupts: a console control handler takes Ctrl+C and
-// Ctrl+Break (what SIGINT is on Linux) while catching. Closing the console window, logging off
-// and shutting down end the process whatever a handler does, so they are left to Windows.
+// Ctrl+Break (what SIGINT is on Linux). Before catching they end the process at once, as on
+// Linux, but always with the failure status 1: Windows' default handler would leave that to
+// the system, and under Wine it ends the process with 0, as if the command had succeeded.
+// Closing the console window, logging off and shutting down end the process whatever a handler
+// does, so they are left to Windows.
 #include <windows.h>
+
+#include <atomic>
 
 #include "cli/Interrupts.h"
 
 namespace orvanta::cli {
 namespace {
 
+constexpr UINT kInterruptedStatus = 1;
+
 InterruptFlag gInterrupted{false};
+std::atomic<bool> gCatching{false};
 
 BOOL WINAPI onConsoleEvent(DWORD event) {
-    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
-        gInterrupted.store(true);
-        return TRUE;
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
+        return FALSE;
     }
-    return FALSE;
+    if (!gCatching.load()) {
+        ::ExitProcess(kInterruptedStatus);
+    }
+    gInterrupted.store(true);
+    return TRUE;
 }
 
 }  // namespace
@@ -24,12 +35,13 @@ struct InterruptCatcher::Saved {};
 
 InterruptCatcher::InterruptCatcher() {
     gInterrupted.store(false);
+    gCatching.store(false);
+    ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
 }
 
 InterruptCatcher::~InterruptCatcher() {
-    if (saved_) {
-        ::SetConsoleCtrlHandler(onConsoleEvent, FALSE);
-    }
+    gCatching.store(false);
+    ::SetConsoleCtrlHandler(onConsoleEvent, FALSE);
 }
 
 void InterruptCatcher::catchFromNow() {
@@ -37,7 +49,7 @@ void InterruptCatcher::catchFromNow() {
         return;
     }
     saved_ = std::make_unique<Saved>();
-    ::SetConsoleCtrlHandler(onConsoleEvent, TRUE);
+    gCatching.store(true);
 }
 
 const InterruptFlag& InterruptCatcher::flag() {

@@ -20,6 +20,7 @@
 #include "cli/ConsoleWindow.h"
 #include "cli/DeviceListing.h"
 #include "cli/DeviceSelection.h"
+#include "cli/DialogPaths.h"
 #include "cli/FailureExplanations.h"
 #include "cli/FileDigest.h"
 #include "cli/HexFileReport.h"
@@ -297,6 +298,15 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
         return kExitFailure;
     }
 
+    // Nor a path the firmware dialog would not take.
+    if (plan.operation->command == Command::Update) {
+        if (const auto refusal =
+                dialogRefusal(fileDialogRules(FileDialogKind::Firmware), plan.dialogAnswer)) {
+            printFinalStatus();
+            err << "orvanta-cli: " << *refusal << '\n';
+            return kExitFailure;
+        }
+    }
     // A bad file must not leave the instrument waiting in its bootloader.
     const bool update = plan.operation->command == Command::Update;
     const auto reportFindings = [&] {
@@ -350,8 +360,8 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
         reportFindings();
     }
     if (const FileDialogRules* refused = window.refusedDialog()) {
-        err << "orvanta-cli: " << plan.dialogAnswer << ": the path is longer than the "
-            << refused->longestPath << " characters the file dialog takes\n";
+        err << "orvanta-cli: "
+            << dialogRefusal(*refused, plan.dialogAnswer).value_or(plan.dialogAnswer) << '\n';
     }
     return window.lastStatus() == plan.operation->successText ? kExitSuccess : kExitFailure;
 }

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "cli/PathNames.h"
 #include "files/Utf8Paths.h"
 
 namespace orvanta::cli {
@@ -28,7 +29,7 @@ TraceFile::~TraceFile() {
 std::optional<std::string> TraceFile::open(const std::string& path,
                                            const std::vector<fs::path>& commandFiles,
                                            const fs::path& stateFolder) {
-    const fs::path file = fs::absolute(pathFromUtf8(path));
+    const fs::path file = absolutePath(path);
     bool created = false;
     std::string reason;
     std::FILE* opened = openTraceStream(file, created, reason);

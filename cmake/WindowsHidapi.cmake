@@ -31,9 +31,13 @@ if(NOT EXISTS ${ORVANTA_HIDAPI_SOURCE_DIR}/windows/hid.c)
   message(FATAL_ERROR "${ORVANTA_HIDAPI_SOURCE_DIR} holds no windows/hid.c")
 endif()
 
-# hid.c finds hid.dll and cfgmgr32.dll at run time itself; nothing else to link.
+# hid.c finds hid.dll and cfgmgr32.dll at run time itself; nothing else to link. It is
+# compiled inside devices/HidapiPendingWriteWindows.c, which settles the writes it leaves
+# pending (devices/CMakeLists.txt then leaves out the stand-in for other backends).
 enable_language(C)
-add_library(orvanta_hidapi_winapi STATIC ${ORVANTA_HIDAPI_SOURCE_DIR}/windows/hid.c)
+set(ORVANTA_HIDAPI_SETTLES_WRITES ON)
+add_library(orvanta_hidapi_winapi STATIC
+            ${PROJECT_SOURCE_DIR}/devices/HidapiPendingWriteWindows.c)
 target_include_directories(orvanta_hidapi_winapi SYSTEM PUBLIC
                            ${ORVANTA_HIDAPI_SOURCE_DIR}/hidapi ${ORVANTA_HIDAPI_SOURCE_DIR}/windows)
 target_link_libraries(orvanta_hidapi INTERFACE orvanta_hidapi_winapi)

@@ -4,11 +4,14 @@
 
 #include <hidapi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "devices/HidapiPendingWrite.h"
 
 namespace orvanta {
 namespace {
@@ -17,15 +20,21 @@ namespace {
 // each write runs on a writer thread of the handle while the caller waits at most its
 // time-out. A write still stuck in the kernel keeps the device; the handle's destruction then
 // leaves the writer thread to close it once that write returns.
+// A write the caller stopped waiting for may still reach the device. The caller learns that
+// when it writes the same report again (a retry): the earlier write's outcome answers it, so
+// the report is never sent twice.
 struct WriterState {
     std::mutex mutex;
     std::condition_variable changed;
     hid_device* device = nullptr;
     std::vector<unsigned char> job;
+    int jobTimeoutMs = 0;
     bool hasJob = false;
     bool busy = false;
     bool stopping = false;
     int result = -1;
+    std::vector<unsigned char> lastReport;  // the last report handed to the writer
+    bool abandoned = false;                 // its caller stopped waiting
 };
 
 void writerLoop(std::shared_ptr<WriterState> state) {
@@ -37,8 +46,12 @@ void writerLoop(std::shared_ptr<WriterState> state) {
             std::vector<unsigned char> job;
             job.swap(state->job);
             hid_device* device = state->device;
+            const int timeoutMs = state->jobTimeoutMs;
             lock.unlock();
-            const int written = hid_write(device, job.data(), job.size());
+            int written = hid_write(device, job.data(), job.size());
+            if (written < 0) {
+                written = orvanta_hid_settle_write(device, timeoutMs);
+            }
             lock.lock();
             state->result = written;
             state->busy = false;
@@ -80,19 +93,32 @@ class HidapiHandle final : public HidHandle {
 
     int write(const uint8_t* data, std::size_t length, int timeoutMs) override {
         std::unique_lock lock(state_->mutex);
-        if (state_->busy) {
-            return -1;
+        const auto timeout = std::chrono::milliseconds(timeoutMs);
+        const auto idle = [&] { return !state_->busy; };
+        if (!state_->changed.wait_for(lock, timeout, idle)) {
+            return -1;  // the earlier write still runs; nothing new is sent
+        }
+        const bool retry =
+            state_->abandoned &&
+            std::equal(data, data + length, state_->lastReport.begin(), state_->lastReport.end());
+        state_->abandoned = false;
+        if (retry && state_->result > 0) {
+            return state_->result;
         }
         if (!writer_.joinable()) {
             writer_ = std::thread(writerLoop, state_);
         }
         state_->job.assign(data, data + length);
+        state_->lastReport = state_->job;
+        state_->jobTimeoutMs = timeoutMs;
         state_->hasJob = true;
         state_->busy = true;
         state_->changed.notify_all();
-        const bool done = state_->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                                   [&] { return !state_->busy; });
-        return done ? state_->result : -1;
+        if (state_->changed.wait_for(lock, timeout, idle)) {
+            return state_->result;
+        }
+        state_->abandoned = true;
+        return -1;
     }
 
     int read(uint8_t* buffer, std::size_t capacity, int timeoutMs) override {

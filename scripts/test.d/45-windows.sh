@@ -32,14 +32,20 @@ grep -q '^100% tests passed' "$build/ctest.log" || { cat "$build/ctest.log"; exi
 (cd "$build" && cpack -G ZIP >/dev/null)
 zip="$build/orvanta-cli-1.2-win64.zip"
 listing="$(cmake -E tar tf "$zip")"
+# The licences of all it carries, and every document and picture README links to.
+readme_links="$(grep -o '](\([^)#: ]*\)' README.md | sed 's/^](//' | sort -u)"
 for path in orvanta-cli.exe README.md LICENSE.txt licenses/hidapi.txt licenses/CLI11.txt \
-            licenses/mingw-w64-runtime.txt; do
+            licenses/nlohmann-json.txt licenses/mingw-w64-runtime.txt $readme_links; do
   grep -qx "orvanta-cli-1.2-win64/$path" <<<"$listing" || { echo "missing from $zip: $path"; exit 1; }
 done
+# The test-side HID DLLs never travel.
+if grep -qiE '(^|/)(hid|cfgmgr32)\.dll$' <<<"$listing"; then
+  echo "$zip holds the tests' HID DLLs"; exit 1
+fi
 # Static: the program needs nothing beside it but Windows' own DLLs (the synch API set holds
-# WaitOnAddress, Windows 8 and later).
+# WaitOnAddress, Windows 8 and later; bcrypt the SHA-256 of the trace header).
 imports="$(x86_64-w64-mingw32-objdump -p "$build/cli/orvanta-cli.exe" | sed -n 's/^\s*DLL Name: //p')"
-if grep -viE '^(kernel32|msvcrt|shell32|user32|advapi32|api-ms-win-core-synch-l1-2-0)\.dll$' \
+if grep -viE '^(kernel32|msvcrt|shell32|user32|advapi32|bcrypt|api-ms-win-core-synch-l1-2-0)\.dll$' \
      <<<"$imports"; then
   echo "orvanta-cli.exe needs DLLs that Windows does not have"; exit 1
 fi

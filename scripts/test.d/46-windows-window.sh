@@ -7,9 +7,11 @@
 # dialog, then closing it. After each step orvanta-window-probe.exe, in the same Wine prefix,
 # reads back the status texts, which controls show where, and the bar; the window's place,
 # size and controls are compared with their table. Screenshots of the found and the selected
-# state go into the build folder (screenshots/). Last the installer: installed silently with
-# orvanta-cli on the PATH, its files, Uninstall entry and Start-menu links are checked, the
-# demo and the window are started from their links, and uninstalling must leave nothing.
+# state go into the build folder (screenshots/). The same flow then runs in the window itself
+# on hidapi's Windows backend, through the tests' HID DLLs. Last the installer: installed
+# silently with orvanta-cli on the PATH, its files, Uninstall entry and Start-menu links are
+# checked, the demo and the window are started from their links, and uninstalling must leave
+# nothing.
 set -euo pipefail
 started=$SECONDS
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -20,14 +22,15 @@ shots="$build/screenshots"
 
 [ -f "$build/CMakeCache.txt" ] || cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$(nproc)" --target orvanta-tool orvanta-tool-demo orvanta-cli \
-  orvanta-window-probe orvanta_samples orvanta-installer >/dev/null
+  orvanta-window-probe orvanta_samples orvanta-installer orvanta-hid-pipes orvanta_shimmed_tool \
+  orvanta_hid_shim orvanta_cfgmgr32_shim >/dev/null
 
 # Every program: Windows' own DLLs only, no exported function, and its resources (the manifest
 # with common controls 6 and long paths, version information, the icon as 107 and 108).
 for program in app/win32/orvanta-tool.exe app/win32/orvanta-tool-demo.exe cli/orvanta-cli.exe; do
   headers="$(x86_64-w64-mingw32-objdump -p "$build/$program")"
   if sed -n 's/^\s*DLL Name: //p' <<<"$headers" |
-       grep -viE '^(kernel32|msvcrt|user32|gdi32|comctl32|comdlg32|shell32|advapi32|api-ms-win-core-synch-l1-2-0)\.dll$'; then
+       grep -viE '^(kernel32|msvcrt|user32|gdi32|comctl32|comdlg32|shell32|advapi32|bcrypt|api-ms-win-core-synch-l1-2-0)\.dll$'; then
     echo "windows window: $program needs DLLs that Windows does not have"; exit 1
   fi
   if grep -q 'There is an export table' <<<"$headers"; then
@@ -202,6 +205,44 @@ status=0
 wait "$demo_pid" || status=$?
 [ "$status" -eq 0 ] || fail "the demo ended with exit status $status"
 
+# The window itself, on hidapi's Windows backend: its copy beside the test-side hid.dll and
+# cfgmgr32.dll finds the simulated instruments that orvanta-hid-pipes.exe serves over named
+# pipes. The status texts the probe reads go to the simulation as a person at the bench reads
+# them, so "Press reset button." has the Brio reset into its HalfKay bootloader.
+mkfifo "$work/bench"
+"$wine" "$build/tests/windows-hid/orvanta-hid-pipes.exe" window brio,nimbus <"$work/bench" \
+  >"$work/pipes.log" 2>&1 &
+pids+=($!)
+exec {bench}>"$work/bench"
+tell_bench() { printf '%s\n' "$1" >&"$bench"; }
+(cd "$build/tests/windows-hid/shimmed" &&
+  ORVANTA_HID_PIPES=window WINEDLLOVERRIDES="hid,cfgmgr32=n" exec "$wine" orvanta-tool.exe) \
+  >"$work/window.log" 2>&1 &
+window_pid=$!
+pids+=("$window_pid")
+probe
+click 201
+probe --wait-status "Devices found, select one"
+[ "$(visible_controls)" = "211 201 301 313" ] || fail "on the pipes the window shows $(visible_controls)"
+click 301
+probe --wait-status "Device selected"
+click 202
+probe --wait-status "Press reset button."
+tell_bench "Press reset button."
+probe --wait-status "Select firmware file"
+answer_dialog Open "$(windows_path "$build/samples/brio-demo.hex")"
+probe --wait-status "Updated successfully"
+click 203
+probe --wait-status "Select presets file to save"
+answer_dialog "Save As" "$(windows_path "$work/brio-over-hid")"
+probe --wait-status "File saved successfully"
+[ "$(stat -c %s "$work/brio-over-hid.orvanta")" -eq 704640 ] || fail "brio-over-hid.orvanta is not whole"
+close_window
+status=0
+wait "$window_pid" || status=$?
+[ "$status" -eq 0 ] || fail "the window on the pipes ended with exit status $status"
+exec {bench}>&-
+
 # reg query VALUE of KEY: the value's data, nothing when there is none.
 registry_value() {
   "$wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
@@ -252,6 +293,6 @@ done
 "$wine" reg query 'HKLM\Software\Orvanta' >/dev/null 2>&1 && fail "HKLM\Software\Orvanta was left behind"
 [ "$(registry_value "$environment_key" Path)" = "$path_before" ] || fail "the PATH was not restored"
 
-echo "windows window: found, selected, updated and saved under Wine, screenshots in" \
-  "${shots#"$root"/}; installed, both started from the Start menu, uninstalled;" \
+echo "windows window: found, selected, updated and saved under Wine, also through hidapi's" \
+  "Windows backend; screenshots in ${shots#"$root"/}; installed, both started from the Start menu, uninstalled;" \
   "stage took $((SECONDS - started)) s"

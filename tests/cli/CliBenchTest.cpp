@@ -304,6 +304,10 @@ TEST(CliTrace, AShortExchangeLineByLine) {
     for (std::size_t at; (at = header.find(folderText)) != std::string::npos;) {
         header.replace(at, folderText.size(), "<FOLDER>");
     }
+    // Windows names the file in its folder with a backslash.
+    for (std::size_t at; (at = header.find("<FOLDER>\\")) != std::string::npos;) {
+        header.replace(at, 9, "<FOLDER>/");
+    }
     std::vector<std::string> steps = {header};
     const std::regex stamp(R"(^ *(\d+) ms  (.*)$)");
     long previous = 0;

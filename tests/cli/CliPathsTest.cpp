@@ -115,6 +115,7 @@ TEST(CliPaths, ListOnUsbWithoutInstrumentsSaysSoPlainly) {
     EXPECT_THAT(result.outLines(), ElementsAre("Searching for devices...", "No devices found"));
     EXPECT_THAT(result.err, HasSubstr("No known instrument answered"));
     EXPECT_THAT(result.err, ::testing::Not(HasSubstr("hidraw")));
+    EXPECT_THAT(result.err, ::testing::Not(HasSubstr("udev")));
 }
 #endif
 

@@ -195,12 +195,12 @@ TEST(CliList, AKindNotFoundIsNamed) {
 
 TEST(CliDialog, APathLongerThanTheDialogTakesIsLikeACancel) {
     TempFolder folder;
-    const std::string name(240, 'p');  // with the folder and ".orvanta" beyond 259 characters
+    const std::string name(240, 'p');  // with the folder and ".orvanta" beyond 259 bytes
     const CliResult result =
         runCli({"save", name, "--device", "brio", "--simulate", "brio"}, folder.path());
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.outLines().back(), "Select presets file to save");
-    EXPECT_THAT(result.err, HasSubstr("longer than the 259 characters the file dialog takes"));
+    EXPECT_THAT(result.err, HasSubstr("longer than the 259 bytes the file dialog takes"));
     EXPECT_TRUE(fs::is_empty(folder.path()));
 }
 

@@ -75,7 +75,13 @@ TEST(FailureExplanations, PlaceholdersTakeTheRunsValues) {
     EXPECT_NE(verify.find("differs from the file at 0x01234"), std::string::npos) << verify;
     const std::string inspect = *explainFailure("Invalid firmware file (3)", Direction::Any,
                                                 {"Brio", "brio", 0, 0, "/fw/brio 2.hex"});
+#ifdef _WIN32
+    // Quoted as cmd and PowerShell take it.
+    EXPECT_NE(inspect.find("inspect \"/fw/brio 2.hex\" --device brio"), std::string::npos)
+        << inspect;
+#else
     EXPECT_NE(inspect.find("inspect '/fw/brio 2.hex' --device brio"), std::string::npos) << inspect;
+#endif
     const std::string name =
         *explainFailure("Invalid firmware file (1)", Direction::Any, {"Loom", "loom", 0, 0});
     EXPECT_NE(name.find("does not contain \"loom\""), std::string::npos) << name;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # orvanta-cli.exe under Wine, interrupted as a console user interrupts it: Wine turns SIGINT
 # into the console's Ctrl+C event, which the program's console control handler catches. An
-# update ends after the block in flight and can be run again; a save ends with code 6 and
+# update ends after the block in flight and can be run again, and one waiting for the reset
+# button ends at once with status 1; a save ends with code 6 and
 # keeps the earlier file; two runs on one --sim-state folder take turns (LockFileEx).
 # Usage: windows-interrupt-test.sh CLI_EXE SAMPLES_DIR_ON_WINDOWS EMULATOR...
 set -uo pipefail
@@ -48,6 +49,17 @@ if waits_for "the update start" has_line update.out "Updating in progress..."; t
   grep -q "left in its bootloader" update.err || fail "no word on the bootloader: $(cat update.err)"
   "${emulator[@]}" "$cli" "${update[@]}" >again.out 2>again.err </dev/null
   [ "$(tail -n 1 again.out)" = "Updated successfully" ] || fail "run again: $(cat again.out again.err)"
+else
+  kill "$pid" 2>/dev/null
+fi
+
+# Ctrl+C while the update waits for the reset button ends it at once, and as a failure.
+start waiting update "$samples/brio-demo.hex" --device brio --simulate brio
+if waits_for "the reset prompt" has_line waiting.out "Press reset button."; then
+  kill -INT "$pid"
+  wait "$pid"
+  status=$?
+  [ "$status" -eq 1 ] || fail "Ctrl+C during the reset wait exits $status, not 1"
 else
   kill "$pid" 2>/dev/null
 fi

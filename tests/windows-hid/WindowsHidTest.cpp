@@ -1,0 +1,234 @@
+// The unchanged orvanta-cli.exe on hidapi's Windows backend, under Wine: its copy beside the
+// test-side hid.dll and cfgmgr32.dll finds the simulated instruments this test hosts over
+// named pipes, and talks to them as it would to USB HID devices.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "devices/KnownKinds.h"
+#include "files/Utf8Paths.h"
+#include "sim/Simulation.h"
+#include "sim/samples/SampleFiles.h"
+#include "tests/support/UniqueFolder.h"
+#include "tests/windows-hid/PipeHost.h"
+
+namespace orvanta::testing {
+namespace {
+
+constexpr int kResetDelayMs = 50;
+
+struct CliRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+void appendQuoted(std::wstring& commandLine, const std::wstring& argument) {
+    commandLine += L'"';
+    std::size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        commandLine.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        commandLine += c;
+    }
+    commandLine.append(backslashes * 2, L'\\');
+    commandLine += L'"';
+}
+
+std::string readAll(HANDLE pipe, const std::function<void(const std::string&)>& onLine = {}) {
+    std::string text;
+    std::size_t lineStart = 0;
+    char buffer[4096];
+    DWORD got = 0;
+    while (::ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) != 0 && got > 0) {
+        text.append(buffer, got);
+        for (std::size_t end; onLine && (end = text.find('\n', lineStart)) != std::string::npos;
+             lineStart = end + 1) {
+            std::string line = text.substr(lineStart, end - lineStart);
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            onLine(line);
+        }
+    }
+    return text;
+}
+
+// Runs the copy of orvanta-cli.exe that sits beside the test's DLLs; each line of its output
+// goes to onLine as it comes (the person at the bench reads it).
+CliRun runShimmedCli(const std::vector<std::string>& arguments, const std::filesystem::path& folder,
+                     const std::function<void(const std::string&)>& onLine) {
+    const std::filesystem::path program = ORVANTA_SHIMMED_CLI;
+    std::wstring commandLine;
+    appendQuoted(commandLine, program.wstring());
+    for (const std::string& argument : arguments) {
+        commandLine += L' ';
+        appendQuoted(commandLine, pathFromUtf8(argument).wstring());
+    }
+    SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE outRead = nullptr, outWrite = nullptr, errRead = nullptr, errWrite = nullptr;
+    ::CreatePipe(&outRead, &outWrite, &inherited, 0);
+    ::CreatePipe(&errRead, &errWrite, &inherited, 0);
+    ::SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    ::SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    const HANDLE nothing = ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         &inherited, OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nothing;
+    startup.hStdOutput = outWrite;
+    startup.hStdError = errWrite;
+    PROCESS_INFORMATION process{};
+    const BOOL started = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr,
+                                          TRUE, 0, nullptr, folder.c_str(), &startup, &process);
+    ::CloseHandle(outWrite);
+    ::CloseHandle(errWrite);
+    ::CloseHandle(nothing);
+    CliRun run;
+    if (started == 0) {
+        ::CloseHandle(outRead);
+        ::CloseHandle(errRead);
+        ADD_FAILURE() << "cannot start " << program.string();
+        return run;
+    }
+    std::thread errReader([&] { run.err = readAll(errRead); });
+    run.out = readAll(outRead, onLine);
+    errReader.join();
+    ::CloseHandle(outRead);
+    ::CloseHandle(errRead);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD exitCode = 0;
+    ::GetExitCodeProcess(process.hProcess, &exitCode);
+    ::CloseHandle(process.hProcess);
+    ::CloseHandle(process.hThread);
+    run.exitCode = static_cast<int>(exitCode);
+    return run;
+}
+
+std::string lastLine(const std::string& text) {
+    std::string trimmed = text;
+    while (!trimmed.empty() && (trimmed.back() == '\n' || trimmed.back() == '\r')) {
+        trimmed.pop_back();
+    }
+    const auto newline = trimmed.rfind('\n');
+    return newline == std::string::npos ? trimmed : trimmed.substr(newline + 1);
+}
+
+// Simulated instruments served over the pipes, with a person at the bench who presses reset
+// when the program asks for it.
+class WindowsHid : public ::testing::Test {
+  protected:
+    void start(const char* spec) {
+        simulation_ = std::make_unique<sim::Simulation>(
+            kinds_.catalogue, *sim::parseSimulationList(kinds_.catalogue, spec).list,
+            sim::BusTiming::RealTime, kResetDelayMs);
+        const std::wstring tag = L"t" + std::to_wstring(::GetCurrentProcessId());
+        host_ = std::make_unique<PipeHost>(simulation_->bus(), simulation_->backend(), tag);
+        ::SetEnvironmentVariableW(L"ORVANTA_HID_PIPES", tag.c_str());
+    }
+
+    CliRun cli(const std::vector<std::string>& arguments) {
+        return runShimmedCli(arguments, folder_,
+                             [this](const std::string& line) { simulation_->observeStatus(line); });
+    }
+
+    // A firmware file for the kind, named with its key, and its bytes.
+    std::vector<uint8_t> writeFirmware(const std::string& name, std::size_t size) {
+        const auto bytes = sim::sampleFirmware(name, size, 7);
+        std::ofstream(folder_ / name, std::ios::binary) << sim::intelHexText(bytes);
+        return bytes;
+    }
+
+    static void expectFlashHolds(const std::vector<uint8_t>& flash,
+                                 const std::vector<uint8_t>& bytes) {
+        ASSERT_GE(flash.size(), bytes.size());
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), flash.begin()));
+        EXPECT_TRUE(std::all_of(flash.begin() + bytes.size(), flash.end(),
+                                [](uint8_t b) { return b == 0xFF; }));
+    }
+
+    // The host goes before the simulation whose bus it serves.
+    void TearDown() override {
+        host_.reset();
+        simulation_.reset();
+    }
+
+    ~WindowsHid() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    KnownKinds kinds_;
+    std::unique_ptr<sim::Simulation> simulation_;
+    std::unique_ptr<PipeHost> host_;
+    const std::filesystem::path folder_ = makeUniqueFolder("orvanta-windows-hid-");
+};
+
+TEST_F(WindowsHid, ListsTheAttachedInstruments) {
+    start("brio@A1,loom:kboot,nimbus:halfkay");
+    const CliRun run = cli({"list"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Brio (brio): running, serial A1, path \\\\.\\pipe\\orvanta-hid-"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("Loom (loom): KBOOT bootloader,"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("HalfKay bootloader (Brio or Nimbus): serial"), std::string::npos)
+        << run.out;
+}
+
+// A save writes what the instrument holds, and loading that file brings it back.
+TEST_F(WindowsHid, SavesPresetsAndLoadsThemBack) {
+    start("brio");
+    sim::SimulatedInstrument& brio = *simulation_->instruments().front();
+    const sim::PresetMemory before = brio.presets();
+    const CliRun saved = cli({"save", "backup", "--device", "brio"});
+    ASSERT_EQ(lastLine(saved.out), "File saved successfully") << saved.out << saved.err;
+
+    brio.presets().store(0, 0, sim::PresetMemory::factoryRecord(brio.kind(), 0, 1));
+    ASSERT_FALSE(brio.presets() == before);
+    const CliRun loaded = cli({"load", "backup.orvanta", "--device", "brio"});
+    EXPECT_EQ(loaded.exitCode, 0) << loaded.out << loaded.err;
+    EXPECT_TRUE(brio.presets() == before);
+}
+
+// Reset pressed after the prompt: the running device goes, the bootloader comes, and the
+// file ends up in the flash. The HalfKay bootloader takes its first block only after 1500 ms
+// (its erase), while hidapi's Windows hid_write gives up after 1000 ms with the write still
+// pending: that block reaches it once, not twice (256 blocks and the reboot frame).
+TEST_F(WindowsHid, UpdatesThroughHalfKayAndKboot) {
+    struct Case {
+        const char* device;
+        const char* file;
+        std::vector<std::string> options;
+        int halfKayReports;
+    };
+    for (const Case& c :
+         {Case{"brio", "brio-1.3.hex", {}, 257}, Case{"loom", "loom-2.0.hex", {"--verify"}, 0}}) {
+        SCOPED_TRACE(c.device);
+        start(c.device);
+        const auto bytes = writeFirmware(c.file, 20000);
+        std::vector<std::string> arguments{"update", c.file, "--device", c.device};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const CliRun run = cli(arguments);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(lastLine(run.out), "Updated successfully") << run.out << run.err;
+        EXPECT_EQ(host_->reportsTaken(1089), c.halfKayReports);
+        expectFlashHolds(simulation_->instruments().front()->flash(), bytes);
+        TearDown();
+    }
+}
+
+}  // namespace
+}  // namespace orvanta::testing
