@@ -112,6 +112,10 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
                    "Of several instruments of the kind, the one at this device path (the "
                    "hidraw node on Linux; see list)")
         ->type_name("P");
+    app.add_option("--port", invocation.port,
+                   "Of several instruments of the kind, the one on this USB port (\"1-1\", "
+                   "\"2-1.3\"; see list)")
+        ->type_name("P");
     CLI::Option* simulateOption = app.add_option(
         "--simulate", simulate,
         "Use simulated instruments instead of USB: KIND[@SERIAL][:STATE],... with STATE "

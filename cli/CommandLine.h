@@ -28,6 +28,7 @@ struct Invocation {
     std::string device;  // --device NAME; empty when not given
     std::string serial;  // --serial S; empty when not given
     std::string path;    // --path P; empty when not given
+    std::string port;    // --port P; empty when not given
     std::optional<std::string> simulate;
     std::string simState;                // --sim-state DIR; empty when not given
     std::vector<std::string> simFaults;  // --sim-fault KIND:FAULT, each as given

@@ -25,6 +25,9 @@ ListedDevice listedDevice(const AttachedDevice& attached) {
     listed.path = attached.device.path;
     listed.vendorId = attached.device.vendorId;
     listed.productId = attached.device.productId;
+    if (!attached.device.port.empty()) {
+        listed.port = attached.device.port;
+    }
     if (attached.bootloaderVersion) {
         listed.bootloaderVersion = kbootVersionText(*attached.bootloaderVersion);
     }
@@ -34,14 +37,15 @@ ListedDevice listedDevice(const AttachedDevice& attached) {
 std::vector<ListedDevice> listAttachedDevices(
     const DeviceCatalogue& catalogue, ToolServices& services, const ListingBus& bus,
     const std::string& serial, const std::string& path,
-    const std::function<void(const ListedDevice&)>& onKnown, std::optional<uint32_t> onlyKind) {
+    const std::function<void(const ListedDevice&)>& onKnown, std::optional<uint32_t> onlyKind,
+    const std::string& port) {
     std::function<void(const AttachedDevice&)> forward;
     if (onKnown) {
         forward = [&](const AttachedDevice& device) { onKnown(listedDevice(device)); };
     }
     std::vector<ListedDevice> devices;
     for (const AttachedDevice& device :
-         listAttached(catalogue, services.link, bus, serial, path, forward, onlyKind)) {
+         listAttached(catalogue, services.link, bus, serial, path, forward, onlyKind, port)) {
         devices.push_back(listedDevice(device));
     }
     return devices;
@@ -50,7 +54,8 @@ std::vector<ListedDevice> listAttachedDevices(
 std::string deviceLine(const ListedDevice& device) {
     const std::string serial = device.serial && !device.serial->empty() ? "serial " + *device.serial
                                                                         : std::string("no serial");
-    const std::string where = serial + ", path " + device.path.value_or("");
+    const std::string where = serial + ", path " + device.path.value_or("") +
+                              (device.port ? ", port " + *device.port : "");
     if (device.key.empty()) {
         return device.name + ": " + where;
     }

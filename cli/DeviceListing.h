@@ -29,11 +29,12 @@ std::vector<ListedDevice> listAttachedDevices(
     const DeviceCatalogue& catalogue, ToolServices& services, const ListingBus& bus,
     const std::string& serial, const std::string& path,
     const std::function<void(const ListedDevice&)>& onKnown = {},
-    std::optional<uint32_t> onlyKind = std::nullopt);
+    std::optional<uint32_t> onlyKind = std::nullopt, const std::string& port = {});
 
 // One line of list: "Brio (brio): running, serial A1, path /dev/hidraw3",
 // "Loom (loom): KBOOT bootloader, version KBOOT 2.8.0, serial L1, path /dev/hidraw5", or
-// "HalfKay bootloader (Brio or Nimbus): serial A1, path /dev/hidraw4".
+// "HalfKay bootloader (Brio or Nimbus): serial A1, path /dev/hidraw4"; where the USB port is
+// known, ", port 1-1" follows.
 std::string deviceLine(const ListedDevice& device);
 
 }  // namespace orvanta::cli

@@ -7,12 +7,12 @@ namespace orvanta::cli {
 
 std::string deviceIdentity(const HidDeviceInfo& device) {
     return (device.serialNumber.empty() ? "no serial" : "serial " + device.serialNumber) +
-           ", path " + device.path;
+           ", path " + device.path + (device.port.empty() ? "" : ", port " + device.port);
 }
 
 DeviceSelection selectDevice(DeviceLink& link, const DeviceKind& kind, const std::string& serial,
-                             const std::string& path) {
-    DevicePick pick = pickDevice(link, kind, serial, path);
+                             const std::string& path, const std::string& port) {
+    DevicePick pick = pickDevice(link, kind, serial, path, port);
     DeviceSelection selection;
     selection.device = std::move(pick.device);
     selection.choice = std::move(pick.choice);
@@ -30,6 +30,7 @@ DeviceSelection selectDevice(DeviceLink& link, const DeviceKind& kind, const std
             selection.refusal = 1;
             std::string wanted = serial.empty() ? "" : "serial " + serial;
             wanted += path.empty() ? "" : (wanted.empty() ? "" : ", ") + ("path " + path);
+            wanted += port.empty() ? "" : (wanted.empty() ? "" : ", ") + ("port " + port);
             selection.problem.push_back("no " + name + " with " + wanted + " found" +
                                         (pick.seen.empty() ? "" : "; found:"));
             break;

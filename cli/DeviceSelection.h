@@ -1,6 +1,6 @@
 #pragma once
-// --serial and --path: the core's pick of a device, with its refusal put into the exit status
-// and the lines for standard error.
+// --serial, --path and --port: the core's pick of a device, with its refusal put into the exit
+// status and the lines for standard error.
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,9 +27,10 @@ struct DeviceSelection {
 // Looks at the devices with the kind's own ids (and, for a HalfKay kind, at the HalfKay ids for
 // a device named by an option). Nothing is opened.
 DeviceSelection selectDevice(DeviceLink& link, const DeviceKind& kind, const std::string& serial,
-                             const std::string& path);
+                             const std::string& path, const std::string& port = {});
 
-// "serial A1, path /dev/hidraw3" ("no serial" when it has none).
+// "serial A1, path /dev/hidraw3" ("no serial" when it has none), then ", port 1-1" where the
+// USB port is known.
 std::string deviceIdentity(const HidDeviceInfo& device);
 
 }  // namespace orvanta::cli

@@ -21,7 +21,8 @@ nlohmann::json listJson(const std::vector<ListedDevice>& devices) {
                         {"path", orNull(device.path)},
                         {"vendor_id", device.vendorId},
                         {"product_id", device.productId},
-                        {"bootloader_version", orNull(device.bootloaderVersion)}});
+                        {"bootloader_version", orNull(device.bootloaderVersion)},
+                        {"port", orNull(device.port)}});
     }
     return list;
 }

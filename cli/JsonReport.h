@@ -20,6 +20,7 @@ struct ListedDevice {
     uint16_t productId = 0;
     // A KBOOT bootloader's current version ("KBOOT 2.8.0"); nothing for any other device.
     std::optional<std::string> bootloaderVersion;
+    std::optional<std::string> port;  // the USB port path; nothing where unknown
 };
 
 // The object an operation prints at its end.

@@ -219,7 +219,7 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
     if (plan.operation != nullptr) {
         const DeviceSelection selection =
             selectDevice(session.services().link, catalogue.kindAt(plan.kindIndex),
-                         invocation.serial, invocation.path);
+                         invocation.serial, invocation.path, invocation.port);
         if (selection.refusal != 0) {
             if (selection.refusal == kExitBadArguments) {
                 outputs.refusal = selection.problem.front();
@@ -258,7 +258,7 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
                     out << deviceLine(device) << std::endl;
                 }
             },
-            onlyKind);
+            onlyKind, invocation.port);
         if (simulation == nullptr) {
             printAccessNotes(catalogue, err);
         }

@@ -5,16 +5,17 @@
 
 namespace orvanta {
 
-bool namesDevice(const HidDeviceInfo& device, const std::string& serial, const std::string& path) {
+bool namesDevice(const HidDeviceInfo& device, const std::string& serial, const std::string& path,
+                 const std::string& port) {
     return (serial.empty() || device.serialNumber == serial) &&
-           (path.empty() || device.path == path);
+           (path.empty() || device.path == path) && (port.empty() || device.port == port);
 }
 
 DevicePick pickDevice(DeviceLink& link, const DeviceKind& kind, const std::string& serial,
-                      const std::string& path) {
+                      const std::string& path, const std::string& port) {
     DevicePick pick;
     const std::vector<HidDeviceInfo> own = link.enumerate(kind.usbVendorId(), kind.usbProductId());
-    if (serial.empty() && path.empty()) {
+    if (serial.empty() && path.empty() && port.empty()) {
         if (own.size() == 1) {
             pick.device = own.front();
         } else if (own.size() > 1) {
@@ -30,7 +31,7 @@ DevicePick pickDevice(DeviceLink& link, const DeviceKind& kind, const std::strin
         candidates.insert(candidates.end(), halfKay.begin(), halfKay.end());
     }
     for (const HidDeviceInfo& device : candidates) {
-        if (namesDevice(device, serial, path)) {
+        if (namesDevice(device, serial, path, port)) {
             pick.device = device;
             // By serial where there is one: it stays when the instrument restarts into a
             // bootloader at the same ids, its path does not.

@@ -10,7 +10,8 @@ std::vector<AttachedDevice> listAttached(const DeviceCatalogue& catalogue, Devic
                                          const ListingBus& bus, const std::string& serial,
                                          const std::string& path,
                                          const std::function<void(const AttachedDevice&)>& onKnown,
-                                         std::optional<uint32_t> onlyKind) {
+                                         std::optional<uint32_t> onlyKind,
+                                         const std::string& port) {
     std::vector<AttachedDevice> devices;
     std::vector<bool> known;
     // The devices to query, and where each stands in the list.
@@ -25,7 +26,7 @@ std::vector<AttachedDevice> listAttached(const DeviceCatalogue& catalogue, Devic
         halfKayKind = halfKayKind || kind.has(DeviceKind::FeatureHalfKay);
         for (const HidDeviceInfo& device :
              link.enumerate(kind.usbVendorId(), kind.usbProductId())) {
-            if (!namesDevice(device, serial, path)) {
+            if (!namesDevice(device, serial, path, port)) {
                 continue;
             }
             const bool kboot = kind.has(DeviceKind::FeatureKboot);
@@ -40,7 +41,7 @@ std::vector<AttachedDevice> listAttached(const DeviceCatalogue& catalogue, Devic
     if (halfKayKind) {
         for (const HidDeviceInfo& device :
              link.enumerate(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId)) {
-            if (namesDevice(device, serial, path)) {
+            if (namesDevice(device, serial, path, port)) {
                 devices.push_back(
                     {nullptr, AttachedState::HalfKayBootloader, device, std::nullopt});
                 known.push_back(true);

@@ -40,13 +40,13 @@ struct ListingBus {
 };
 
 // In catalogue order, each kind's devices in enumeration order, the HalfKay bootloaders last.
-// With serial or path, only the devices they name; with onlyKind, only that kind's (and, for a
-// HalfKay kind, the HalfKay bootloaders). onKnown, when given, gets each device in that order
-// as soon as it and every one before it are known. Worker thread.
+// With serial, path or port, only the devices they name; with onlyKind, only that kind's (and, for
+// a HalfKay kind, the HalfKay bootloaders). onKnown, when given, gets each device in that order as
+// soon as it and every one before it are known. Worker thread.
 std::vector<AttachedDevice> listAttached(
     const DeviceCatalogue& catalogue, DeviceLink& link, const ListingBus& bus,
     const std::string& serial, const std::string& path,
     const std::function<void(const AttachedDevice&)>& onKnown = {},
-    std::optional<uint32_t> onlyKind = std::nullopt);
+    std::optional<uint32_t> onlyKind = std::nullopt, const std::string& port = {});
 
 }  // namespace orvanta

@@ -4,7 +4,8 @@
 # the samples and the user documentation, with dependencies found from the libraries; lintian
 # finds no error or warning, no installed program carries a path of the build machine, every
 # document a program's message names is in the package, and the maintainer scripts stay quiet
-# where udevd does not run. The test bridge orvanta-uhid stays out of the package.
+# where udevd does not run. The test tools orvanta-uhid and orvanta-usb-gadget stay out of the
+# package.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root"
@@ -73,6 +74,7 @@ done
 grep -q ' ./usr/share/man/man1/orvanta-tool-demo.1.gz -> orvanta-tool.1.gz$' <<<"$listing" ||
   [ "$gui" -eq 0 ] || fail "missing from $deb: the manual page link of orvanta-tool-demo"
 if grep -q 'orvanta-uhid' <<<"$listing"; then fail "$deb holds the test bridge orvanta-uhid"; fi
+if grep -q 'orvanta-usb-gadget' <<<"$listing"; then fail "$deb holds the test tool orvanta-usb-gadget"; fi
 
 depends="$(dpkg-deb -f "$deb" Depends)"
 needed=(libhidapi-hidraw0 libstdc++6)

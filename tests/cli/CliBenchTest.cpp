@@ -334,9 +334,10 @@ TEST(CliQuiet, PrintsOnlyTheFinalStatusText) {
         runCli({"list", "--quiet", "--simulate", "loom:kboot,brio"}, folder.path());
     EXPECT_THAT(
         list.outLines(),
-        ElementsAre(
-            "Devices found, select one", "Brio (brio): running, serial BRIO0001, path virtual:1",
-            "Loom (loom): KBOOT bootloader, version KBOOT 2.8.0, serial LOOM0001, path virtual:0"));
+        ElementsAre("Devices found, select one",
+                    "Brio (brio): running, serial BRIO0001, path virtual:1, port 1-2",
+                    "Loom (loom): KBOOT bootloader, version KBOOT 2.8.0, serial LOOM0001, path "
+                    "virtual:0, port 1-1"));
 }
 
 TEST(CliExplanation, AWrongPresetsFileNamesItsSizeAndTheSizeExpected) {
@@ -361,8 +362,8 @@ TEST(CliTwoBrios, ListShowsBothAndACommandNeedsOneOfThem) {
     EXPECT_EQ(list.exitCode, 0);
     EXPECT_THAT(list.outLines(),
                 ElementsAre("Searching for devices...", "Devices found, select one",
-                            "Brio (brio): running, serial A1, path virtual:0",
-                            "Brio (brio): running, serial B2, path virtual:1"));
+                            "Brio (brio): running, serial A1, path virtual:0, port 1-1",
+                            "Brio (brio): running, serial B2, path virtual:1, port 1-2"));
 
     const CliResult json = runCli({"list", "--json", "--simulate", twoBrios}, folder.path());
     const nlohmann::json devices = parsed(json);
@@ -370,6 +371,11 @@ TEST(CliTwoBrios, ListShowsBothAndACommandNeedsOneOfThem) {
     EXPECT_EQ(devices[0].at("serial"), "A1");
     EXPECT_EQ(devices[1].at("serial"), "B2");
     EXPECT_EQ(devices[1].at("path"), "virtual:1");
+    EXPECT_EQ(devices[1].at("port"), "1-2");
+    const nlohmann::json onPort =
+        parsed(runCli({"list", "--json", "--port", "1-2", "--simulate", twoBrios}, folder.path()));
+    ASSERT_EQ(onPort.size(), 1u) << "--port shows only the device on that port";
+    EXPECT_EQ(onPort[0].at("serial"), "B2");
 
     struct Refusal {
         std::vector<std::string> options;
@@ -381,11 +387,18 @@ TEST(CliTwoBrios, ListShowsBothAndACommandNeedsOneOfThem) {
          2,
          {"orvanta-cli: 2 devices answer at the Brio's USB ids; choose one with --serial or "
           "--path:",
-          "orvanta-cli:   serial A1, path virtual:0", "orvanta-cli:   serial B2, path virtual:1"}},
+          "orvanta-cli:   serial A1, path virtual:0, port 1-1",
+          "orvanta-cli:   serial B2, path virtual:1, port 1-2"}},
         {{"--serial", "C3"},
          1,
          {"orvanta-cli: no Brio with serial C3 found; found:",
-          "orvanta-cli:   serial A1, path virtual:0", "orvanta-cli:   serial B2, path virtual:1"}},
+          "orvanta-cli:   serial A1, path virtual:0, port 1-1",
+          "orvanta-cli:   serial B2, path virtual:1, port 1-2"}},
+        {{"--port", "1-3"},
+         1,
+         {"orvanta-cli: no Brio with port 1-3 found; found:",
+          "orvanta-cli:   serial A1, path virtual:0, port 1-1",
+          "orvanta-cli:   serial B2, path virtual:1, port 1-2"}},
     };
     for (const Refusal& r : refusals) {
         std::vector<std::string> arguments = {"save", "out",        "--device",
@@ -425,8 +438,10 @@ TEST(CliTwoBrios, SaveFromEachBySerialOrPath) {
     EXPECT_EQ(parsed(load).at("path"), "virtual:1");
     ASSERT_EQ(run({"save", "b2", "--serial", "B2"}).exitCode, 0);
     ASSERT_EQ(run({"save", "a1-again", "--path", "virtual:0"}).exitCode, 0);
+    ASSERT_EQ(run({"save", "b2-by-port", "--port", "1-2"}).exitCode, 0);
 
     EXPECT_TRUE(readFile(folder / "b2.orvanta") == changed);
+    EXPECT_TRUE(readFile(folder / "b2-by-port.orvanta") == changed);
     EXPECT_TRUE(readFile(folder / "a1-again.orvanta") == readFile(folder / "a1.orvanta"));
 }
 

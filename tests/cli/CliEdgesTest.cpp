@@ -280,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
              {"list", "--simulate", "brio,loom", "--device", "loom"},
              nullptr,
              0,
-             "Loom (loom): running, serial LOOM0001, path virtual:1",
+             "Loom (loom): running, serial LOOM0001, path virtual:1, port 1-2",
              "",
              nullptr,
              nullptr,

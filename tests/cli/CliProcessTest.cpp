@@ -176,12 +176,12 @@ TEST(CliList, NamesEachAttachedDeviceWithItsStateSerialAndPath) {
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_THAT(
         result.outLines(),
-        ElementsAre(
-            "Searching for devices...", "Devices found, select one",
-            "Dyad 2 (dyad): running, serial DYAD20001, path virtual:1",
-            "Loom (loom): KBOOT bootloader, version KBOOT 2.8.0, serial LOOM0001, path virtual:0",
-            "HalfKay bootloader (Brio or Nimbus): serial NIMBUS0001, path "
-            "virtual:2"));
+        ElementsAre("Searching for devices...", "Devices found, select one",
+                    "Dyad 2 (dyad): running, serial DYAD20001, path virtual:1, port 1-2",
+                    "Loom (loom): KBOOT bootloader, version KBOOT 2.8.0, serial LOOM0001, path "
+                    "virtual:0, port 1-1",
+                    "HalfKay bootloader (Brio or Nimbus): serial NIMBUS0001, path "
+                    "virtual:2, port 1-3"));
 }
 
 TEST(CliList, AKindNotFoundIsNamed) {

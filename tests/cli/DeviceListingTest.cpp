@@ -61,11 +61,11 @@ TEST(DeviceListing, LinesComeInOrderAsSoonAsKnownWithTheBootloadersVersion) {
         pausesAtLine.push_back(bench.tool.pause.count());
     });
     EXPECT_EQ(lines, (std::vector<std::string>{
-                         "Kite (kite): running, serial S3, path virtual:3",
-                         "Quill (quill): running, serial S1, path virtual:1",
-                         "Loom (loom): running, serial S0, path virtual:0",
+                         "Kite (kite): running, serial S3, path virtual:3, port 1-4",
+                         "Quill (quill): running, serial S1, path virtual:1, port 1-2",
+                         "Loom (loom): running, serial S0, path virtual:0, port 1-1",
                          "Pike (pike): KBOOT bootloader, version KBOOT 2.8.0, serial S2, path "
-                         "virtual:2"}));
+                         "virtual:2, port 1-3"}));
     // The Kite needs no query: it is out before any answer time has passed.
     EXPECT_EQ(pausesAtLine.front(), 0);
     ASSERT_EQ(devices.size(), 4u);

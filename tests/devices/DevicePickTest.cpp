@@ -24,11 +24,12 @@ struct PickCase {
     std::string choiceSerial;  // the link's choice; "-" for none
     std::string choicePath;
     std::size_t seen;
+    std::string port = {};
 };
 
 TEST(DevicePick, PicksTheNamedOrOnlyDeviceAndRefusesToGuess) {
-    // Two Brios ("virtual:0", "virtual:1") and one HalfKay bootloader without a serial
-    // ("virtual:2").
+    // Two Brios ("virtual:0" on port 1-1, "virtual:1" on port 1-2) and one HalfKay bootloader
+    // without a serial ("virtual:2").
     const PickCase cases[] = {
         {"nothing named, two answer", "", "", PickRefusal::SeveralAnswer, "", "-", "", 2},
         {"by serial", "B2", "", PickRefusal::None, "B2", "B2", "", 0},
@@ -37,6 +38,8 @@ TEST(DevicePick, PicksTheNamedOrOnlyDeviceAndRefusesToGuess) {
         {"a HalfKay bootloader by path", "", "virtual:2", PickRefusal::None, "", "", "virtual:2",
          0},
         {"no such serial", "X9", "", PickRefusal::NoneNamed, "", "-", "", 3},
+        {"by port", "", "", PickRefusal::None, "B2", "B2", "", 0, "1-2"},
+        {"port and serial must agree", "B1", "", PickRefusal::NoneNamed, "", "-", "", 3, "1-2"},
     };
     KnownKinds kinds;
     sim::VirtualHidBus bus;
@@ -44,13 +47,14 @@ TEST(DevicePick, PicksTheNamedOrOnlyDeviceAndRefusesToGuess) {
     for (const char* serial : {"B1", "B2"}) {
         auto brio = std::make_shared<sim::RecordingDevice>(0x1FC9, 0x815B, 65);
         brio->setIdentity(serial, "Orvanta", "Brio");
+        brio->setPort(std::string("1-") + serial[1]);
         bus.attach(brio);
     }
     bus.attach(std::make_shared<sim::RecordingDevice>(DeviceCatalogue::halfKayVendorId,
                                                       DeviceCatalogue::halfKayProductId, 1089));
     for (const PickCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const DevicePick pick = pickDevice(link, kinds.brio, c.serial, c.path);
+        const DevicePick pick = pickDevice(link, kinds.brio, c.serial, c.path, c.port);
         EXPECT_EQ(pick.refusal, c.refusal);
         EXPECT_EQ(pick.seen.size(), c.seen);
         const bool picked = c.refusal == PickRefusal::None;

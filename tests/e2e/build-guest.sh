@@ -17,10 +17,19 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do programs+=("$1"); shift; done
 files=("$@")
 
 kernel_dir="$cache/kernel"
-# Loaded in this order by the guest's /init: there is no modules.dep and no udevd.
+# Loaded in these orders by the guest's /init (there is no modules.dep and no udevd): the uhid
+# stage's, and the USB stage's with the gadget side and dummy_hcd's two ports.
 modules=(kernel/drivers/hid/hid.ko kernel/drivers/hid/uhid.ko kernel/drivers/hid/hid-generic.ko
          kernel/drivers/usb/common/usb-common.ko kernel/drivers/usb/core/usbcore.ko
          kernel/drivers/hid/usbhid/usbhid.ko)
+usb_modules=(kernel/drivers/hid/hid.ko kernel/drivers/hid/hid-generic.ko
+             kernel/drivers/usb/common/usb-common.ko kernel/drivers/usb/core/usbcore.ko
+             kernel/drivers/hid/usbhid/usbhid.ko kernel/fs/configfs/configfs.ko
+             kernel/drivers/usb/gadget/udc/udc-core.ko kernel/drivers/usb/gadget/libcomposite.ko
+             kernel/drivers/usb/gadget/function/usb_f_hid.ko
+             kernel/drivers/usb/gadget/function/usb_f_fs.ko
+             kernel/drivers/usb/gadget/udc/dummy_hcd.ko)
+all_modules=("${modules[@]}" "${usb_modules[@]}")
 
 fetch_kernel() {
   rm -rf "$kernel_dir.tmp"
@@ -41,7 +50,7 @@ fetch_kernel() {
   local release
   release="$(ls "$kernel_dir.tmp/root/lib/modules")"
   mkdir -p "$kernel_dir.tmp/modules"
-  for m in "${modules[@]}"; do
+  for m in "${all_modules[@]}"; do
     cp "$kernel_dir.tmp/root/lib/modules/$release/$m" "$kernel_dir.tmp/modules/"
   done
   bash "$(dirname "$0")/extract-vmlinux.sh" "$kernel_dir.tmp"/root/boot/vmlinuz-* >"$kernel_dir.tmp/vmlinux"
@@ -51,7 +60,11 @@ fetch_kernel() {
   mv "$kernel_dir.tmp" "$kernel_dir"
 }
 
-[ -s "$kernel_dir/vmlinux" ] || fetch_kernel
+cached() {
+  [ -s "$kernel_dir/vmlinux" ] || return 1
+  for m in "${all_modules[@]}"; do [ -s "$kernel_dir/modules/$(basename "$m")" ] || return 1; done
+}
+cached || fetch_kernel
 
 stage="$out/initramfs"
 rm -rf "$stage"
@@ -62,8 +75,9 @@ for applet in $(/bin/busybox --list); do
 done
 mknod -m 600 "$stage/dev/console" c 5 1
 mknod -m 666 "$stage/dev/null" c 1 3
-for m in "${modules[@]}"; do cp "$kernel_dir/modules/$(basename "$m")" "$stage/lib/modules/"; done
+for m in "${all_modules[@]}"; do cp "$kernel_dir/modules/$(basename "$m")" "$stage/lib/modules/"; done
 printf '%s\n' "${modules[@]##*/}" >"$stage/lib/modules/load-order"
+printf '%s\n' "${usb_modules[@]##*/}" >"$stage/lib/modules/load-order-usb"
 
 # Each library at the path ldd names, so the loader finds it without a cache.
 copy_libraries() {

@@ -1,34 +1,45 @@
 #!/usr/bin/env bash
 # The end-to-end test: builds the guest from BUILD_DIR's programs, boots it under qemu (TCG)
 # and passes when the guest reports "N passed, 0 failed" within the time bound.
-#   run-e2e.sh BUILD_DIR      (E2E_TIMEOUT_S overrides the bound, default 480 s)
+#   run-e2e.sh BUILD_DIR [STAGE]   (E2E_TIMEOUT_S overrides the bound, default 480 s)
+# STAGE uhid (the default): the instruments through orvanta-uhid; usb: through
+# orvanta-usb-gadget on dummy_hcd's two ports, usbcore and usbhid.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 build="$(cd "$1" && pwd)"
+stage="${2:-uhid}"
 bound="${E2E_TIMEOUT_S:-480}"
 cache="$root/build/e2e-cache"
 work="$build/e2e-guest"
+[ "$stage" = usb ] && work="$build/e2e-usb-guest"
 mkdir -p "$work"
 
 for tool in qemu-system-x86_64 busybox cpio apt-get dpkg-deb unxz; do
   command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (scripts/install-deps)"; exit 1; }
 done
 
-programs=("$build/sim/uhid/orvanta-uhid" "$build/tests/e2e/hid-probe")
+programs=("$build/tests/e2e/hid-probe")
 [ -x "$build/cli/orvanta-cli" ] && programs+=("$build/cli/orvanta-cli")
 
 awk -v size=100000 -v seed=11 -f "$here/make-hex.awk" >"$work/brio_fw.hex"
 awk -v size=70000 -v seed=29 -f "$here/make-hex.awk" >"$work/loom_fw.hex"
 awk -v size=60000 -v seed=37 -f "$here/make-hex.awk" >"$work/nimbus_fw.hex"
-# usbhid then sends their output reports as SET_REPORT requests: a write waits for the device's
-# answer and can fail, as on a real bus (at most four entries).
-echo "0x16c0:0x0478:0x40000,0x1fc9:0x815b:0x40000,0x16d0:0x0e9f:0x40000,0x16d0:0x0daf:0x40000" \
-  >"$work/usbhid-quirks"
+echo "$stage" >"$work/stage"
+files=("$here/guest-lib.sh" "$work/stage" "$work/brio_fw.hex" "$work/loom_fw.hex" "$work/nimbus_fw.hex")
+if [ "$stage" = usb ]; then
+  programs+=("$build/sim/gadget/orvanta-usb-gadget")
+  files+=("$here/usb-scenarios.sh")
+else
+  programs+=("$build/sim/uhid/orvanta-uhid")
+  # usbhid then sends their output reports as SET_REPORT requests: a write waits for the
+  # device's answer and can fail, as on a real bus (at most four entries).
+  echo "0x16c0:0x0478:0x40000,0x1fc9:0x815b:0x40000,0x16d0:0x0e9f:0x40000,0x16d0:0x0daf:0x40000" \
+    >"$work/usbhid-quirks"
+  files+=("$here/scenarios.sh" "$work/usbhid-quirks")
+fi
 
-bash "$here/build-guest.sh" "$cache" "$work" "$here/guest-init.sh" "${programs[@]}" -- \
-  "$here/scenarios.sh" "$work/usbhid-quirks" "$work/brio_fw.hex" "$work/loom_fw.hex" \
-  "$work/nimbus_fw.hex"
+bash "$here/build-guest.sh" "$cache" "$work" "$here/guest-init.sh" "${programs[@]}" -- "${files[@]}"
 
 start=$(date +%s)
 set +e

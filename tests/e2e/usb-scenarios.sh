@@ -1,0 +1,207 @@
+#!/bin/sh
+# The USB stage's scenarios, run inside the guest by its /init: orvanta-cli with its hidapi
+# backend against orvanta-usb-gadget, whose instruments are USB gadgets on dummy_hcd's two
+# ports (1-1 and 2-1), enumerated by usbcore and usbhid. A reset unbinds the instrument's
+# gadget and binds its bootloader's on the same port. Ends with the line "N passed, M failed".
+. /e2e/guest-lib.sh
+
+ctl=/tmp/gadget.ctl
+state=/tmp/state
+# start_gadget N ARGS...: orvanta-usb-gadget with ARGS, once its N devices have hidraw nodes;
+# its gap from a reset to the bootloader is $gap ms (300 unless set).
+start_gadget() {
+  expected=$1
+  shift
+  rm -rf "$state" "$ctl"
+  mkdir -p "$state"
+  [ -n "$seed_files" ] && cp $seed_files "$state/"
+  seed_files=""
+  orvanta-usb-gadget --control "$ctl" --state "$state" --reset-gap "${gap:-300}" "$@" >/tmp/gadget.log 2>&1 &
+  gadget_pid=$!
+  eventually count_is "$expected" ||
+    { echo "orvanta-usb-gadget $*: no $expected hidraw nodes"; cat /tmp/gadget.log; }
+}
+stop_gadget() {
+  kill -TERM "$gadget_pid"
+  wait "$gadget_pid" || { echo "orvanta-usb-gadget ended with $?"; cat /tmp/gadget.log; }
+  eventually count_is 0
+}
+
+# port_of NODE: the USB port path of a hidraw node, from sysfs (".../usb1/1-1/1-1:1.0/...").
+port_of() {
+  interface=$(basename "$(dirname "$(readlink -f "/sys/class/hidraw/$(basename "$1")/device")")")
+  echo "${interface%%:*}"
+}
+# node_at PORT IDS: the hidraw node on PORT whose device has IDS (vvvv:pppp, lower case).
+node_at() {
+  for n in /dev/hidraw*; do
+    [ -e "$n" ] || continue
+    uevent="/sys/class/hidraw/$(basename "$n")/device/uevent"
+    ids=$(sed -n 's/^HID_ID=0003:0000\(....\):0000\(....\)$/\1:\2/p' "$uevent" | tr 'A-F' 'a-f')
+    [ "$(port_of "$n")" = "$1" ] && [ "$ids" = "$2" ] && { echo "$n"; return 0; }
+  done
+  return 1
+}
+on_port() { node_at "$1" "$2" >/dev/null; }
+
+# cli_reset N ARGS...: orvanta-cli ARGS; once it asks for the reset, presses instrument N's
+# reset button. Status lines in /tmp/cli.out, exit status in $cli_status.
+cli_reset() {
+  n=$1
+  shift
+  orvanta-cli "$@" >/tmp/cli.out 2>/tmp/cli.err &
+  cli_pid=$!
+  eventually grep -qxF "Press reset button." /tmp/cli.out || echo "    no reset prompt"
+  echo "reset $n" >"$ctl"
+  wait "$cli_pid"
+  cli_status=$?
+}
+# cli_other_port N STATE ARGS...: like cli_reset, but instead of a reset instrument N (on
+# another port) restarts in STATE.
+cli_other_port() {
+  n=$1 mode=$2
+  shift 2
+  orvanta-cli "$@" >/tmp/cli.out 2>/tmp/cli.err &
+  cli_pid=$!
+  eventually grep -qxF "Press reset button." /tmp/cli.out || echo "    no reset prompt"
+  echo "switch $n $mode" >"$ctl"
+  wait "$cli_pid"
+  cli_status=$?
+}
+# expect_failure NAME: the last cli run failed with an "Update failed (...)" text.
+expect_failure() {
+  if [ "$cli_status" -ne 0 ] && grep -qE '^Update failed \(.+\)$' /tmp/cli.out &&
+    ! grep -qxF "Updated successfully" /tmp/cli.out; then
+    pass "$1: $(grep -E '^Update failed' /tmp/cli.out | tail -n1)"; else
+    fail "$1 (exit $cli_status)"; sed 's/^/    /' /tmp/cli.out /tmp/cli.err; fi
+}
+check() { if "$@"; then pass "$name"; else fail "$name"; fi; }
+
+# seed NAME SIZE: a flash file of SIZE bytes that no update writes, for the untouched checks.
+seed() {
+  awk -v size="$2" 'BEGIN { for (i = 0; i < size; i++) printf "%c", 65 + i % 23 }' >"/tmp/$1.flash"
+  seed_files="$seed_files /tmp/$1.flash"
+}
+unchanged() { cmp -s "/tmp/$1.flash" "$state/$1.flash"; }
+# save_now NAME: the gadget writes its state files now; waits for NAME's (the last instrument's).
+save_now() {
+  rm -f "$state/$1.flash"
+  echo save >"$ctl"
+  eventually [ -e "$state/$1.flash" ] || echo "    no state file $1.flash"
+}
+
+brio=1fc9:815b halfkay=16c0:0478 loom=16d0:0e9f nimbus=16d0:0daf
+brio_flash=262144 nimbus_flash=262144
+command -v orvanta-cli >/dev/null || fail "orvanta-cli is in the guest"
+orvanta-cli inspect /e2e/brio_fw.hex --bin /tmp/brio_fw.bin >/dev/null
+orvanta-cli inspect /e2e/loom_fw.hex --bin /tmp/loom_fw.bin >/dev/null
+orvanta-cli inspect /e2e/nimbus_fw.hex --bin /tmp/nimbus_fw.bin >/dev/null
+cp /e2e/nimbus_fw.hex /tmp/brio_b_fw.hex
+cp /tmp/nimbus_fw.bin /tmp/brio_b_fw.bin
+
+# --- Enumeration: each instrument on its own port, as sysfs and hidapi see it
+start_gadget 2 loom brio:halfkay
+name="each gadget is enumerated on its own port"
+check eval 'on_port 1-1 $loom && on_port 2-1 $halfkay && hid-probe $loom $halfkay >/dev/null'
+
+# --- A Loom through KBOOT across a real reset: its gadget is unbound, the bootloader's bound
+# on the same port, and the Loom comes back there after the update
+devnum=$(cat /sys/bus/usb/devices/1-1/devnum)
+cli_reset 1 update --device loom /e2e/loom_fw.hex
+expect "Loom updated through KBOOT across a reset" 0 "Press reset button." "Updated successfully"
+name="the Loom runs again on its port, enumerated anew"
+check eval 'eventually on_port 1-1 $loom && [ "$(cat /sys/bus/usb/devices/1-1/devnum)" -gt "$devnum" ]'
+stop_gadget
+name="the Loom's flash holds the file"
+check flash_matches "$state/loom.flash" /tmp/loom_fw.bin
+
+# --- A Brio through HalfKay across a real reset
+start_gadget 1 brio
+cli_reset 1 update --device brio /e2e/brio_fw.hex
+expect "Brio updated through HalfKay across a reset" 0 "Press reset button." "Updated successfully"
+name="the Brio runs again on its port"
+check eventually on_port 1-1 $brio
+stop_gadget
+name="the Brio's flash holds the file"
+check flash_matches "$state/brio.flash" /tmp/brio_fw.bin
+
+# --- Two Brios with the same ids on two ports, one updated by --serial, the other by --path
+seed brio@A1 $brio_flash
+seed brio@B2 $brio_flash
+start_gadget 2 brio@A1 brio@B2
+cli_reset 1 update --device brio --serial A1 /e2e/brio_fw.hex
+expect "the Brio chosen by --serial is updated" 0 "Updated successfully"
+save_now brio@B2
+name="the other Brio's flash is untouched"
+check eval 'unchanged brio@B2 && flash_matches "$state/brio@A1.flash" /tmp/brio_fw.bin'
+eventually on_port 1-1 $brio
+b2_node=$(node_at 2-1 $brio)
+cli_reset 2 update --device brio --path "$b2_node" /tmp/brio_b_fw.hex
+expect "the Brio chosen by --path is updated" 0 "Updated successfully"
+eventually on_port 2-1 $brio
+stop_gadget
+name="each Brio's flash holds its own file"
+check eval 'flash_matches "$state/brio@A1.flash" /tmp/brio_fw.bin &&
+  flash_matches "$state/brio@B2.flash" /tmp/brio_b_fw.bin'
+
+# --- The ports as orvanta-cli sees them, and the port rule
+node='/dev/hidraw[0-9]+'
+start_gadget 2 brio@A1 loom:kboot
+cli list
+expect_re "list shows each device with its port" 0 \
+  "Brio \(brio\): running, serial A1, path $node, port 1-1" \
+  "Loom \(loom\): KBOOT bootloader, version KBOOT 2\.8\.0, serial LOOM0001, path $node, port 2-1"
+cli list --port 2-1 --json
+name="list --port --json shows the one device on that port"
+check eval 'grep -q "\"port\": \"2-1\"" /tmp/cli.out && ! grep -q "\"serial\": \"A1\"" /tmp/cli.out'
+stop_gadget
+
+seed brio@A1 $brio_flash
+seed brio@B2 $brio_flash
+start_gadget 2 brio@A1 brio@B2
+cli_reset 2 update --device brio --port 2-1 /e2e/brio_fw.hex
+expect "the Brio chosen by --port is updated" 0 "Updated successfully"
+eventually on_port 2-1 $brio
+stop_gadget
+name="the Brio on that port holds the file, the other's flash is untouched"
+check eval 'flash_matches "$state/brio@B2.flash" /tmp/brio_fw.bin && unchanged brio@A1'
+
+# A running Nimbus on one port and a Brio waiting in HalfKay on the other; the Nimbus is
+# off the bus for more than one check (2 s) before its bootloader appears
+seed brio $brio_flash
+gap=2500
+start_gadget 2 nimbus brio:halfkay
+unset gap
+cli_reset 1 update --device nimbus /e2e/nimbus_fw.hex
+expect "the Nimbus is updated beside a Brio waiting in HalfKay" 0 "Updated successfully"
+stop_gadget
+name="the Nimbus holds its file, the waiting Brio's flash is untouched"
+check eval 'flash_matches "$state/nimbus.flash" /tmp/nimbus_fw.bin && unchanged brio'
+
+# A bootloader that appears on the other port is not the reset instrument's
+seed nimbus $nimbus_flash
+seed brio $brio_flash
+start_gadget 1 brio nimbus:off
+cli_other_port 2 halfkay update --device brio --wait 6 /e2e/brio_fw.hex
+expect_failure "a HalfKay bootloader on another port is not taken"
+stop_gadget
+name="neither flash is written"
+check eval 'unchanged nimbus && unchanged brio'
+
+# --- The cable pulled (the gadget unbound) in the middle of a write: a failure, never success
+start_gadget 1 loom:kboot --unplug-at loom:40
+cli update --device loom /e2e/loom_fw.hex
+expect_failure "the Loom unplugged in the middle of a KBOOT write"
+stop_gadget
+start_gadget 1 brio:halfkay --unplug-at brio:40
+cli update --device brio /e2e/brio_fw.hex
+expect_failure "the Brio unplugged in the middle of a HalfKay write"
+stop_gadget
+
+# --- A refused HalfKay block: the gadget stalls it before reading, the host's write fails
+start_gadget 1 brio:halfkay --refuse-from brio:5
+cli update --device brio /e2e/brio_fw.hex
+expect "a HalfKay block refused through a stall" 1 "Update failed (111)"
+stop_gadget
+
+echo "$passed passed, $failed failed"
