@@ -1,6 +1,7 @@
 #pragma once
 // The process-wide objects below the window and the dispatcher, built in one place for every
-// front end. The firmware image is 2 MiB: build this object in static storage or on the heap.
+// front end. The firmware image and its map take over 1 MiB: build this object in static
+// storage or on the heap.
 #include "devices/DeviceCatalogue.h"
 #include "devices/DeviceLink.h"
 #include "devices/HidBackend.h"

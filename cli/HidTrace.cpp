@@ -155,15 +155,22 @@ void HidTrace::closed() {
     line("close");
 }
 
+std::string HidTrace::takeReason() {
+    std::string reason = reason_.empty() ? "" : ": " + reason_;
+    reason_.clear();
+    return reason;
+}
+
 void HidTrace::wrote(std::span<const uint8_t> bytes, int result) {
-    line("out  " + report(bytes[0], bytes.subspan(1)) + (result < 0 ? "  (write failed)" : ""));
+    line("out  " + report(bytes[0], bytes.subspan(1)) +
+         (result < 0 ? "  (write failed" + takeReason() + ")" : ""));
 }
 
 void HidTrace::read(std::span<const uint8_t> data, int result, bool idInData, int timeoutMs) {
     if (result == 0) {
         line("in   time-out after " + std::to_string(timeoutMs) + " ms");
     } else if (result < 0) {
-        line("in   read failed");
+        line("in   read failed" + takeReason());
     } else if (idInData) {
         line("in   " + report(data[0], data.subspan(1)));
     } else {

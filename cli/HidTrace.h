@@ -11,7 +11,9 @@
 //    1003 ms  close
 //    1003 ms  status "Press reset button."
 // (the header is one line). Each step starts with the milliseconds since the trace began. The
-// bytes are those after the report id, all of them. A report with id 0 arrives without it.
+// bytes are those after the report id, all of them. A report with id 0 arrives without it. A
+// failed write or read names the system's reason where it gives one ("read failed: Broken
+// pipe").
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -68,9 +70,12 @@ class HidTrace final : public LinkObserver {
     void closed() override;
     void wrote(std::span<const uint8_t> report, int result) override;
     void read(std::span<const uint8_t> data, int result, bool idInData, int timeoutMs) override;
+    void failedBecause(const std::string& reason) override { reason_ = reason; }
 
   private:
     void line(const std::string& text);
+    // ": " and the reason for the failure just told, once; nothing without one.
+    std::string takeReason();
 
     std::ostream& out_;
     std::string identity(uint16_t vendorId, uint16_t productId, const std::string& path) const;
@@ -78,6 +83,7 @@ class HidTrace final : public LinkObserver {
     std::function<int64_t()> nowMs_;
     int64_t startMs_;
     Identify identify_;
+    std::string reason_;
 };
 
 // The steady clock in milliseconds.

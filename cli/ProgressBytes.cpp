@@ -19,7 +19,7 @@ long operationBytes(Command command, const DeviceCatalogue& catalogue, const std
             if (kind.has(DeviceKind::FeatureHalfKay)) {
                 return static_cast<long>(kind.flashSize);
             }
-            auto image = std::make_unique<FirmwareImage>();  // 2 MiB: not on the stack
+            auto image = std::make_unique<FirmwareImage>();  // over 1 MiB: not on the stack
             IntelHexReader reader(*image);
             const uint8_t* bytes = nullptr;
             return reader.load(file.c_str(), bytes) < 0

@@ -1,6 +1,5 @@
 #pragma once
-// What the text bar needs beyond the percentage: the terminal's width and the bytes an
-// operation moves.
+// The bytes an operation moves, which the text bar shows beside the percentage.
 #include <string>
 
 #include "cli/CommandLine.h"
@@ -10,9 +9,6 @@ class DeviceCatalogue;
 }
 
 namespace orvanta::cli {
-
-// The columns of the terminal on fd; else $COLUMNS; else 80.
-int terminalColumns(int fd);
 
 // The bytes the command moves with the selected kind: the whole flash for a HalfKay kind's
 // update (its writer writes every block), the image's extent for a KBOOT update, the preset

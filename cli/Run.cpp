@@ -31,6 +31,7 @@
 #include "cli/PlugInWait.h"
 #include "cli/ProgressBytes.h"
 #include "cli/RunRecorder.h"
+#include "cli/TerminalColumns.h"
 #include "cli/TraceFile.h"
 #include "cli/TransferBytes.h"
 #include "cli/UpdateChoices.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "cli/ProgressBytes.h"
+#include "cli/TerminalColumns.h"
 
 namespace orvanta::cli {
 

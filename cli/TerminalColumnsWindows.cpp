@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "cli/ProgressBytes.h"
+#include "cli/TerminalColumns.h"
 
 namespace orvanta::cli {
 

@@ -111,6 +111,9 @@ int DeviceLink::writeRaw(const uint8_t* bytes, int length, int timeoutMs) {
         return -1;
     }
     const int result = current_->write(bytes, static_cast<std::size_t>(length), timeoutMs);
+    if (result < 0) {
+        tellFailure();
+    }
     if (observer_ != nullptr) {
         observer_->wrote({bytes, static_cast<std::size_t>(length)}, result);
     }
@@ -130,7 +133,17 @@ int DeviceLink::readDevice(uint8_t* buffer, int capacity, int timeoutMs) {
     if (!current_ || capacity <= 0) {
         return -1;
     }
-    return current_->read(buffer, static_cast<std::size_t>(capacity), timeoutMs);
+    const int result = current_->read(buffer, static_cast<std::size_t>(capacity), timeoutMs);
+    if (result < 0) {
+        tellFailure();
+    }
+    return result;
+}
+
+void DeviceLink::tellFailure() {
+    if (observer_ != nullptr) {
+        observer_->failedBecause(current_->failureReason());
+    }
 }
 
 }  // namespace orvanta

@@ -73,6 +73,8 @@ class DeviceLink {
 
   private:
     int readDevice(uint8_t* buffer, int capacity, int timeoutMs);
+    // Gives the observer the handle's reason for the write or read that just failed.
+    void tellFailure();
     // The first device with these ids, or the chosen one.
     std::unique_ptr<HidHandle> openDevice(uint16_t vendorId, uint16_t productId);
 

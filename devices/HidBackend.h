@@ -20,7 +20,15 @@ class HidHandle {
     // Waits up to timeoutMs for one input report. Returns its length (a leading report id 0
     // is not delivered), 0 on time-out with buffer untouched, -1 on error.
     virtual int read(uint8_t* buffer, std::size_t capacity, int timeoutMs) = 0;
+    // Why the last write or read that returned -1 failed, in the system's words ("Broken
+    // pipe"); empty when the system gave no reason.
+    virtual std::string failureReason() const { return {}; }
 };
+
+// The failure reason of a write that did not complete within its time-out, whichever backend.
+inline std::string writeTimedOutReason(int timeoutMs) {
+    return "not completed within " + std::to_string(timeoutMs) + " ms";
+}
 
 // One attached HID interface as the enumeration reports it. Strings are UTF-8; empty when
 // the device gives none.

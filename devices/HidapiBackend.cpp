@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -15,6 +16,44 @@
 
 namespace orvanta {
 namespace {
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// hidapi's strings are wide: UTF-32 on Linux, UTF-16 on Windows.
+std::string toUtf8(const wchar_t* text) {
+    std::string out;
+    if (text == nullptr) {
+        return out;
+    }
+    for (const wchar_t* p = text; *p != L'\0'; ++p) {
+        char32_t c = static_cast<char32_t>(*p);
+        if constexpr (sizeof(wchar_t) == 2) {
+            c &= 0xFFFF;
+            if (c >= 0xD800 && c < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(p[1]) - 0xDC00);
+                ++p;
+            }
+        }
+        appendUtf8(out, c > 0x10FFFF ? U'\uFFFD' : c);
+    }
+    return out;
+}
 
 // hid_write blocks until the USB transfer ends (hidraw gives up only after about 5 s), so
 // each write runs on a writer thread of the handle while the caller waits at most its
@@ -35,6 +74,7 @@ struct WriterState {
     int result = -1;
     std::vector<unsigned char> lastReport;  // the last report handed to the writer
     bool abandoned = false;                 // its caller stopped waiting
+    std::string reason;                     // hidapi's, when result is -1
 };
 
 void writerLoop(std::shared_ptr<WriterState> state) {
@@ -52,8 +92,11 @@ void writerLoop(std::shared_ptr<WriterState> state) {
             if (written < 0) {
                 written = orvanta_hid_settle_write(device, timeoutMs);
             }
+            // Read here: the device's last error belongs to the thread that used it last.
+            std::string reason = written < 0 ? toUtf8(hid_error(device)) : std::string();
             lock.lock();
             state->result = written;
+            state->reason = std::move(reason);
             state->busy = false;
             state->changed.notify_all();
             continue;
@@ -96,6 +139,7 @@ class HidapiHandle final : public HidHandle {
         const auto timeout = std::chrono::milliseconds(timeoutMs);
         const auto idle = [&] { return !state_->busy; };
         if (!state_->changed.wait_for(lock, timeout, idle)) {
+            reason_ = "an earlier write has not completed";
             return -1;  // the earlier write still runs; nothing new is sent
         }
         const bool retry =
@@ -115,19 +159,30 @@ class HidapiHandle final : public HidHandle {
         state_->busy = true;
         state_->changed.notify_all();
         if (state_->changed.wait_for(lock, timeout, idle)) {
+            if (state_->result < 0) {
+                reason_ = state_->reason;
+            }
             return state_->result;
         }
         state_->abandoned = true;
+        reason_ = writeTimedOutReason(timeoutMs);
         return -1;
     }
 
     int read(uint8_t* buffer, std::size_t capacity, int timeoutMs) override {
-        return hid_read_timeout(state_->device, buffer, capacity, timeoutMs);
+        const int result = hid_read_timeout(state_->device, buffer, capacity, timeoutMs);
+        if (result < 0) {
+            reason_ = toUtf8(hid_error(state_->device));
+        }
+        return result;
     }
+
+    std::string failureReason() const override { return reason_; }
 
   private:
     std::shared_ptr<WriterState> state_;
     std::thread writer_;
+    std::string reason_;
 };
 
 std::unique_ptr<HidHandle> wrap(hid_device* device) {
@@ -137,45 +192,13 @@ std::unique_ptr<HidHandle> wrap(hid_device* device) {
     return std::make_unique<HidapiHandle>(device);
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// hidapi's strings are wide: UTF-32 on Linux, UTF-16 on Windows.
-std::string toUtf8(const wchar_t* text) {
-    std::string out;
-    if (text == nullptr) {
-        return out;
-    }
-    for (const wchar_t* p = text; *p != L'\0'; ++p) {
-        char32_t c = static_cast<char32_t>(*p);
-        if constexpr (sizeof(wchar_t) == 2) {
-            c &= 0xFFFF;
-            if (c >= 0xD800 && c < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<char32_t>(p[1]) - 0xDC00);
-                ++p;
-            }
-        }
-        appendUtf8(out, c > 0x10FFFF ? U'\uFFFD' : c);
-    }
-    return out;
-}
-
 }  // namespace
+
+HidapiBackend::HidapiBackend() {
+    // Before any handle exists, so that no writer thread meets the library's lazy start-up.
+    // A failure shows as no devices: each later call tries again.
+    hid_init();
+}
 
 std::vector<HidDeviceInfo> HidapiBackend::enumerate(uint16_t vendorId, uint16_t productId) {
     std::vector<HidDeviceInfo> found;

@@ -23,6 +23,9 @@ class LinkObserver {
     // result is the read's result; data holds the bytes stored when it is above 0. With
     // idInData, data[0] is the report id; otherwise the report had id 0, which was dropped.
     virtual void read(std::span<const uint8_t> data, int result, bool idInData, int timeoutMs) = 0;
+    // The system's reason for a write or read that failed, just before its wrote or read;
+    // empty when the system gave none. Nothing by default.
+    virtual void failedBecause(const std::string& /*reason*/) {}
     // An enumeration (or count) of the devices at these ids found these. Nothing by default.
     virtual void enumerated(uint16_t /*vendorId*/, uint16_t /*productId*/,
                             const std::vector<HidDeviceInfo>& /*devices*/) {}

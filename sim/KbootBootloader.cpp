@@ -254,7 +254,7 @@ void KbootBootloader::readMemory(uint32_t start, uint32_t count) {
                     frame.begin() + kHeader);
         queueInput(frame);
     }
-    answer(Answer::ReadMemory, kGenericResponse, kStatusSuccess, kReadMemory);
+    answer(Answer::ReadMemoryFinal, kGenericResponse, kStatusSuccess, kReadMemory);
 }
 
 bool KbootBootloader::inRange(uint32_t start, uint32_t count) const {

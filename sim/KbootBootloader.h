@@ -27,14 +27,16 @@ class KbootBootloader final : public VirtualDevice {
     static constexpr uint32_t kStatusUnknownProperty = 10300;
     static constexpr uint32_t kStatusSecurityViolation = 10001;
 
-    // The answer a fault applies to; WriteMemoryFinal is the answer after the data phase.
+    // The answer a fault applies to; WriteMemoryFinal is the answer after the data phase,
+    // ReadMemoryFinal the one after the data reports.
     enum class Answer {
         GetProperty,
         FlashEraseRegion,
         WriteMemory,
         WriteMemoryFinal,
         Reset,
-        ReadMemory
+        ReadMemory,
+        ReadMemoryFinal
     };
     enum class Fault {
         None,
@@ -94,7 +96,7 @@ class KbootBootloader final : public VirtualDevice {
 
     SimulatedInstrument& instrument_;
     mutable std::mutex stateMutex_;
-    std::array<Fault, 6> faults_{};
+    std::array<Fault, 7> faults_{};
     int64_t unplugAtDataFrame_ = -1;
     int unplugAtCommand_ = -1;
     int64_t unplugAfterReadReports_ = -1;

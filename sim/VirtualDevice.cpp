@@ -8,6 +8,12 @@
 #include "sim/VirtualHidBus.h"
 
 namespace orvanta::sim {
+namespace {
+
+constexpr const char* kGone = "No such device";
+constexpr const char* kInputOutputError = "Input/output error";
+
+}  // namespace
 
 VirtualDevice::VirtualDevice(uint16_t vendorId, uint16_t productId, std::size_t outputReportLength)
     : vendorId_(vendorId), productId_(productId), outputReportLength_(outputReportLength) {
@@ -88,6 +94,11 @@ void VirtualDevice::setReadsFail(bool fail) {
     readsFail_ = fail;
 }
 
+void VirtualDevice::cutNextReadShort(std::function<void()> signal) {
+    std::lock_guard lock(mutex_);
+    readSignal_ = std::move(signal);
+}
+
 void VirtualDevice::setOpenable(bool openable) {
     std::lock_guard lock(mutex_);
     openable_ = openable;
@@ -144,18 +155,24 @@ void VirtualDevice::hostClosed() {
 }
 
 int VirtualDevice::hostWrite(VirtualHidBus& bus, const uint8_t* data, std::size_t length,
-                             int timeoutMs) {
+                             int timeoutMs, std::string& reason) {
     int delayMs = 0;
-    bool fails = false;
     {
         std::lock_guard lock(mutex_);
         const int64_t index = writes_++;
-        fails = !plugged_ || (failWritesFrom_ >= 0 && index >= failWritesFrom_) ||
-                length > outputReportLength_;
+        if (!plugged_) {
+            reason = kGone;
+            return -1;
+        }
+        if (failWritesFrom_ >= 0 && index >= failWritesFrom_) {
+            reason = kInputOutputError;
+            return -1;
+        }
+        if (length > outputReportLength_) {
+            reason = "Invalid argument";
+            return -1;
+        }
         delayMs = writesBlock_ ? -1 : writeDelayMs_;
-    }
-    if (fails) {
-        return -1;
     }
     const bool timesOut = delayMs < 0 || delayMs > timeoutMs;
     const int waitedMs = timesOut ? timeoutMs : delayMs;
@@ -164,7 +181,12 @@ int VirtualDevice::hostWrite(VirtualHidBus& bus, const uint8_t* data, std::size_
     } else {
         bus.addVirtualElapsed(waitedMs);
     }
-    if (timesOut || !isPlugged()) {
+    if (!isPlugged()) {
+        reason = kGone;
+        return -1;
+    }
+    if (timesOut) {
+        reason = writeTimedOutReason(timeoutMs);
         return -1;
     }
     std::vector<uint8_t> report(outputReportLength_, 0);
@@ -174,8 +196,16 @@ int VirtualDevice::hostWrite(VirtualHidBus& bus, const uint8_t* data, std::size_
 }
 
 int VirtualDevice::hostRead(VirtualHidBus& bus, uint8_t* buffer, std::size_t capacity,
-                            int timeoutMs) {
+                            int timeoutMs, std::string& reason) {
     std::unique_lock lock(mutex_);
+    if (readSignal_) {
+        const std::function<void()> signal = std::move(readSignal_);
+        readSignal_ = nullptr;
+        lock.unlock();
+        signal();
+        reason = "Interrupted system call";
+        return -1;
+    }
     auto ready = [&] { return !input_.empty() || !plugged_ || readsFail_; };
     if (!ready()) {
         if (bus.timing() == BusTiming::RealTime) {
@@ -185,6 +215,7 @@ int VirtualDevice::hostRead(VirtualHidBus& bus, uint8_t* buffer, std::size_t cap
         }
     }
     if (!plugged_ || readsFail_) {
+        reason = plugged_ ? kInputOutputError : kGone;
         return -1;
     }
     if (input_.empty()) {

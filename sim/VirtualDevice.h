@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <span>
 #include <string>
@@ -56,6 +57,9 @@ class VirtualDevice {
     void setWriteDelayMs(int ms);
     // Reads fail with -1 from now on.
     void setReadsFail(bool fail);
+    // The next read is cut short as a signal cuts a blocking read: signal runs on the reading
+    // thread, then the read fails with -1.
+    void cutNextReadShort(std::function<void()> signal);
     // The device stays enumerated but cannot be opened (missing access rights).
     void setOpenable(bool openable);
     // Gone while possibly open: every later write and read fails.
@@ -79,8 +83,11 @@ class VirtualDevice {
     friend class VirtualHidBus;
     friend class VirtualHandle;
 
-    int hostWrite(VirtualHidBus& bus, const uint8_t* data, std::size_t length, int timeoutMs);
-    int hostRead(VirtualHidBus& bus, uint8_t* buffer, std::size_t capacity, int timeoutMs);
+    // A failure (-1) sets reason as hidraw's errno would word it.
+    int hostWrite(VirtualHidBus& bus, const uint8_t* data, std::size_t length, int timeoutMs,
+                  std::string& reason);
+    int hostRead(VirtualHidBus& bus, uint8_t* buffer, std::size_t capacity, int timeoutMs,
+                 std::string& reason);
     void hostOpened();
     void hostClosed();
     void setPath(std::string path);
@@ -97,6 +104,7 @@ class VirtualDevice {
     bool writesBlock_ = false;
     int writeDelayMs_ = 0;
     bool readsFail_ = false;
+    std::function<void()> readSignal_;
     bool openable_ = true;
     bool plugged_ = true;
     int openHandles_ = 0;

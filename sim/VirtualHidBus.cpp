@@ -14,15 +14,17 @@ class VirtualHandle final : public HidHandle {
     ~VirtualHandle() override { device_->hostClosed(); }
 
     int write(const uint8_t* data, std::size_t length, int timeoutMs) override {
-        return device_->hostWrite(bus_, data, length, timeoutMs);
+        return device_->hostWrite(bus_, data, length, timeoutMs, reason_);
     }
     int read(uint8_t* buffer, std::size_t capacity, int timeoutMs) override {
-        return device_->hostRead(bus_, buffer, capacity, timeoutMs);
+        return device_->hostRead(bus_, buffer, capacity, timeoutMs, reason_);
     }
+    std::string failureReason() const override { return reason_; }
 
   private:
     VirtualHidBus& bus_;
     std::shared_ptr<VirtualDevice> device_;
+    std::string reason_;
 };
 
 void VirtualHidBus::attach(std::shared_ptr<VirtualDevice> device) {

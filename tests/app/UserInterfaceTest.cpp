@@ -76,14 +76,30 @@ TEST(UserInterface, DialogsHaveTheirFixedFiltersAndLimits) {
         std::size_t longest;
     };
     const Row rows[] = {
-        {FileDialogKind::Firmware, false, "Firmware File (*.hex;*orb)", "*.hex;*.orb", nullptr,
-         259},
-        {FileDialogKind::PresetToLoad, false, "Presets File (*.orvanta)", "*.orvanta", nullptr,
-         254},
-        {FileDialogKind::PresetToSave, true, "Preset File (*.orvanta)", "*.orvanta", "orvanta",
-         259},
-        {FileDialogKind::Wavetable, false, "Wavetables File (*.orvanta)", "*.orvanta", nullptr,
-         259},
+        {.kind = FileDialogKind::Firmware,
+         .save = false,
+         .description = "Firmware File (*.hex;*orb)",
+         .patterns = "*.hex;*.orb",
+         .extension = nullptr,
+         .longest = 259},
+        {.kind = FileDialogKind::PresetToLoad,
+         .save = false,
+         .description = "Presets File (*.orvanta)",
+         .patterns = "*.orvanta",
+         .extension = nullptr,
+         .longest = 254},
+        {.kind = FileDialogKind::PresetToSave,
+         .save = true,
+         .description = "Preset File (*.orvanta)",
+         .patterns = "*.orvanta",
+         .extension = "orvanta",
+         .longest = 259},
+        {.kind = FileDialogKind::Wavetable,
+         .save = false,
+         .description = "Wavetables File (*.orvanta)",
+         .patterns = "*.orvanta",
+         .extension = nullptr,
+         .longest = 259},
     };
     for (const Row& row : rows) {
         const FileDialogRules& rules = fileDialogRules(row.kind);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <sstream>
 
 #include "cli/HidTrace.h"
@@ -20,6 +21,20 @@ std::vector<std::string> linesOf(const std::string& text) {
     }
     return lines;
 }
+
+// A link to one recording device at 16d0:0e9f, traced with clock.
+struct TracedLink {
+    explicit TracedLink(std::function<int64_t()> clock) : trace(out, std::move(clock)) {
+        bus.attach(device);
+        link.setObserver(&trace);
+    }
+    sim::VirtualHidBus bus;
+    std::shared_ptr<sim::RecordingDevice> device =
+        std::make_shared<sim::RecordingDevice>(0x16D0, 0x0E9F, 36);
+    std::ostringstream out;
+    HidTrace trace;
+    DeviceLink link{bus};
+};
 
 TEST(HidTrace, EveryStepOnTheLinkIsOneLineWithItsTime) {
     sim::VirtualHidBus bus;
@@ -60,31 +75,66 @@ TEST(HidTrace, EveryStepOnTheLinkIsOneLineWithItsTime) {
                                       "  13348 ms  in   id 03  4 bytes  00 01 00 a0",
                                       "  13348 ms  in   id 00  2 bytes  12 34",
                                       "  13348 ms  out  id 00  2 bytes  12 34",
-                                      "  13348 ms  in   read failed",
+                                      "  13348 ms  in   read failed: No such device",
                                       "  13348 ms  close",
                                   }));
 }
 
 TEST(HidTrace, AFailedWriteAndAFailedOpenSaySo) {
-    sim::VirtualHidBus bus;
-    auto device = std::make_shared<sim::RecordingDevice>(0x16D0, 0x0E9F, 36);
-    bus.attach(device);
-    std::ostringstream out;
-    HidTrace trace(out, [] { return int64_t{7}; });
-    DeviceLink link(bus);
-    link.setObserver(&trace);
-    device->setOpenable(false);
-    EXPECT_FALSE(link.open(0x16D0, 0x0E9F));
-    device->setOpenable(true);
-    ASSERT_TRUE(link.open(0x16D0, 0x0E9F));
-    device->failWritesFrom(0);
+    TracedLink t([] { return int64_t{7}; });
+    t.device->setOpenable(false);
+    EXPECT_FALSE(t.link.open(0x16D0, 0x0E9F));
+    t.device->setOpenable(true);
+    ASSERT_TRUE(t.link.open(0x16D0, 0x0E9F));
+    t.device->failWritesFrom(0);
     const uint8_t frame[] = {0x02, 0x00};
-    EXPECT_EQ(link.writeRaw(frame, 2, 1000), -1);
-    EXPECT_EQ(linesOf(out.str()), (std::vector<std::string>{
-                                      "      0 ms  open 16d0:0e9f failed",
-                                      "      0 ms  open 16d0:0e9f",
-                                      "      0 ms  out  id 02  1 bytes  00  (write failed)",
-                                  }));
+    EXPECT_EQ(t.link.writeRaw(frame, 2, 1000), -1);
+    EXPECT_EQ(linesOf(t.out.str()),
+              (std::vector<std::string>{
+                  "      0 ms  open 16d0:0e9f failed",
+                  "      0 ms  open 16d0:0e9f",
+                  "      0 ms  out  id 02  1 bytes  00  (write failed: Input/output error)",
+              }));
+}
+
+TEST(HidTrace, AFailedStepNamesTheSystemsReason) {
+    const uint8_t frame[] = {0x02, 0x00};
+    std::array<uint8_t, 36> buffer{};
+    struct Case {
+        const char* name;
+        std::function<void(sim::RecordingDevice&)> fault;
+        std::function<int(DeviceLink&)> step;
+        std::string line;
+    };
+    const auto write = [&](DeviceLink& link) { return link.writeRaw(frame, 2, 1000); };
+    const auto read = [&](DeviceLink& link) { return link.readRaw(buffer.data(), 36, 1000); };
+    const Case cases[] = {
+        {.name = "write never completes",
+         .fault = [](sim::RecordingDevice& d) { d.setWritesBlock(true); },
+         .step = write,
+         .line = "out  id 02  1 bytes  00  (write failed: not completed within 1000 ms)"},
+        {.name = "write to an unplugged device",
+         .fault = [](sim::RecordingDevice& d) { d.unplug(); },
+         .step = write,
+         .line = "out  id 02  1 bytes  00  (write failed: No such device)"},
+        {.name = "read fails",
+         .fault = [](sim::RecordingDevice& d) { d.setReadsFail(true); },
+         .step = read,
+         .line = "in   read failed: Input/output error"},
+        {.name = "read cut short by a signal",
+         .fault = [](sim::RecordingDevice& d) { d.cutNextReadShort([] {}); },
+         .step = read,
+         .line = "in   read failed: Interrupted system call"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TracedLink t([] { return int64_t{0}; });
+        ASSERT_TRUE(t.link.open(0x16D0, 0x0E9F));
+        c.fault(*t.device);
+        EXPECT_EQ(c.step(t.link), -1);
+        EXPECT_EQ(linesOf(t.out.str()), (std::vector<std::string>{"      0 ms  open 16d0:0e9f",
+                                                                  "      0 ms  " + c.line}));
+    }
 }
 
 TEST(HidTrace, TheHeaderAndTheBenchLinesStandAlone) {

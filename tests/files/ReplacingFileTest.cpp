@@ -139,13 +139,31 @@ TEST(ReplacingFile, FollowsALinkWhereTheSystemWould) {
     const fs::perms sticky = fs::perms::all | fs::perms::sticky_bit;
     const fs::perms stickyNotShared = sticky & ~(fs::perms::others_write | fs::perms::group_write);
     const LinkRule rules[] = {
-        {"another user's link in a sticky shared folder", sticky, false, true, false},
-        {"own link in a sticky shared folder", sticky, false, false, true},
-        {"the folder owner's link in its sticky shared folder", sticky, true, true, true},
-        {"another user's link in a shared folder without sticky bit", fs::perms::all, false, true,
-         true},
-        {"another user's link in a sticky folder others may not write", stickyNotShared, false,
-         true, true},
+        {.what = "another user's link in a sticky shared folder",
+         .folderMode = sticky,
+         .folderOfTheOther = false,
+         .linkOfTheOther = true,
+         .followed = false},
+        {.what = "own link in a sticky shared folder",
+         .folderMode = sticky,
+         .folderOfTheOther = false,
+         .linkOfTheOther = false,
+         .followed = true},
+        {.what = "the folder owner's link in its sticky shared folder",
+         .folderMode = sticky,
+         .folderOfTheOther = true,
+         .linkOfTheOther = true,
+         .followed = true},
+        {.what = "another user's link in a shared folder without sticky bit",
+         .folderMode = fs::perms::all,
+         .folderOfTheOther = false,
+         .linkOfTheOther = true,
+         .followed = true},
+        {.what = "another user's link in a sticky folder others may not write",
+         .folderMode = stickyNotShared,
+         .folderOfTheOther = false,
+         .linkOfTheOther = true,
+         .followed = true},
     };
     for (const LinkRule& rule : rules) {
         SCOPED_TRACE(rule.what);

@@ -1,6 +1,7 @@
 // The KBOOT client against the simulated KBOOT bootloader.
 #include <gtest/gtest.h>
 
+#include "devices/InterruptFlag.h"
 #include "firmware/KbootFrames.h"
 #include "sim/KbootBootloader.h"
 #include "sim/RecordingDevice.h"
@@ -239,13 +240,39 @@ TEST_F(KbootClientTest, ReadBackBeforeTheResetFindsTheFirstDifferingAddress) {
         uint32_t address;
         bool resetSent;
     };
+    constexpr KbootSteps kBoth{.verify = true, .reset = true};
     const Case cases[] = {
-        {"good", {}, {true, true}, 0, 0, true},
-        {"wrong byte", {ReadBackFault::WrongData, 0x41}, {true, true}, 66, 0x41, false},
-        {"wrong last byte", {ReadBackFault::WrongData, 99}, {true, true}, 66, 99, false},
-        {"refused", {ReadBackFault::Refused, 0}, {true, true}, 64, 0, false},
-        {"no reset", {}, {false, false}, 0, 0, false},
-        {"verified, no reset", {}, {true, false}, 0, 0, false},
+        {.name = "good", .fault = {}, .steps = kBoth, .code = 0, .address = 0, .resetSent = true},
+        {.name = "wrong byte",
+         .fault = {ReadBackFault::WrongData, 0x41},
+         .steps = kBoth,
+         .code = 66,
+         .address = 0x41,
+         .resetSent = false},
+        {.name = "wrong last byte",
+         .fault = {ReadBackFault::WrongData, 99},
+         .steps = kBoth,
+         .code = 66,
+         .address = 99,
+         .resetSent = false},
+        {.name = "refused",
+         .fault = {ReadBackFault::Refused, 0},
+         .steps = kBoth,
+         .code = 64,
+         .address = 0,
+         .resetSent = false},
+        {.name = "no reset",
+         .fault = {},
+         .steps = {.verify = false, .reset = false},
+         .code = 0,
+         .address = 0,
+         .resetSent = false},
+        {.name = "verified, no reset",
+         .fault = {},
+         .steps = {.verify = true, .reset = false},
+         .code = 0,
+         .address = 0,
+         .resetSent = false},
     };
     const std::vector<uint8_t> image = testing::patternBytes(100);
     const std::string file = rig.imageFile(image);
@@ -279,28 +306,57 @@ TEST_F(KbootClientTest, ReadBackBeforeTheResetFindsTheFirstDifferingAddress) {
     }
 }
 
-TEST_F(KbootClientTest, AReadMemoryCommandThatFailsConfirmsNothing) {
+TEST_F(KbootClientTest, AReadBackThatFailsOrEndsInAnErrorConfirmsNothing) {
     struct Case {
         const char* name;
+        Step step;
         Fault fault;
         int code;
     };
     const Case cases[] = {
-        {"silent", Fault::Silent, 61},
-        {"not a response", Fault::NotGeneric, 62},
-        {"refused", Fault::ErrorStatus, 64},
+        {"silent", Step::ReadMemory, Fault::Silent, 61},
+        {"not a response", Step::ReadMemory, Fault::NotGeneric, 62},
+        {"refused", Step::ReadMemory, Fault::ErrorStatus, 64},
+        // Every byte came back equal, but the bootloader's closing answer says it failed.
+        {"closing answer refused", Step::ReadMemoryFinal, Fault::ErrorStatus, 65},
+        {"closing answer missing", Step::ReadMemoryFinal, Fault::Silent, 65},
+        {"closing answer to another command", Step::ReadMemoryFinal, Fault::OtherCommandTag, 65},
     };
     const std::string file = rig.imageFile(testing::patternBytes(70));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         loom.switchTo(InstrumentMode::Kboot);
         boot = std::dynamic_pointer_cast<KbootBootloader>(loom.device());
-        boot->injectFault(Step::ReadMemory, c.fault);
-        EXPECT_EQ(rig.services->kboot.flashFile(loomVid(), loomPid(), file.c_str(), {true, true}),
+        boot->injectFault(c.step, c.fault);
+        EXPECT_EQ(rig.services->kboot.flashFile(loomVid(), loomPid(), file.c_str(),
+                                                {.verify = true, .reset = true}),
                   c.code);
         EXPECT_EQ(rig.services->kboot.verifyFailureAddress(), 0u);
-        EXPECT_EQ(boot->commands().back().tag, 0x03);
+        EXPECT_EQ(boot->commands().back().tag, 0x03);  // no Reset
     }
+}
+
+TEST_F(KbootClientTest, AnInterruptInTheDataPhaseEndsItWithAnEmptyFrame) {
+    InterruptFlag interrupt{false};
+    rig.services->watchInterrupts(interrupt);
+    rig.progress.hook = [&](int32_t value) {
+        if (value >= 30) {
+            interrupt = true;
+        }
+    };
+
+    EXPECT_EQ(flash(rig.imageFile(testing::patternBytes(32 * 10))), KbootClient::kInterrupted);
+
+    // Erase, WriteMemory, three data frames, then the empty one that ends the data phase.
+    const auto& writes = rig.tap.writes();
+    ASSERT_EQ(writes.size(), 2u + 3u + 1u);
+    EXPECT_EQ(writes.back().head[0], 2);
+    EXPECT_EQ(writes.back().head[2], 0);
+    // The bootloader answered the aborted transfer at once: no final answer was waited for.
+    EXPECT_EQ(rig.bus.virtualElapsedMs(), 0);
+    EXPECT_EQ(boot->pendingInputCount(), 0u);
+    EXPECT_EQ(boot->dataFrameCount(), 3 + 1);
+    EXPECT_EQ(loom.mode(), InstrumentMode::Kboot);
 }
 
 }  // namespace

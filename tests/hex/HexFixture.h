@@ -12,7 +12,7 @@
 
 namespace orvanta::testing {
 
-// A fresh image and reader (2 MiB: on the heap) and a temporary directory per test.
+// A fresh image and reader (over 1 MiB: on the heap) and a temporary directory per test.
 class HexFileTest : public ::testing::Test {
   protected:
     void SetUp() override {

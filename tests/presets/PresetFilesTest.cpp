@@ -17,14 +17,22 @@ TEST(PresetFiles, AcceptExactlyTheSizeOfTheSelectedKind) {
         bool preset;
         bool wavetable;
     } cases[] = {
-        {kBrio, 704639, false, false},    {kBrio, 704640, true, false},
-        {kBrio, 704641, false, false},    {kBrio, 1220736, false, false},
-        {kBrio, 1024128, false, false},   {kNimbus, 704640, false, false},
-        {kNimbus, 1220735, false, false}, {kNimbus, 1220736, true, false},
-        {kNimbus, 1220737, false, false}, {kNimbus, 1024127, false, false},
-        {kNimbus, 1024128, false, true},  {kNimbus, 1024129, false, false},
-        {kQuill, 704640, false, false},   {kQuill, 1220736, false, false},
-        {kQuill, 1024128, false, false},  {kBrio, 0, false, false},
+        {.kind = kBrio, .size = 704639, .preset = false, .wavetable = false},
+        {.kind = kBrio, .size = 704640, .preset = true, .wavetable = false},
+        {.kind = kBrio, .size = 704641, .preset = false, .wavetable = false},
+        {.kind = kBrio, .size = 1220736, .preset = false, .wavetable = false},
+        {.kind = kBrio, .size = 1024128, .preset = false, .wavetable = false},
+        {.kind = kNimbus, .size = 704640, .preset = false, .wavetable = false},
+        {.kind = kNimbus, .size = 1220735, .preset = false, .wavetable = false},
+        {.kind = kNimbus, .size = 1220736, .preset = true, .wavetable = false},
+        {.kind = kNimbus, .size = 1220737, .preset = false, .wavetable = false},
+        {.kind = kNimbus, .size = 1024127, .preset = false, .wavetable = false},
+        {.kind = kNimbus, .size = 1024128, .preset = false, .wavetable = true},
+        {.kind = kNimbus, .size = 1024129, .preset = false, .wavetable = false},
+        {.kind = kQuill, .size = 704640, .preset = false, .wavetable = false},
+        {.kind = kQuill, .size = 1220736, .preset = false, .wavetable = false},
+        {.kind = kQuill, .size = 1024128, .preset = false, .wavetable = false},
+        {.kind = kBrio, .size = 0, .preset = false, .wavetable = false},
     };
     for (const auto& c : cases) {
         const std::string path = folder.path("f" + std::to_string(c.size) + ".orvanta");

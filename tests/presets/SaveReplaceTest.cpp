@@ -128,6 +128,12 @@ TEST_P(SaveReplace, LeavesTheRightFileAndNoTemporaryOne) {
     }
 }
 
+void leftThePcConnectionAndClosed(RunningTool& tool) {
+    EXPECT_EQ(tool.device().received().back(), PresetProtocol::setPcConnection(0))
+        << "the instrument leaves the PC connection";
+    EXPECT_FALSE(tool.device().isOpen());
+}
+
 Chosen plainEarlierFile(const fs::path& folder) {
     return earlierFileNamed(folder, "mine.orvanta");
 }
@@ -135,79 +141,97 @@ Chosen plainEarlierFile(const fs::path& folder) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SaveReplace,
     ::testing::Values(
-        ReplaceCase{"ReadOnlyFileInAWritableFolder",
-                    [](const fs::path& folder) {
-                        Chosen setup = plainEarlierFile(folder);
-                        fs::permissions(setup.replaced, fs::perms::owner_read |
-                                                            fs::perms::group_read |
-                                                            fs::perms::others_read);
-                        return setup;
-                    },
-                    "Presets transfer failed (2)", false, true},
+        ReplaceCase{.what = "ReadOnlyFileInAWritableFolder",
+                    .prepare =
+                        [](const fs::path& folder) {
+                            Chosen setup = plainEarlierFile(folder);
+                            fs::permissions(setup.replaced, fs::perms::owner_read |
+                                                                fs::perms::group_read |
+                                                                fs::perms::others_read);
+                            return setup;
+                        },
+                    .status = "Presets transfer failed (2)",
+                    .replaced = false,
+                    .unprivileged = true},
         ReplaceCase{
-            "LinkToAFileInAnotherFolder",
-            [](const fs::path& folder) {
-                fs::create_directory(folder / "elsewhere");
-                const Chosen target = earlierFileNamed(folder / "elsewhere", "real.orvanta");
-                fs::create_symlink("elsewhere/real.orvanta", folder / "link.orvanta");
-                return Chosen{(folder / "link.orvanta").string(), target.replaced};
-            },
-            "File saved successfully",
-            true,
-            false,
-            false,
-            {},
-            {},
-            [](const fs::path& folder) {
-                EXPECT_EQ(fs::read_symlink(folder / "link.orvanta"), "elsewhere/real.orvanta")
-                    << "the link stays";
-            }},
-        ReplaceCase{"FileOfAnotherUser",
-                    [](const fs::path& folder) {
-                        Chosen setup = earlierFileNamed(folder, "theirs.orvanta");
-                        if (::chown(setup.replaced.c_str(), testing::kUnprivilegedId,
-                                    testing::kUnprivilegedId) != 0 ||
-                            ::chmod(setup.replaced.c_str(), 0640) != 0) {
-                            throw std::runtime_error("cannot give the file away");
-                        }
-                        return setup;
-                    },
-                    "File saved successfully",
-                    true,
-                    false,
-                    true,
-                    {},
-                    {},
-                    [](const fs::path& folder) {
-                        struct stat status {};
-                        ASSERT_EQ(::stat((folder / "theirs.orvanta").c_str(), &status), 0);
-                        EXPECT_EQ(status.st_uid, testing::kUnprivilegedId);
-                        EXPECT_EQ(status.st_gid, testing::kUnprivilegedId);
-                        EXPECT_EQ(status.st_mode & 07777, 0640u);
-                    }},
-        ReplaceCase{"NameOf244Bytes",
-                    [](const fs::path& folder) {
-                        return earlierFileNamed(folder, std::string(236, 'n') + ".orvanta");
-                    },
-                    "File saved successfully", true},
+            .what = "LinkToAFileInAnotherFolder",
+            .prepare =
+                [](const fs::path& folder) {
+                    fs::create_directory(folder / "elsewhere");
+                    const Chosen target = earlierFileNamed(folder / "elsewhere", "real.orvanta");
+                    fs::create_symlink("elsewhere/real.orvanta", folder / "link.orvanta");
+                    return Chosen{(folder / "link.orvanta").string(), target.replaced};
+                },
+            .status = "File saved successfully",
+            .replaced = true,
+            .checkFiles =
+                [](const fs::path& folder) {
+                    EXPECT_EQ(fs::read_symlink(folder / "link.orvanta"), "elsewhere/real.orvanta")
+                        << "the link stays";
+                }},
+        ReplaceCase{.what = "FileOfAnotherUser",
+                    .prepare =
+                        [](const fs::path& folder) {
+                            Chosen setup = earlierFileNamed(folder, "theirs.orvanta");
+                            if (::chown(setup.replaced.c_str(), testing::kUnprivilegedId,
+                                        testing::kUnprivilegedId) != 0 ||
+                                ::chmod(setup.replaced.c_str(), 0640) != 0) {
+                                throw std::runtime_error("cannot give the file away");
+                            }
+                            return setup;
+                        },
+                    .status = "File saved successfully",
+                    .replaced = true,
+                    .needsRoot = true,
+                    .checkFiles =
+                        [](const fs::path& folder) {
+                            struct stat status {};
+                            ASSERT_EQ(::stat((folder / "theirs.orvanta").c_str(), &status), 0);
+                            EXPECT_EQ(status.st_uid, testing::kUnprivilegedId);
+                            EXPECT_EQ(status.st_gid, testing::kUnprivilegedId);
+                            EXPECT_EQ(status.st_mode & 07777, 0640u);
+                        }},
+        ReplaceCase{.what = "NameOf244Bytes",
+                    .prepare =
+                        [](const fs::path& folder) {
+                            return earlierFileNamed(folder, std::string(236, 'n') + ".orvanta");
+                        },
+                    .status = "File saved successfully",
+                    .replaced = true},
         // That the data reached the disk cannot be seen short of a power cut; the save
         // forces it there before the rename, and the rename before its success text.
-        ReplaceCase{"EarlierFileReplaced", plainEarlierFile, "File saved successfully", true},
+        ReplaceCase{.what = "EarlierFileReplaced",
+                    .prepare = plainEarlierFile,
+                    .status = "File saved successfully",
+                    .replaced = true},
         ReplaceCase{
-            "InterruptedOnTheCommandLine", plainEarlierFile, "Presets transfer failed (6)", false,
-            false, false, [](RunningTool&, InterruptFlag& flag, const fs::path&) { flag = true; },
-            [](RunningTool& tool) {
-                EXPECT_EQ(tool.device().received().back(), PresetProtocol::setPcConnection(0))
-                    << "the instrument leaves the PC connection";
-                EXPECT_FALSE(tool.device().isOpen());
-            }},
-        ReplaceCase{"WindowClosed", plainEarlierFile, "Presets transfer failed (2)", false, false,
-                    false,
-                    [](RunningTool& tool, InterruptFlag&, const fs::path& folder) {
-                        tool.tool.services->presetTransfer.abandonSave();
-                        // The process ends right here, under the save.
-                        EXPECT_EQ(everything(folder), std::vector<std::string>{"mine.orvanta"});
-                    }}),
+            .what = "InterruptedOnTheCommandLine",
+            .prepare = plainEarlierFile,
+            .status = "Presets transfer failed (6)",
+            .replaced = false,
+            .midway = [](RunningTool&, InterruptFlag& flag, const fs::path&) { flag = true; },
+            .checkTool = leftThePcConnectionAndClosed},
+        // The signal that interrupts also fails the read it cuts short: the interruption,
+        // not the read, ended the save.
+        ReplaceCase{.what = "ASignalCutsADumpReadShort",
+                    .prepare = plainEarlierFile,
+                    .status = "Presets transfer failed (6)",
+                    .replaced = false,
+                    .midway =
+                        [](RunningTool& tool, InterruptFlag& flag, const fs::path&) {
+                            tool.device().cutNextReadShort([&flag] { flag = true; });
+                        },
+                    .checkTool = leftThePcConnectionAndClosed},
+        ReplaceCase{.what = "WindowClosed",
+                    .prepare = plainEarlierFile,
+                    .status = "Presets transfer failed (2)",
+                    .replaced = false,
+                    .midway =
+                        [](RunningTool& tool, InterruptFlag&, const fs::path& folder) {
+                            tool.tool.services->presetTransfer.abandonSave();
+                            // The process ends right here, under the save.
+                            EXPECT_EQ(everything(folder), std::vector<std::string>{"mine.orvanta"});
+                        }}),
     [](const ::testing::TestParamInfo<ReplaceCase>& param) { return param.param.what; });
 
 }  // namespace

@@ -89,17 +89,38 @@ struct SaveFailure {
 TEST(Save, EveryFailureKeepsTheEarlierFileAndClosesTheDevice) {
     const std::vector<uint8_t> earlier = {9, 8, 7, 6, 5};
     const SaveFailure cases[] = {
-        {"device not openable", [](RunningTool& t) { t.device().setOpenable(false); }, 1, false},
-        {"folder missing", [](RunningTool&) {}, 2, true, "missing/kept.orvanta"},
-        {"dump request not written",
-         [](RunningTool& t) { t.device().failWritesFrom(RunningTool::kBootloaderCheckWrites + 3); },
-         3, false},
-        {"answer not read", [](RunningTool& t) { t.device().failReadsFromDump(4); }, 4, true},
-        {"unplugged at a dump request", [](RunningTool& t) { t.device().unplugAtMessage(9); }, 4,
-         false},
-        {"instrument stops answering", [](RunningTool& t) { t.device().stopAnsweringFromDump(20); },
-         5, true},
-        {"instrument never replies", [](RunningTool& t) { t.device().setSilent(true); }, 5, true},
+        {.what = "device not openable",
+         .inject = [](RunningTool& t) { t.device().setOpenable(false); },
+         .code = 1,
+         .leaveSent = false},
+        {.what = "folder missing",
+         .inject = [](RunningTool&) {},
+         .code = 2,
+         .leaveSent = true,
+         .fileName = "missing/kept.orvanta"},
+        {.what = "dump request not written",
+         .inject =
+             [](RunningTool& t) {
+                 t.device().failWritesFrom(RunningTool::kBootloaderCheckWrites + 3);
+             },
+         .code = 3,
+         .leaveSent = false},
+        {.what = "answer not read",
+         .inject = [](RunningTool& t) { t.device().failReadsFromDump(4); },
+         .code = 4,
+         .leaveSent = true},
+        {.what = "unplugged at a dump request",
+         .inject = [](RunningTool& t) { t.device().unplugAtMessage(9); },
+         .code = 4,
+         .leaveSent = false},
+        {.what = "instrument stops answering",
+         .inject = [](RunningTool& t) { t.device().stopAnsweringFromDump(20); },
+         .code = 5,
+         .leaveSent = true},
+        {.what = "instrument never replies",
+         .inject = [](RunningTool& t) { t.device().setSilent(true); },
+         .code = 5,
+         .leaveSent = true},
     };
     for (const SaveFailure& c : cases) {
         SCOPED_TRACE(c.what);
