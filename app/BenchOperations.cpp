@@ -53,10 +53,9 @@ const char* benchCommandName(BenchCommand command) {
 }
 
 bool benchCommandOffered(BenchCommand command, const DeviceKind& kind) {
-    if (command == BenchCommand::Reset) {
-        return kind.has(DeviceKind::FeatureHalfKay) || kind.has(DeviceKind::FeatureKboot);
-    }
-    return kind.has(DeviceKind::FeatureKboot) && !kind.has(DeviceKind::FeatureHalfKay);
+    return DeviceCatalogue::offers(kind, command == BenchCommand::Reset
+                                             ? KindOperation::FirmwareUpdate
+                                             : KindOperation::KbootBench);
 }
 
 const char* benchSuccessText(BenchCommand command) {

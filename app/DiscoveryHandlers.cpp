@@ -30,13 +30,13 @@ void RequestDispatcher::selectDevice(uint32_t kindIndex) {
     window_.showSelectedDeviceOnly();
     selectionState_ = 2;
     window_.setStatus("Device selected");
-    if (catalogue_.canUpdate()) {
+    if (catalogue_.offers(kindIndex, KindOperation::FirmwareUpdate)) {
         window_.showUpdateButton();
     }
-    if (catalogue_.hasFeature(DeviceKind::FeaturePresets)) {
+    if (catalogue_.offers(kindIndex, KindOperation::PresetFile)) {
         window_.showPresetButtons();
     }
-    if (catalogue_.hasFeature(DeviceKind::FeatureBanks)) {
+    if (catalogue_.offers(kindIndex, KindOperation::Banks)) {
         window_.showBankButtons();
     }
 }

@@ -1,97 +1,53 @@
 #include "cli/DeviceListing.h"
 
+#include <iterator>
+
 #include "app/ToolServices.h"
+#include "devices/DeviceKind.h"
 #include "firmware/KbootVersionQuery.h"
 
 namespace orvanta::cli {
 namespace {
 
-bool named(const HidDeviceInfo& device, const std::string& serial, const std::string& path,
-           const std::string& port) {
-    return (serial.empty() || device.serialNumber == serial) &&
-           (path.empty() || device.path == path) && (port.empty() || device.port == port);
-}
+// Indexed by AttachedState.
+constexpr const char* kStateTexts[] = {"running", "HalfKay bootloader", "KBOOT bootloader"};
+static_assert(std::size(kStateTexts) ==
+              static_cast<std::size_t>(AttachedState::KbootBootloader) + 1);
 
-ListedDevice entry(const HidDeviceInfo& device, std::string name, std::string key,
-                   std::string state) {
+}  // namespace
+
+ListedDevice listedDevice(const AttachedDevice& attached) {
     ListedDevice listed;
-    listed.name = std::move(name);
-    listed.key = std::move(key);
-    listed.state = std::move(state);
-    listed.serial = device.serialNumber;
-    listed.path = device.path;
-    listed.vendorId = device.vendorId;
-    listed.productId = device.productId;
-    if (!device.port.empty()) {
-        listed.port = device.port;
+    listed.name = attached.kind != nullptr ? attached.kind->displayName : kHalfKayBootloaderName;
+    listed.key = attached.kind != nullptr ? attached.kind->key : "";
+    listed.state = kStateTexts[static_cast<std::size_t>(attached.state)];
+    listed.serial = attached.device.serialNumber;
+    listed.path = attached.device.path;
+    listed.vendorId = attached.device.vendorId;
+    listed.productId = attached.device.productId;
+    if (!attached.device.port.empty()) {
+        listed.port = attached.device.port;
+    }
+    if (attached.bootloaderVersion) {
+        listed.bootloaderVersion = kbootVersionText(*attached.bootloaderVersion);
     }
     return listed;
 }
-
-}  // namespace
 
 std::vector<ListedDevice> listAttachedDevices(
     const DeviceCatalogue& catalogue, ToolServices& services, const ListingBus& bus,
     const std::string& serial, const std::string& path,
     const std::function<void(const ListedDevice&)>& onKnown, std::optional<uint32_t> onlyKind,
     const std::string& port) {
-    DeviceLink& link = services.link;
+    std::function<void(const AttachedDevice&)> forward;
+    if (onKnown) {
+        forward = [&](const AttachedDevice& device) { onKnown(listedDevice(device)); };
+    }
     std::vector<ListedDevice> devices;
-    std::vector<bool> known;
-    // The devices to query, and where each stands in the list.
-    std::vector<std::string> queried;
-    std::vector<std::size_t> queriedAt;
-    bool halfKayKind = false;
-    for (uint32_t i = 0; i < catalogue.size(); ++i) {
-        if (catalogue.isAttached(i) == 0 || (onlyKind && *onlyKind != i)) {
-            continue;
-        }
-        const DeviceKind& kind = catalogue.kindAt(i);
-        halfKayKind = halfKayKind || kind.has(DeviceKind::FeatureHalfKay);
-        for (const HidDeviceInfo& device :
-             link.enumerate(kind.usbVendorId(), kind.usbProductId())) {
-            if (!named(device, serial, path, port)) {
-                continue;
-            }
-            const bool kboot = kind.has(DeviceKind::FeatureKboot);
-            if (kboot) {
-                queried.push_back(device.path);
-                queriedAt.push_back(devices.size());
-            }
-            devices.push_back(entry(device, kind.displayName, kind.key, "running"));
-            known.push_back(!kboot);
-        }
+    for (const AttachedDevice& device :
+         listAttached(catalogue, services.link, bus, serial, path, forward, onlyKind, port)) {
+        devices.push_back(listedDevice(device));
     }
-    if (halfKayKind) {
-        for (const HidDeviceInfo& device :
-             link.enumerate(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId)) {
-            if (named(device, serial, path, port)) {
-                devices.push_back(entry(device, kHalfKayBootloaderName, "", "HalfKay bootloader"));
-                known.push_back(true);
-            }
-        }
-    }
-
-    std::size_t shown = 0;
-    auto showKnown = [&] {
-        for (; shown < devices.size() && known[shown]; ++shown) {
-            if (onKnown) {
-                onKnown(devices[shown]);
-            }
-        }
-    };
-    showKnown();
-    KbootVersionQuery query(bus.backend, bus.observer, bus.pause);
-    query.query(queried, [&](std::size_t i, std::optional<uint32_t> version) {
-        ListedDevice& device = devices[queriedAt[i]];
-        if (version) {
-            device.state = "KBOOT bootloader";
-            device.bootloaderVersion = kbootVersionText(*version);
-        }
-        known[queriedAt[i]] = true;
-        showKnown();
-    });
-    showKnown();
     return devices;
 }
 

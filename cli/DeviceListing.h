@@ -1,9 +1,6 @@
 #pragma once
-// list's devices: every device at the ids of each kind that "Find Devices" marked attached,
-// with its state. A running instrument and its KBOOT bootloader share the ids; a KBOOT
-// property query tells them apart, sent to all such devices at once, so that the list takes
-// about one query's time (up to 1000 ms) whatever the bench. A device at the HalfKay ids is one
-// "HalfKay bootloader (Brio or Nimbus)", since both kinds present the same ids there.
+// list's devices: the core's listing of the attached devices and their states, as list's
+// entries and lines.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -11,12 +8,10 @@
 #include <vector>
 
 #include "cli/JsonReport.h"
+#include "firmware/AttachedDevices.h"
 
 namespace orvanta {
 class DeviceCatalogue;
-class HidBackend;
-class LinkObserver;
-class Pause;
 struct ToolServices;
 }  // namespace orvanta
 
@@ -24,19 +19,12 @@ namespace orvanta::cli {
 
 inline constexpr const char* kHalfKayBootloaderName = "HalfKay bootloader (Brio or Nimbus)";
 
-// Where the listing reaches the devices: the link's backend for the queries, which each open
-// a handle of their own, the observer that sees their traffic (may be null), the pause the
-// answer time is counted in.
-struct ListingBus {
-    HidBackend& backend;
-    LinkObserver* observer;
-    Pause& pause;
-};
+using ListingBus = orvanta::ListingBus;
 
-// In catalogue order, each kind's devices in enumeration order, the HalfKay bootloaders last.
-// With serial, path or port, only the devices they name; with onlyKind, only that kind's (and, for
-// a HalfKay kind, the HalfKay bootloaders). onKnown, when given, gets each device in that order as
-// soon as it and every one before it are known. Worker thread.
+// The entry of list's array for a device the core listed.
+ListedDevice listedDevice(const AttachedDevice& attached);
+
+// orvanta::listAttached (order, options and onKnown as there), as list's entries.
 std::vector<ListedDevice> listAttachedDevices(
     const DeviceCatalogue& catalogue, ToolServices& services, const ListingBus& bus,
     const std::string& serial, const std::string& path,

@@ -1,6 +1,6 @@
 #pragma once
-// --serial, --path and --port: which of the devices at the kind's USB ids a command works with.
-// With neither, there must be at most one; the core's device link then takes the chosen one.
+// --serial, --path and --port: the core's pick of a device, with its refusal put into the exit
+// status and the lines for standard error.
 #include <optional>
 #include <string>
 #include <vector>

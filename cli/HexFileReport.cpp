@@ -1,70 +1,23 @@
 #include "cli/HexFileReport.h"
 
-#include "cli/DialogPaths.h"
-#include "cli/PathNames.h"
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
-#include <new>
 #include <span>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "cli/DialogPaths.h"
 #include "cli/JsonReport.h"
+#include "cli/PathNames.h"
 #include "devices/DeviceCatalogue.h"
 #include "files/ReplacingFile.h"
 #include "files/Utf8Paths.h"
 #include "firmware/FirmwareFileCheck.h"
-#include "firmware/FirmwareImage.h"
-#include "firmware/FlashDriver.h"
+#include "firmware/FirmwareImageStorage.h"
 #include "firmware/IntelHexReader.h"
 
 namespace orvanta::cli {
 namespace {
-
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-// A load touches the whole image, and a process that loads once pays a page fault for each
-// of its 4 KiB pages (some 300); backed by one huge page where the system offers them, it
-// costs one.
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-constexpr std::size_t kImageStorage =
-    (sizeof(FirmwareImage) + kHugePage - 1) / kHugePage * kHugePage;
-
-struct ImageDeleter {
-    bool aligned = true;
-    void operator()(FirmwareImage* image) const {
-        if (!aligned) {
-            delete image;
-            return;
-        }
-        image->~FirmwareImage();
-        std::free(image);
-    }
-};
-using ImagePointer = std::unique_ptr<FirmwareImage, ImageDeleter>;
-
-ImagePointer makeImage() {
-    void* storage = std::aligned_alloc(kHugePage, kImageStorage);
-    if (storage == nullptr) {
-        return ImagePointer(new FirmwareImage(), ImageDeleter{false});
-    }
-    madvise(storage, kImageStorage, MADV_HUGEPAGE);
-    return ImagePointer(new (storage) FirmwareImage());
-}
-#else
-using ImagePointer = std::unique_ptr<FirmwareImage>;
-
-ImagePointer makeImage() {
-    return std::make_unique<FirmwareImage>();
-}
-#endif
 
 std::string hexAddress(uint32_t address) {
     char text[16];
@@ -79,12 +32,9 @@ bool writeBinaryFile(const std::string& path, std::span<const uint8_t> bytes) {
     return out.create(path) && out.append(bytes) && out.commit();
 }
 
-// Why the loaded file cannot be written into the kind's flash; empty when it can.
-std::string faultText(FirmwareFileFault fault, const IntelHexReader& reader,
-                      const DeviceKind& kind) {
+// Why the loader refused the file, or why its data would only erase the flash.
+std::string loadFaultText(FirmwareFileFault fault, const IntelHexReader& reader) {
     switch (fault) {
-        case FirmwareFileFault::None:
-            return "";
         case FirmwareFileFault::CannotOpen:
             return "the file cannot be read";
         case FirmwareFileFault::BadRecord:
@@ -93,19 +43,43 @@ std::string faultText(FirmwareFileFault fault, const IntelHexReader& reader,
             return "no end-of-file record: the file may be cut short";
         case FirmwareFileFault::NoData:
             return "not one data byte: the update would only erase the flash";
+        case FirmwareFileFault::None:
         case FirmwareFileFault::BeyondFlash:
-            return "data up to " + hexAddress(reader.image().extent() - 1) + ", beyond " +
-                   kind.displayName + "'s flash of " + hexAddress(kind.flashSize) + " bytes";
+            break;
     }
     return "";
 }
 
-// The three file checks of an update of the selected kind, as "Invalid firmware file (N)"
-// would report them, after the kind's name; the file is loaded already, with result loaded.
+// Why the loaded file cannot be written into the kind's flash; empty when it can.
+std::string faultText(FirmwareFileFault fault, const IntelHexReader& reader,
+                      const DeviceKind& kind) {
+    if (fault == FirmwareFileFault::BeyondFlash) {
+        return "data up to " + hexAddress(reader.image().extent() - 1) + ", beyond " +
+               kind.displayName + "'s flash of " + hexAddress(kind.flashSize) + " bytes";
+    }
+    return loadFaultText(fault, reader);
+}
+
+// What inspect found, before it is put into lines or one JSON object.
+struct Findings {
+    int32_t loaded = 0;  // the load's result
+    bool hasRange = false;
+    uint32_t lowest = 0;
+    uint32_t highest = 0;
+    std::string refusal;  // why a refused load was refused
+    // With a kind: its name and the line after it.
+    std::string kindName;
+    std::string fileCheck;
+    std::string fits;  // without a kind, for a loaded file
+    bool passes = false;
+};
+
+// The file checks of an update of the selected kind, after the kind's name; the file is loaded
+// already, with result loaded.
 bool reportChecks(const std::string& file, const DeviceCatalogue& catalogue, int32_t loaded,
                   const IntelHexReader& reader, std::string& line) {
     const DeviceKind& kind = catalogue.selectedKind();
-    if (!catalogue.canUpdate()) {
+    if (!DeviceCatalogue::offers(kind, KindOperation::FirmwareUpdate)) {
         line = "has no firmware update";
         return false;
     }
@@ -114,15 +88,10 @@ bool reportChecks(const std::string& file, const DeviceCatalogue& catalogue, int
     std::string failure;
     if (auto refusal = dialogRefusal(fileDialogRules(FileDialogKind::Firmware), path)) {
         failure = "refused: " + *refusal;
-    } else if (!catalogue.nameHasKey(path)) {
-        failure = "Invalid firmware file (1): the path does not contain \"" +
-                  std::string(kind.key) + "\"";
-    } else if (!FlashDriver::looksLikeHexFile(file.c_str())) {
-        failure =
-            "Invalid firmware file (2): the file does not begin with ':' and two "
-            "hexadecimal digits";
     } else {
-        failure = fileDoesNotFitSentence(loaded, reader, kind);
+        const FirmwareFileVerdict verdict =
+            checkFirmwareFile(path.c_str(), catalogue, reader, [loaded] { return loaded; });
+        failure = fileCheckSentence(verdict, reader, kind);
     }
     line = failure.empty() ? "passes the file checks of an update" : failure;
     return failure.empty();
@@ -133,9 +102,7 @@ std::string kindsThatFit(const DeviceCatalogue& catalogue, int32_t loaded,
     std::string names;
     for (uint32_t i = 0; i < catalogue.size(); ++i) {
         const DeviceKind& kind = catalogue.kindAt(i);
-        const bool updatable =
-            kind.has(DeviceKind::FeatureHalfKay) || kind.has(DeviceKind::FeatureKboot);
-        if (updatable &&
+        if (DeviceCatalogue::offers(kind, KindOperation::FirmwareUpdate) &&
             firmwareFileFault(loaded, reader, kind.flashSize) == FirmwareFileFault::None) {
             names += (names.empty() ? "" : ", ") + std::string(kind.displayName);
         }
@@ -143,74 +110,114 @@ std::string kindsThatFit(const DeviceCatalogue& catalogue, int32_t loaded,
     return names.empty() ? "no kind" : names;
 }
 
+Findings inspectLoaded(const std::string& file, DeviceCatalogue& catalogue,
+                       std::optional<uint32_t> kindIndex, int32_t loaded,
+                       const IntelHexReader& reader) {
+    const FirmwareImage& image = reader.image();
+    Findings findings;
+    findings.loaded = loaded;
+    findings.hasRange = loaded >= 0 && image.extent() != 0;
+    if (findings.hasRange) {
+        findings.lowest = image.lowestLoaded();
+        findings.highest = image.extent() - 1;
+    }
+    if (loaded < 0) {
+        findings.refusal = loadFaultText(firmwareFileFault(loaded, reader, 0), reader);
+    }
+    findings.passes = loaded >= 0;
+    if (kindIndex) {
+        catalogue.select(*kindIndex);
+        findings.passes =
+            reportChecks(file, catalogue, loaded, reader, findings.fileCheck) && findings.passes;
+        findings.kindName = catalogue.selectedKind().displayName;
+    } else if (loaded >= 0) {
+        findings.fits = kindsThatFit(catalogue, loaded, reader);
+    }
+    return findings;
+}
+
+void printLines(const std::string& file, const Findings& findings, std::ostream& out) {
+    if (findings.loaded < 0) {
+        out << file << ": refused by the Intel HEX loader (" << findings.loaded
+            << "): " << findings.refusal << '\n';
+    } else {
+        out << "data bytes: " << findings.loaded << '\n';
+        if (findings.hasRange) {
+            out << "lowest address: " << hexAddress(findings.lowest) << '\n'
+                << "highest address: " << hexAddress(findings.highest) << '\n';
+        } else {
+            out << "nothing loaded\n";
+        }
+    }
+    if (!findings.kindName.empty()) {
+        out << findings.kindName << ": " << findings.fileCheck << '\n';
+    } else if (!findings.fits.empty()) {
+        out << "fits the flash of: " << findings.fits << '\n';
+    }
+}
+
+void printJson(const std::string& file, const Findings& findings, int status, std::ostream& out) {
+    const nlohmann::json nothing = nullptr;
+    const bool loaded = findings.loaded >= 0;
+    nlohmann::json report = {{"command", "inspect"}, {"file", file}};
+    report["loaded"] = loaded;
+    report["data_bytes"] = loaded ? nlohmann::json(findings.loaded) : nothing;
+    report["lowest_address"] = findings.hasRange ? nlohmann::json(findings.lowest) : nothing;
+    report["highest_address"] = findings.hasRange ? nlohmann::json(findings.highest) : nothing;
+    report["loader_result"] = findings.loaded;
+    if (!findings.kindName.empty()) {
+        report["kind"] = findings.kindName;
+        report["file_check"] = findings.fileCheck;
+    } else if (!findings.fits.empty()) {
+        report["fits"] = findings.fits;
+    }
+    report["exit_status"] = status;
+    out << jsonText(report) << '\n';
+}
+
 }  // namespace
 
-std::string fileDoesNotFitSentence(int32_t loaded, const IntelHexReader& reader,
-                                   const DeviceKind& kind) {
-    const FirmwareFileFault fault = firmwareFileFault(loaded, reader, kind.flashSize);
-    return fault == FirmwareFileFault::None
-               ? ""
-               : "Invalid firmware file (3): " + faultText(fault, reader, kind);
+std::string fileCheckSentence(const FirmwareFileVerdict& verdict, const IntelHexReader& reader,
+                              const DeviceKind& kind) {
+    const std::string head =
+        "Invalid firmware file (" + std::to_string(verdict.failedCheck) + "): ";
+    switch (verdict.failedCheck) {
+        case kFirmwareFileLacksKey:
+            return head + "the path does not contain \"" + kind.key + "\"";
+        case kFirmwareFileNotHex:
+            return head + "the file does not begin with ':' and two hexadecimal digits";
+        case kFirmwareFileDoesNotFit:
+            return head + faultText(verdict.fault, reader, kind);
+        default:
+            return "";
+    }
 }
 
 int inspectFirmwareFile(const std::string& file, const std::string& binOut,
                         DeviceCatalogue& catalogue, std::optional<uint32_t> kindIndex,
-                        std::ostream& destination, std::ostream& err, bool json) {
-    // With json the lines go nowhere and one object follows at the end.
-    std::ostringstream unused;
-    std::ostream& out = json ? unused : destination;
-    nlohmann::json report = {{"command", "inspect"}, {"file", file}};
-    // 1.1 MiB: too large for the stack.
-    const ImagePointer image = makeImage();
+                        std::ostream& out, std::ostream& err, bool json) {
+    const FirmwareImagePointer image = makeFirmwareImage();
     auto reader = std::make_unique<IntelHexReader>(*image);
     const uint8_t* bytes = nullptr;
     const int32_t count = reader->load(file.c_str(), bytes);
-    const auto finish = [&](int status) {
+    const auto finish = [&](const Findings& findings, int status) {
         if (json) {
-            const nlohmann::json nothing = nullptr;
-            const bool ranges = count >= 0 && image->extent() != 0;
-            report["loaded"] = count >= 0;
-            report["data_bytes"] = count >= 0 ? nlohmann::json(count) : nothing;
-            report["lowest_address"] = ranges ? nlohmann::json(image->lowestLoaded()) : nothing;
-            report["highest_address"] = ranges ? nlohmann::json(image->extent() - 1) : nothing;
-            report["loader_result"] = count;
-            report["exit_status"] = status;
-            destination << jsonText(report) << '\n';
+            printJson(file, findings, status, out);
         }
         return status;
     };
     if (count == IntelHexReader::kLoadCannotOpen) {
         err << "orvanta-cli: " << file << ": cannot be opened\n";
-        return finish(1);
+        Findings unopened;
+        unopened.loaded = count;
+        return finish(unopened, 1);
     }
-    bool passes = count >= 0;
-    if (count < 0) {
-        const FirmwareFileFault fault = firmwareFileFault(count, *reader, 0);
-        out << file << ": refused by the Intel HEX loader (" << count
-            << "): " << faultText(fault, *reader, catalogue.kindAt(0)) << '\n';
-    } else {
-        out << "data bytes: " << count << '\n';
-        if (image->extent() != 0) {
-            out << "lowest address: " << hexAddress(image->lowestLoaded()) << '\n'
-                << "highest address: " << hexAddress(image->extent() - 1) << '\n';
-        } else {
-            out << "nothing loaded\n";
-        }
-    }
-    if (kindIndex) {
-        catalogue.select(*kindIndex);
-        std::string line;
-        passes = reportChecks(file, catalogue, count, *reader, line) && passes;
-        out << catalogue.selectedKind().displayName << ": " << line << '\n';
-        report["kind"] = catalogue.selectedKind().displayName;
-        report["file_check"] = line;
-    } else if (count >= 0) {
-        const std::string fits = kindsThatFit(catalogue, count, *reader);
-        out << "fits the flash of: " << fits << '\n';
-        report["fits"] = fits;
+    const Findings findings = inspectLoaded(file, catalogue, kindIndex, count, *reader);
+    if (!json) {
+        printLines(file, findings, out);
     }
     if (count < 0) {
-        return finish(1);
+        return finish(findings, 1);
     }
     // Gaps already read 0xFF in the image, so it is written as it stands.
     const auto loadedBytes =
@@ -218,9 +225,9 @@ int inspectFirmwareFile(const std::string& file, const std::string& binOut,
             .subspan(image->lowestLoaded(), image->extent() - image->lowestLoaded());
     if (!binOut.empty() && !writeBinaryFile(binOut, loadedBytes)) {
         err << "orvanta-cli: " << binOut << ": cannot be written\n";
-        return finish(1);
+        return finish(findings, 1);
     }
-    return finish(passes ? 0 : 1);
+    return finish(findings, findings.passes ? 0 : 1);
 }
 
 }  // namespace orvanta::cli

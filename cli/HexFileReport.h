@@ -9,6 +9,7 @@ namespace orvanta {
 class DeviceCatalogue;
 struct DeviceKind;
 class IntelHexReader;
+struct FirmwareFileVerdict;
 }  // namespace orvanta
 
 namespace orvanta::cli {
@@ -23,14 +24,14 @@ namespace orvanta::cli {
 // of the lines: command, file, loaded, data_bytes, lowest_address and highest_address (numbers,
 // null when nothing was loaded), loader_result, with kindIndex kind and file_check (the line
 // after the kind's name), else fits (the kinds' names), and exit_status.
-// Why a loaded file fails the third file check of an update of kind, as inspect --device says
-// it: "Invalid firmware file (3): " and the reason; empty when it passes. loaded is the load's
-// result; the reader is the one that loaded it.
-std::string fileDoesNotFitSentence(int32_t loaded, const IntelHexReader& reader,
-                                   const DeviceKind& kind);
-
 int inspectFirmwareFile(const std::string& file, const std::string& binOut,
                         DeviceCatalogue& catalogue, std::optional<uint32_t> kindIndex,
                         std::ostream& out, std::ostream& err, bool json = false);
+
+// The file check of an update of kind that verdict names as failed, as inspect --device says
+// it: "Invalid firmware file (N): " and the reason; empty when the file passes. The reader is
+// the one that loaded the file.
+std::string fileCheckSentence(const FirmwareFileVerdict& verdict, const IntelHexReader& reader,
+                              const DeviceKind& kind);
 
 }  // namespace orvanta::cli

@@ -1,20 +1,20 @@
 #include "cli/Operations.h"
 
-#include "devices/DeviceKind.h"
+#include "devices/DeviceCatalogue.h"
 
 namespace orvanta::cli {
 namespace {
 
 bool canUpdate(const DeviceKind& kind) {
-    return kind.has(DeviceKind::FeatureHalfKay) || kind.has(DeviceKind::FeatureKboot);
+    return DeviceCatalogue::offers(kind, KindOperation::FirmwareUpdate);
 }
 
 bool hasPresetsOrBanks(const DeviceKind& kind) {
-    return kind.has(DeviceKind::FeaturePresets) || kind.has(DeviceKind::FeatureBanks);
+    return DeviceCatalogue::offers(kind, KindOperation::PresetTransfer);
 }
 
 bool hasBanks(const DeviceKind& kind) {
-    return kind.has(DeviceKind::FeatureBanks);
+    return DeviceCatalogue::offers(kind, KindOperation::Banks);
 }
 
 constexpr Operation kOperations[] = {

@@ -25,9 +25,9 @@ std::string unconfirmedHalfKayNote(const DeviceCatalogue& catalogue, const std::
 void reportUpdateFindings(const DeviceCatalogue& catalogue, const FlashDriver& driver,
                           const IntelHexReader& reader, const std::string& file,
                           std::ostream& err) {
-    if (driver.lastFileCheck() == FlashDriver::kFileDoesNotFit) {
+    if (driver.lastFileVerdict().failedCheck == FlashDriver::kFileDoesNotFit) {
         err << "orvanta-cli: " << file << ": "
-            << fileDoesNotFitSentence(driver.lastLoadResult(), reader, catalogue.selectedKind())
+            << fileCheckSentence(driver.lastFileVerdict(), reader, catalogue.selectedKind())
             << '\n';
     }
     if (const auto& found = driver.lastFound(); found && found->kindUnconfirmed) {

@@ -22,9 +22,28 @@ void DeviceCatalogue::select(uint32_t i) {
     }
 }
 
+bool DeviceCatalogue::offers(const DeviceKind& kind, KindOperation operation) {
+    switch (operation) {
+        case KindOperation::FirmwareUpdate:
+            return kind.has(DeviceKind::FeatureHalfKay) || kind.has(DeviceKind::FeatureKboot);
+        case KindOperation::PresetFile:
+            return kind.has(DeviceKind::FeaturePresets);
+        case KindOperation::Banks:
+            return kind.has(DeviceKind::FeatureBanks);
+        case KindOperation::PresetTransfer:
+            return kind.has(DeviceKind::FeaturePresets) || kind.has(DeviceKind::FeatureBanks);
+        case KindOperation::KbootBench:
+            return kind.has(DeviceKind::FeatureKboot) && !kind.has(DeviceKind::FeatureHalfKay);
+    }
+    return false;
+}
+
+bool DeviceCatalogue::offers(uint32_t i, KindOperation operation) const {
+    return i < size() && offers(*kinds_[i], operation);
+}
+
 bool DeviceCatalogue::canUpdate() const {
-    const DeviceKind& kind = selectedKind();
-    return kind.has(DeviceKind::FeatureHalfKay) || kind.has(DeviceKind::FeatureKboot);
+    return offers(selectedKind(), KindOperation::FirmwareUpdate);
 }
 
 bool DeviceCatalogue::hasFeature(int n) const {

@@ -10,6 +10,15 @@ namespace orvanta {
 class DeviceLink;
 class ProgressSink;
 
+// What a kind can be asked to do, as the front ends offer it.
+enum class KindOperation {
+    FirmwareUpdate,  // "Update", and the bench commands that talk to the bootloader
+    PresetFile,      // "Save Presets" and "Load Presets"
+    Banks,           // the bank and wavetable operations
+    PresetTransfer,  // saving or loading presets at all: a preset file or bank A
+    KbootBench,      // erasing, reading and verifying flash: KBOOT is the kind's only bootloader
+};
+
 // The table of known kinds (registration order is identity), the selected kind and the
 // queries about it. Built once at start-up; afterwards only the worker thread changes the
 // attached flags and the selection.
@@ -33,6 +42,11 @@ class DeviceCatalogue {
     const DeviceKind& kindAt(uint32_t i) const { return *kinds_[i]; }
     DeviceKind& kindAt(uint32_t i) { return *kinds_[i]; }
     int32_t pictureIdOf(uint32_t i) const { return kinds_[i]->pictureId; }
+    // The one place that decides, from its features, whether a kind offers an operation.
+    static bool offers(const DeviceKind& kind, KindOperation operation);
+    // False when i is out of range.
+    bool offers(uint32_t i, KindOperation operation) const;
+    // The selected kind offers a firmware update.
     bool canUpdate() const;
     // Bit n (0 to 7) of the selected kind's features.
     bool hasFeature(int n) const;

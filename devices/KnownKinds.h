@@ -6,15 +6,25 @@ namespace orvanta {
 
 // The catalogue with the eight known kinds, registered in table order by member order.
 struct KnownKinds {
+    // Feature sets of the table, by name.
+    static constexpr uint8_t kBoth =
+        DeviceKind::bit(DeviceKind::FeatureHalfKay) | DeviceKind::bit(DeviceKind::FeatureKboot);
+    static constexpr uint8_t kKboot = DeviceKind::bit(DeviceKind::FeatureKboot);
+    static constexpr uint8_t kPresets = DeviceKind::bit(DeviceKind::FeaturePresets);
+    static constexpr uint8_t kBanks = DeviceKind::bit(DeviceKind::FeatureBanks);
+    static constexpr uint8_t kNone = 0;
+
     DeviceCatalogue catalogue;
-    DeviceKind brio{catalogue, "Brio", 151, 0x1FC9, 0x815B, 7, 0x40000, 2048, 1024, "brio"};
-    DeviceKind dyad1{catalogue, "Dyad 1", 152, 0x1FC9, 0x815C, 0, 0, 0, 0, "dyad"};
-    DeviceKind kite{catalogue, "Kite", 153, 0x1FC9, 0x815A, 0, 0, 0, 0, "kite"};
-    DeviceKind nimbus{catalogue, "Nimbus", 154, 0x16D0, 0x0DAF, 11, 0x40000, 2048, 1024, "nimbus"};
-    DeviceKind dyad2{catalogue, "Dyad 2", 155, 0x16D0, 0x0E9E, 2, 0x1F000, 1024, 512, "dyad"};
-    DeviceKind quill{catalogue, "Quill", 156, 0x16D0, 0x0EA1, 2, 0x40000, 2048, 1024, "quill"};
-    DeviceKind loom{catalogue, "Loom", 157, 0x16D0, 0x0E9F, 2, 0x100000, 4096, 1024, "loom"};
-    DeviceKind pike{catalogue, "Pike", 158, 0x16D0, 0x0EA0, 2, 0x100000, 4096, 1024, "pike"};
+    // clang-format off
+    DeviceKind brio{catalogue, "Brio", 151, 0x1FC9, 0x815B, kBoth | kPresets, 0x40000, 2048, 1024, "brio"};
+    DeviceKind dyad1{catalogue, "Dyad 1", 152, 0x1FC9, 0x815C, kNone, 0, 0, 0, "dyad"};
+    DeviceKind kite{catalogue, "Kite", 153, 0x1FC9, 0x815A, kNone, 0, 0, 0, "kite"};
+    DeviceKind nimbus{catalogue, "Nimbus", 154, 0x16D0, 0x0DAF, kBoth | kBanks, 0x40000, 2048, 1024, "nimbus"};
+    DeviceKind dyad2{catalogue, "Dyad 2", 155, 0x16D0, 0x0E9E, kKboot, 0x1F000, 1024, 512, "dyad"};
+    DeviceKind quill{catalogue, "Quill", 156, 0x16D0, 0x0EA1, kKboot, 0x40000, 2048, 1024, "quill"};
+    DeviceKind loom{catalogue, "Loom", 157, 0x16D0, 0x0E9F, kKboot, 0x100000, 4096, 1024, "loom"};
+    DeviceKind pike{catalogue, "Pike", 158, 0x16D0, 0x0EA0, kKboot, 0x100000, 4096, 1024, "pike"};
+    // clang-format on
 };
 
 // Catalogue indexes of the kinds, for code that names one (front ends, simulations, tests).

@@ -1,24 +1,12 @@
 #include "firmware/FlashDriver.h"
 
-#include <cstdio>
-
 #include "devices/DeviceCatalogue.h"
 #include "devices/DeviceLink.h"
-#include "files/FileSystem.h"
-#include "firmware/FirmwareFileCheck.h"
 #include "firmware/HalfKayWriter.h"
 #include "firmware/IntelHexReader.h"
 #include "firmware/KbootClient.h"
 
 namespace orvanta {
-
-namespace {
-
-bool isHexDigit(int c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-}  // namespace
 
 FlashDriver::FlashDriver(const DeviceCatalogue& catalogue, DeviceLink& link, IntelHexReader& reader,
                          HalfKayWriter& halfKay, KbootClient& kboot)
@@ -104,35 +92,15 @@ bool FlashDriver::confirmBootloader(const FoundBootloader& found) {
 }
 
 int FlashDriver::checkFirmwareFile(const char* path) {
-    lastFileCheck_ = fileCheck(path);
-    return lastFileCheck_;
-}
-
-int FlashDriver::fileCheck(const char* path) {
-    if (!catalogue_.nameHasKey(path)) {
-        return kFileLacksKey;
-    }
-    if (!looksLikeHexFile(path)) {
-        return kFileNotHex;
-    }
-    const uint8_t* bytes = nullptr;
-    lastLoadResult_ = reader_.load(path, bytes);
-    if (firmwareFileFault(lastLoadResult_, reader_, catalogue_.selectedKind().flashSize) !=
-        FirmwareFileFault::None) {
-        return kFileDoesNotFit;
-    }
-    return kFilePasses;
+    lastFileVerdict_ = orvanta::checkFirmwareFile(path, catalogue_, reader_, [&] {
+        const uint8_t* bytes = nullptr;
+        return reader_.load(path, bytes);
+    });
+    return lastFileVerdict_.failedCheck;
 }
 
 bool FlashDriver::looksLikeHexFile(const char* path) {
-    std::FILE* file = files::openRegularFile(path);
-    if (file == nullptr) {
-        return false;
-    }
-    unsigned char head[3] = {};
-    const std::size_t got = std::fread(head, 1, sizeof head, file);
-    std::fclose(file);
-    return got == sizeof head && head[0] == ':' && isHexDigit(head[1]) && isHexDigit(head[2]);
+    return startsLikeIntelHex(path);
 }
 
 int FlashDriver::flashFirmware(const FoundBootloader& found) {

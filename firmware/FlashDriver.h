@@ -4,6 +4,7 @@
 
 #include "devices/PathBuffer.h"
 #include "firmware/BootloaderSearch.h"
+#include "firmware/FirmwareFileCheck.h"
 #include "firmware/UpdateOptions.h"
 
 namespace orvanta {
@@ -24,10 +25,10 @@ class FlashDriver {
     static constexpr int kInterrupted = 2;
 
     // The file checks of an update, numbered as "Invalid firmware file (N)" shows them.
-    static constexpr int kFilePasses = 0;
-    static constexpr int kFileLacksKey = 1;
-    static constexpr int kFileNotHex = 2;
-    static constexpr int kFileDoesNotFit = 3;
+    static constexpr int kFilePasses = kFirmwareFilePasses;
+    static constexpr int kFileLacksKey = kFirmwareFileLacksKey;
+    static constexpr int kFileNotHex = kFirmwareFileNotHex;
+    static constexpr int kFileDoesNotFit = kFirmwareFileDoesNotFit;
 
     enum class BootloaderCheck {
         NotYet,          // no bootloader of the selected kind answers (yet)
@@ -66,10 +67,9 @@ class FlashDriver {
     // the only one tried. 0, 1, the KBOOT code; 2 when either writer was interrupted. The KBOOT
     // writer reads back and resets as options say.
     int flashFirmware(const FoundBootloader& found);
-    // What the last checkFirmwareFile gave, and the result of its load (with kFileDoesNotFit
-    // the reader still tells why), for the front ends' explanations.
-    int lastFileCheck() const { return lastFileCheck_; }
-    int32_t lastLoadResult() const { return lastLoadResult_; }
+    // What the last checkFirmwareFile found (with kFileDoesNotFit the reader still tells
+    // more), for the front ends' explanations.
+    const FirmwareFileVerdict& lastFileVerdict() const { return lastFileVerdict_; }
     // After a read-back code (61 to 66): the first address it did not confirm.
     uint32_t verifyFailureAddress() const;
 
@@ -77,16 +77,13 @@ class FlashDriver {
     UpdateOptions options;
 
   private:
-    int fileCheck(const char* path);
-
     const DeviceCatalogue& catalogue_;
     DeviceLink& link_;
     IntelHexReader& reader_;
     HalfKayWriter& halfKay_;
     KbootClient& kboot_;
     std::optional<FoundBootloader> lastFound_;
-    int lastFileCheck_ = kFilePasses;
-    int32_t lastLoadResult_ = 0;
+    FirmwareFileVerdict lastFileVerdict_;
 };
 
 }  // namespace orvanta

@@ -54,7 +54,12 @@ TEST(Catalogue, HoldsTheEightKindsInTableOrderAndAnswersForTheSelectedOne) {
         EXPECT_EQ(kind.sectorSize, row.sectorSize);
         EXPECT_EQ(kind.blockSize, row.blockSize);
         EXPECT_EQ(kind.attached, 0);
-
+        // Asked per kind: the previous row's kind is still selected here.
+        EXPECT_EQ(catalogue.offers(i, KindOperation::FirmwareUpdate), row.canUpdate);
+        EXPECT_EQ(catalogue.offers(i, KindOperation::PresetFile), row.presets);
+        EXPECT_EQ(catalogue.offers(i, KindOperation::Banks), row.banks);
+        EXPECT_EQ(catalogue.offers(i, KindOperation::PresetTransfer), row.presets || row.banks);
+        EXPECT_EQ(catalogue.offers(i, KindOperation::KbootBench), row.features == 2);
         catalogue.select(i);
         EXPECT_EQ(catalogue.selectedIndex(), i);
         EXPECT_EQ(&catalogue.selectedKind(), &kind);
@@ -76,6 +81,8 @@ TEST(Catalogue, StartsWithBrioSelectedAndIgnoresIndexesOutOfRange) {
     kinds.pike.attached = 1;
     EXPECT_EQ(catalogue.isAttached(7), 1);
     EXPECT_EQ(catalogue.isAttached(8), 0);
+
+    EXPECT_FALSE(catalogue.offers(8, KindOperation::FirmwareUpdate));
 
     catalogue.select(3);
     catalogue.select(8);
