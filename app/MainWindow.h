@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/FileDialogs.h"
+#include "app/HandlerOutcome.h"
 #include "devices/PathBuffer.h"
 #include "devices/ProgressSink.h"
 
@@ -37,6 +38,17 @@ class MainWindow : public ProgressSink {
     static bool asksUserToAct(std::string_view text) {
         return text == "Press reset button." || text == "Take SD card out and press Reset button.";
     }
+
+    // A handler's last word: its status text, then what it came to.
+    void endWith(std::string text, const HandlerOutcome& outcome) {
+        setStatus(std::move(text));
+        applyOutcome(outcome);
+    }
+    // What a handler came to when it ends without a text of its own.
+    void report(const HandlerOutcome& outcome) { applyOutcome(outcome); }
+    // Around the part of a handler that moves data to or from the instrument.
+    void transferStarted(TransferKind kind) { applyTransferStarted(kind); }
+    void transferEnded() { applyTransferEnded(); }
 
     void showBusyProgress();
     // Determinate bar at 0 (range 0 to 100), shown; the step count restarts at 0.
@@ -78,6 +90,10 @@ class MainWindow : public ProgressSink {
     // Shows the dialog; the chosen path, or nothing when cancelled or not shown.
     virtual std::optional<std::string> runFileDialog(const FileDialogRules& rules,
                                                      std::string_view initialPath) = 0;
+    // A window shows the status text alone; a front end that reports more takes these.
+    virtual void applyOutcome(const HandlerOutcome&) {}
+    virtual void applyTransferStarted(TransferKind) {}
+    virtual void applyTransferEnded() {}
 
   private:
     bool chooseFile(FileDialogKind kind, PathBuffer& path);

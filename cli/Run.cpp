@@ -68,6 +68,9 @@ struct Outputs {
     std::optional<HidDeviceInfo> device;  // the one the command works with, when known
     std::string refusal;                  // for exit status 2: what was wrong
     bool explained = false;               // the failure has had its line on standard error
+    const RunSeams* seams = nullptr;
+    // What the command's handler came to; nothing when the run ended before it.
+    std::optional<HandlerOutcome> outcome;
 };
 
 // The status text of a command whose named kind or device is not attached.
@@ -173,18 +176,25 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
     Session session(kinds, backend, outputs.status, outputs.bar);
     ConsoleWindow& window = session.window();
     RequestDispatcher& dispatcher = session.dispatcher();
-    const char* catchFrom =
-        plan.operation != nullptr ? plan.operation->catchesInterruptsFrom : nullptr;
-    window.onStatus([simulation, catchFrom, &interrupts](const std::string& text) {
+    if (simulation != nullptr) {
         // The reset button of the instrument the update opened last, which is the chosen one
         // of several of a kind.
-        if (simulation != nullptr) {
-            simulation->observeStatus(text);
-        }
-        if (catchFrom != nullptr && text == catchFrom) {
-            interrupts.catchFromNow();
+        window.onStatusSet(
+            [simulation](const std::string& text) { simulation->observeStatus(text); });
+    }
+    if (outputs.seams != nullptr && outputs.seams->wording) {
+        window.rewordWith(outputs.seams->wording);
+    }
+    const bool catches = plan.operation != nullptr && plan.operation->catchesInterrupts;
+    window.onTransfer([catches, &interrupts, &outputs](std::optional<TransferKind> started) {
+        if (started) {
+            outputs.recorder.transferStarted(*started);
+            if (catches) {
+                interrupts.catchFromNow();
+            }
         }
     });
+    window.onOutcome([&outputs](const HandlerOutcome& outcome) { outputs.outcome = outcome; });
     window.onStatus([&outputs](const std::string& text) { outputs.recorder.status(text); });
     // Without status lines the user must still be told to act.
     if (invocation.quiet || invocation.json) {
@@ -341,8 +351,8 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
         err << "orvanta-cli: the temporary file " << saveFile.leftover()
             << " could not be removed; delete it by hand\n";
     }
-    if (!plan.operation->readsFile && window.lastStatus() == plan.operation->successText &&
-        !saveFile.folderForced()) {
+    const bool succeeded = outputs.outcome && outputs.outcome->succeeded();
+    if (!plan.operation->readsFile && succeeded && !saveFile.folderForced()) {
         err << "orvanta-cli: warning: the file is saved, but its folder could not be forced to "
                "the disk; a power cut in the next moments could still lose it\n";
     }
@@ -353,7 +363,7 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
         err << "orvanta-cli: " << plan.dialogAnswer << ": the path is longer than the "
             << refused->longestPath << " characters the file dialog takes\n";
     }
-    return window.lastStatus() == plan.operation->successText ? kExitSuccess : kExitFailure;
+    return succeeded ? kExitSuccess : kExitFailure;
 }
 
 int runSimulated(KnownKinds& kinds, const Plan& plan, InterruptCatcher& interrupts,
@@ -470,6 +480,9 @@ void printJson(const DeviceCatalogue& catalogue, const Plan& plan, const Outputs
     }
     report.statuses = outputs.recorder.statuses();
     report.finalStatus = outputs.recorder.finalStatus();
+    if (outputs.outcome) {
+        report.code = outputs.outcome->code;
+    }
     report.written = plan.operation->command != Command::Save &&
                      plan.operation->command != Command::SaveBankB &&
                      outputs.recorder.wroteDuringTransfer();
@@ -513,7 +526,7 @@ int inspectQuietly(const Invocation& invocation, DeviceCatalogue& catalogue,
 }  // namespace
 
 int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream& err,
-                  std::ostream* progress) {
+                  std::ostream* progress, const RunSeams& seams) {
     auto kinds = std::make_unique<KnownKinds>();
     const auto refuse = [&](const std::string& problem) {
         if (invocation.json) {
@@ -556,10 +569,20 @@ int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream&
     RunRecorder recorder(&bytes);
     std::ostream nowhere(nullptr);
     const bool textStatus = !invocation.quiet && !invocation.json;
-    Outputs outputs{
-        invocation, textStatus ? out : nowhere, out,   err, textStatus ? progress : nullptr,
-        recorder,   trace ? &*trace : nullptr,  bytes, {},  std::nullopt,
-        {}};
+    Outputs outputs{invocation,
+                    textStatus ? out : nowhere,
+                    out,
+                    err,
+                    textStatus ? progress : nullptr,
+                    recorder,
+                    trace ? &*trace : nullptr,
+                    bytes,
+                    {},
+                    std::nullopt,
+                    {},
+                    false,
+                    &seams,
+                    std::nullopt};
 
     InterruptCatcher interrupts;
     int status = kExitFailure;
