@@ -276,6 +276,7 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
             return kExitFailure;
         }
         if (dispatcher.selectionState() != 1) {
+            outputs.outcome = HandlerOutcome(HandlerTask::FindDevices, Fault::NoDevices);
             return kExitFailure;
         }
         if (outputs.listed.empty()) {
@@ -296,6 +297,8 @@ int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simula
         // "Devices found, select one" would speak of other kinds.
         if (dispatcher.selectionState() == 1) {
             window.setStatus(kDeviceNotFound);
+        } else {
+            outputs.outcome = HandlerOutcome(HandlerTask::FindDevices, Fault::NoDevices);
         }
         printFinalStatus();
         const std::string found = attachedKinds(catalogue);
@@ -418,10 +421,10 @@ int runSimulated(KnownKinds& kinds, const Plan& plan, InterruptCatcher& interrup
     return status;
 }
 
-// After a failure text: what it means, with the kind and the chosen file filled in.
+// After a failure: what it means, with the kind and the chosen file filled in.
 void explainFinalStatus(const DeviceCatalogue& catalogue, const Plan& plan,
-                        const Invocation& invocation, const std::string& finalStatus,
-                        long messagesSent, std::ostream& err) {
+                        const Invocation& invocation, const std::optional<HandlerOutcome>& outcome,
+                        const std::string& finalStatus, long messagesSent, std::ostream& err) {
     FailureContext context;
     if (plan.operation != nullptr) {
         const DeviceKind& kind = catalogue.kindAt(plan.kindIndex);
@@ -438,14 +441,18 @@ void explainFinalStatus(const DeviceCatalogue& catalogue, const Plan& plan,
     const Direction direction = plan.operation == nullptr ? Direction::Any
                                 : saves                   ? Direction::Save
                                                           : Direction::Load;
-    if (direction == Direction::Load &&
-        statusCode(finalStatus) == PresetTransfer::kLoadInterrupted) {
+    if (!outcome) {
+        return;
+    }
+    const std::optional<int> code =
+        outcome->fault == Fault::Code ? outcome->code : std::optional<int>();
+    if (direction == Direction::Load && code == PresetTransfer::kLoadInterrupted) {
         err << "orvanta-cli: The load stopped at Ctrl+C or a kill after " << messagesSent
             << " messages had been sent; the instrument was told to leave the PC connection and "
                "may hold part of the file. Load the file again.\n";
         return;
     }
-    if (direction == Direction::Load && statusCode(finalStatus) == 1 && messagesSent > 0) {
+    if (direction == Direction::Load && code == 1 && messagesSent > 0) {
         // The file stopped reading part way: the table's "nothing was sent" is not true.
         err << "orvanta-cli: The file could not be read to its end after " << messagesSent
             << " messages had been sent; the instrument may hold part of the file. Check that "
@@ -460,7 +467,7 @@ void explainFinalStatus(const DeviceCatalogue& catalogue, const Plan& plan,
             return;
         }
     }
-    if (const auto explanation = explainFailure(finalStatus, direction, context)) {
+    if (const auto explanation = explainFailure(*outcome, direction, context)) {
         err << "orvanta-cli: " << *explanation << '\n';
     }
 }
@@ -602,8 +609,8 @@ int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream&
         printJson(kinds->catalogue, plan, outputs, status);
     }
     if (status == kExitFailure && !outputs.explained) {
-        explainFinalStatus(kinds->catalogue, plan, invocation, recorder.finalStatus(),
-                           recorder.writesDuringTransfer(), err);
+        explainFinalStatus(kinds->catalogue, plan, invocation, outputs.outcome,
+                           recorder.finalStatus(), recorder.writesDuringTransfer(), err);
     }
     // After the operation's own result, which stands: the trace is a help, not the work.
     if (!traceFile.close()) {
