@@ -90,6 +90,58 @@ int inspectQuietly(const Invocation& invocation, DeviceCatalogue& catalogue,
     return status;
 }
 
+int runInspect(const Invocation& invocation, DeviceCatalogue& catalogue, const Plan& plan,
+               std::ostream& out, std::ostream& err) {
+    const std::optional<uint32_t> kind =
+        invocation.device.empty() ? std::nullopt : std::optional<uint32_t>(plan.kindIndex);
+    if (invocation.quiet && !invocation.json) {
+        return inspectQuietly(invocation, catalogue, kind, out, err);
+    }
+    return inspectFirmwareFile(invocation.file, invocation.binOut, catalogue, kind, out, err,
+                               invocation.json);
+}
+
+// --trace: on err for "-", else into its file, headed; the problem when the file is refused.
+std::optional<std::string> openTrace(const Invocation& invocation, const Plan& plan,
+                                     TraceFile& traceFile, std::optional<HidTrace>& trace,
+                                     std::ostream& err) {
+    if (invocation.trace == "-") {
+        trace.emplace(err, steadyClockMs);
+    } else if (!invocation.trace.empty()) {
+        const fs::path stateFolder =
+            plan.simulation ? pathFromUtf8(invocation.simState) : fs::path();
+        if (auto problem = traceFile.open(invocation.trace, commandFiles(plan), stateFolder)) {
+            return problem;
+        }
+        trace.emplace(traceFile.stream(), steadyClockMs);
+    }
+    if (trace) {
+        trace->header(traceHeader(invocation, plan));
+    }
+    return std::nullopt;
+}
+
+// The end of a run: the JSON report, and a failure's explanation on standard error.
+int reportRun(const DeviceCatalogue& catalogue, const Plan& plan, const Outputs& outputs,
+              int status) {
+    const Invocation& invocation = outputs.invocation;
+    if (status == kExitBadArguments) {
+        if (invocation.json) {
+            outputs.out << refusalJson(outputs.refusal) << '\n';
+        }
+        return status;
+    }
+    if (invocation.json) {
+        printJson(catalogue, plan, outputs, status);
+    }
+    if (status == kExitFailure && !outputs.explained) {
+        explainFinalStatus(catalogue, plan, invocation, outputs.outcome,
+                           outputs.recorder.finalStatus(), outputs.recorder.writesDuringTransfer(),
+                           outputs.err);
+    }
+    return status;
+}
+
 }  // namespace
 
 int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream& err,
@@ -107,49 +159,21 @@ int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream&
         return refuse(*problem);
     }
     if (invocation.command == Command::Inspect) {
-        const std::optional<uint32_t> kind =
-            invocation.device.empty() ? std::nullopt : std::optional<uint32_t>(plan.kindIndex);
-        if (invocation.quiet && !invocation.json) {
-            return inspectQuietly(invocation, kinds->catalogue, kind, out, err);
-        }
-        return inspectFirmwareFile(invocation.file, invocation.binOut, kinds->catalogue, kind, out,
-                                   err, invocation.json);
+        return runInspect(invocation, kinds->catalogue, plan, out, err);
     }
 
     TraceFile traceFile;
     std::optional<HidTrace> trace;
-    if (invocation.trace == "-") {
-        trace.emplace(err, steadyClockMs);
-    } else if (!invocation.trace.empty()) {
-        const fs::path stateFolder =
-            plan.simulation ? pathFromUtf8(invocation.simState) : fs::path();
-        if (const auto problem =
-                traceFile.open(invocation.trace, commandFiles(plan), stateFolder)) {
-            return refuse("--trace " + *problem);
-        }
-        trace.emplace(traceFile.stream(), steadyClockMs);
-    }
-    if (trace) {
-        trace->header(traceHeader(invocation, plan));
+    if (const auto problem = openTrace(invocation, plan, traceFile, trace, err)) {
+        return refuse("--trace " + *problem);
     }
     TransferBytes bytes(trace ? &*trace : nullptr);
     RunRecorder recorder(&bytes);
     std::ostream nowhere(nullptr);
     const bool textStatus = !invocation.quiet && !invocation.json;
-    Outputs outputs{invocation,
-                    textStatus ? out : nowhere,
-                    out,
-                    err,
-                    textStatus ? progress : nullptr,
-                    recorder,
-                    trace ? &*trace : nullptr,
-                    bytes,
-                    {},
-                    std::nullopt,
-                    {},
-                    false,
-                    &seams,
-                    std::nullopt};
+    Outputs outputs(invocation, textStatus ? out : nowhere, out, err,
+                    textStatus ? progress : nullptr, recorder, trace ? &*trace : nullptr, bytes,
+                    seams);
 
     InterruptCatcher interrupts;
     int status = kExitFailure;
@@ -159,21 +183,9 @@ int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream&
         HidapiBackend backend;
         status = runOnBackend(*kinds, backend, nullptr, plan, interrupts, outputs);
     }
-    if (status == kExitBadArguments) {
-        if (invocation.json) {
-            out << refusalJson(outputs.refusal) << '\n';
-        }
-        return status;
-    }
-    if (invocation.json) {
-        printJson(kinds->catalogue, plan, outputs, status);
-    }
-    if (status == kExitFailure && !outputs.explained) {
-        explainFinalStatus(kinds->catalogue, plan, invocation, outputs.outcome,
-                           recorder.finalStatus(), recorder.writesDuringTransfer(), err);
-    }
+    status = reportRun(kinds->catalogue, plan, outputs, status);
     // After the operation's own result, which stands: the trace is a help, not the work.
-    if (!traceFile.close()) {
+    if (status != kExitBadArguments && !traceFile.close()) {
         err << "orvanta-cli: --trace " << invocation.trace
             << ": could not be written whole; the trace is incomplete\n";
         status = kExitFailure;

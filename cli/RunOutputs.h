@@ -22,6 +22,19 @@ inline constexpr int kExitFailure = 1;
 inline constexpr int kExitBadArguments = 2;
 
 struct Outputs {
+    Outputs(const Invocation& ofInvocation, std::ostream& statusLines, std::ostream& standardOut,
+            std::ostream& standardErr, std::ostream* textBar, RunRecorder& runRecorder,
+            HidTrace* hidTrace, TransferBytes& transferBytes, const RunSeams& runSeams)
+        : invocation(ofInvocation),
+          status(statusLines),
+          out(standardOut),
+          err(standardErr),
+          bar(textBar),
+          recorder(runRecorder),
+          trace(hidTrace),
+          bytes(transferBytes),
+          seams(&runSeams) {}
+
     const Invocation& invocation;
     std::ostream& status;  // the status lines: out, or nowhere for --quiet and --json
     std::ostream& out;
