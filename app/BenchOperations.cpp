@@ -36,18 +36,12 @@ const char* progressText(BenchCommand command) {
     return "";
 }
 
+// In the order of BenchCommand.
+constexpr HandlerTask kBenchTasks[] = {HandlerTask::Reset, HandlerTask::Erase, HandlerTask::Read,
+                                       HandlerTask::Verify};
+
 HandlerTask benchTask(BenchCommand command) {
-    switch (command) {
-        case BenchCommand::Reset:
-            return HandlerTask::Reset;
-        case BenchCommand::Erase:
-            return HandlerTask::Erase;
-        case BenchCommand::Read:
-            return HandlerTask::Read;
-        case BenchCommand::Verify:
-            return HandlerTask::Verify;
-    }
-    return HandlerTask::Reset;
+    return kBenchTasks[static_cast<int>(command)];
 }
 
 }  // namespace
