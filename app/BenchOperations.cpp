@@ -146,7 +146,7 @@ BenchOperations::Found BenchOperations::waitForBootloader(const BenchRequest& re
         return found;
     }
     // Running: its firmware has to give way to the bootloader.
-    window_.setStatus("Press reset button.");
+    window_.askUserToAct("Press reset button.");
     // The checks of "Update", less the pause after the last one.
     for (int elapsedMs = kBootloaderCheckPauseMs; elapsedMs < request.bootloaderWaitMs;
          elapsedMs += kBootloaderCheckPauseMs) {

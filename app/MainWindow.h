@@ -33,10 +33,11 @@ class MainWindow : public ProgressSink {
 
     // Status text of the status bar's first part; an empty text clears it.
     void setStatus(std::string text);
-    // The status texts that ask the user to act at the instrument: a front end that shows no
-    // status line must still show these.
-    static bool asksUserToAct(std::string_view text) {
-        return text == "Press reset button." || text == "Take SD card out and press Reset button.";
+    // A status text that asks the user to act at the instrument ("Press reset button."): a
+    // front end that shows no status line must still show it.
+    void askUserToAct(std::string text) {
+        setStatus(text);
+        applyUserPrompt(text);
     }
 
     // A handler's last word: its status text, then what it came to.
@@ -92,6 +93,7 @@ class MainWindow : public ProgressSink {
                                                      std::string_view initialPath) = 0;
     // A window shows the status text alone; a front end that reports more takes these.
     virtual void applyOutcome(const HandlerOutcome&) {}
+    virtual void applyUserPrompt(const std::string&) {}
     virtual void applyTransferStarted(TransferKind) {}
     virtual void applyTransferEnded() {}
 

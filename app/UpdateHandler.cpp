@@ -31,7 +31,7 @@ void RequestDispatcher::updateFirmware() {
     const UpdateBaseline baseline = driver.recordBaseline();
     // "Take SD card out and press Reset button." would be the prompt for instruments whose
     // memory card must come out first; no known kind needs it.
-    window_.setStatus("Press reset button.");
+    window_.askUserToAct("Press reset button.");
 
     // Counts only the pauses: a check that waits for a silent device adds nothing.
     std::optional<FoundBootloader> found;

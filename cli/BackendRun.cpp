@@ -153,7 +153,7 @@ void BackendRun::watchWindow() {
     if (simulation_ != nullptr) {
         // The reset button of the instrument the update opened last, which is the chosen one
         // of several of a kind.
-        window.onStatusSet([simulation = simulation_](const std::string& text) {
+        window.onUserPrompt([simulation = simulation_](const std::string& text) {
             simulation->observeStatus(text);
         });
     }
@@ -180,10 +180,8 @@ void BackendRun::watchStatusTexts() {
     window.onStatus([this](const std::string& text) { outputs_.recorder.status(text); });
     // Without status lines the user must still be told to act.
     if (invocation_.quiet || invocation_.json) {
-        window.onStatus([&err = outputs_.err](const std::string& text) {
-            if (MainWindow::asksUserToAct(text)) {
-                err << text << '\n' << std::flush;
-            }
+        window.onUserPrompt([&window, &err = outputs_.err](const std::string&) {
+            err << window.lastStatus() << '\n' << std::flush;
         });
     }
     if (outputs_.trace != nullptr) {

@@ -58,9 +58,6 @@ ConsoleWindow::ConsoleWindow(const DeviceCatalogue& catalogue, std::ostream& out
     : MainWindow(catalogue, kVersionText), out_(out), progress_(progress) {}
 
 void ConsoleWindow::applyStatus(const std::string& set) {
-    for (const auto& observer : setObservers_) {
-        observer(set);
-    }
     const std::string text = wording_ ? wording_(set) : set;
     lastStatus_ = text;
     // First, so that whoever reads the text finds its effects in place.
@@ -141,6 +138,12 @@ void ConsoleWindow::applyOutcome(const HandlerOutcome& outcome) {
     lastOutcome_ = outcome;
     if (outcomeObserver_) {
         outcomeObserver_(outcome);
+    }
+}
+
+void ConsoleWindow::applyUserPrompt(const std::string& text) {
+    for (const auto& observer : promptObservers_) {
+        observer(text);
     }
 }
 

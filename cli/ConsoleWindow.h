@@ -26,10 +26,10 @@ class ConsoleWindow final : public MainWindow {
     void onStatus(std::function<void(const std::string&)> observer) {
         observers_.push_back(std::move(observer));
     }
-    // Called with every text as the handler set it, before any rewording (the simulated
-    // instrument's user, who reads the screen).
-    void onStatusSet(std::function<void(const std::string&)> observer) {
-        setObservers_.push_back(std::move(observer));
+    // Called with the text of each request to act at the instrument, as the handler set it,
+    // once it has been shown.
+    void onUserPrompt(std::function<void(const std::string&)> observer) {
+        promptObservers_.push_back(std::move(observer));
     }
     // Every status text is shown, kept and observed as wording(text) from now on.
     void rewordWith(std::function<std::string(const std::string&)> wording) {
@@ -75,6 +75,7 @@ class ConsoleWindow final : public MainWindow {
     std::optional<std::string> runFileDialog(const FileDialogRules& rules,
                                              std::string_view initialPath) override;
     void applyOutcome(const HandlerOutcome& outcome) override;
+    void applyUserPrompt(const std::string& text) override;
     void applyTransferStarted(TransferKind kind) override;
     void applyTransferEnded() override;
 
@@ -86,7 +87,7 @@ class ConsoleWindow final : public MainWindow {
     std::ostream* progress_;
     std::optional<std::string> answer_;
     std::vector<std::function<void(const std::string&)>> observers_;
-    std::vector<std::function<void(const std::string&)>> setObservers_;
+    std::vector<std::function<void(const std::string&)>> promptObservers_;
     std::function<std::string(const std::string&)> wording_;
     std::function<void(const HandlerOutcome&)> outcomeObserver_;
     std::function<void(std::optional<TransferKind>)> transferObserver_;
