@@ -136,8 +136,7 @@ int reportRun(const DeviceCatalogue& catalogue, const Plan& plan, const Outputs&
     }
     if (status == kExitFailure && !outputs.explained) {
         explainFinalStatus(catalogue, plan, invocation, outputs.outcome,
-                           outputs.recorder.finalStatus(), outputs.recorder.writesDuringTransfer(),
-                           outputs.err);
+                           outputs.recorder.writesDuringTransfer(), outputs.err);
     }
     return status;
 }

@@ -38,7 +38,7 @@ TraceHeader traceHeader(const Invocation& invocation, const Plan& plan) {
 
 void explainFinalStatus(const DeviceCatalogue& catalogue, const Plan& plan,
                         const Invocation& invocation, const std::optional<HandlerOutcome>& outcome,
-                        const std::string& finalStatus, long messagesSent, std::ostream& err) {
+                        long messagesSent, std::ostream& err) {
     FailureContext context;
     if (plan.operation != nullptr) {
         const DeviceKind& kind = catalogue.kindAt(plan.kindIndex);
@@ -76,7 +76,7 @@ void explainFinalStatus(const DeviceCatalogue& catalogue, const Plan& plan,
     // The bench commands have their own table first: their texts mean other things than an
     // update's ("Verify failed at ..." writes nothing).
     if (plan.operation != nullptr && benchCommandOf(plan.operation->command)) {
-        if (const auto explanation = explainBenchFailure(finalStatus, context.kind)) {
+        if (const auto explanation = explainBenchFailure(*outcome, context.kind)) {
             err << "orvanta-cli: " << *explanation << '\n';
             return;
         }

@@ -22,11 +22,11 @@ namespace orvanta::cli {
 // The header line: which tool, when, what was asked, and the firmware file it was given.
 TraceHeader traceHeader(const Invocation& invocation, const Plan& plan);
 
-// After a failure: what it means, with the kind and the chosen file filled in. finalStatus
-// serves the bench commands' table; messagesSent counts the writes of the transfer.
+// After a failure: what it means, with the kind and the chosen file filled in; messagesSent
+// counts the writes of the transfer.
 void explainFinalStatus(const DeviceCatalogue& catalogue, const Plan& plan,
                         const Invocation& invocation, const std::optional<HandlerOutcome>& outcome,
-                        const std::string& finalStatus, long messagesSent, std::ostream& err);
+                        long messagesSent, std::ostream& err);
 
 // --json: the list's array, or the operation's object, on standard output.
 void printJson(const DeviceCatalogue& catalogue, const Plan& plan, const Outputs& outputs,
