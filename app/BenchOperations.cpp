@@ -36,6 +36,14 @@ const char* progressText(BenchCommand command) {
     return "";
 }
 
+// In the order of BenchCommand.
+constexpr HandlerTask kBenchTasks[] = {HandlerTask::Reset, HandlerTask::Erase, HandlerTask::Read,
+                                       HandlerTask::Verify};
+
+HandlerTask benchTask(BenchCommand command) {
+    return kBenchTasks[static_cast<int>(command)];
+}
+
 }  // namespace
 
 const char* benchCommandName(BenchCommand command) {
@@ -76,8 +84,17 @@ BenchOperations::BenchOperations(const DeviceCatalogue& catalogue, MainWindow& w
                                  ToolServices& services, Pause& pause)
     : catalogue_(catalogue), window_(window), services_(services), pause_(pause) {}
 
-BenchOutcome BenchOperations::fail(const BenchRequest& request, const std::string& detail) {
-    window_.setStatus(std::string(benchCommandName(request.command)) + " failed (" + detail + ")");
+BenchOutcome BenchOperations::fail(const BenchRequest& request, const std::string& detail,
+                                   Fault fault) {
+    window_.endWith(std::string(benchCommandName(request.command)) + " failed (" + detail + ")",
+                    {benchTask(request.command), fault});
+    return BenchOutcome::Failed;
+}
+
+BenchOutcome BenchOperations::fail(const BenchRequest& request, int code) {
+    window_.endWith(
+        std::string(benchCommandName(request.command)) + " failed (" + std::to_string(code) + ")",
+        {benchTask(request.command), Fault::Code, code, std::nullopt});
     return BenchOutcome::Failed;
 }
 
@@ -128,7 +145,7 @@ BenchOperations::Found BenchOperations::waitForBootloader(const BenchRequest& re
         return found;
     }
     // Running: its firmware has to give way to the bootloader.
-    window_.setStatus("Press reset button.");
+    window_.askUserToAct("Press reset button.");
     // The checks of "Update", less the pause after the last one.
     for (int elapsedMs = kBootloaderCheckPauseMs; elapsedMs < request.bootloaderWaitMs;
          elapsedMs += kBootloaderCheckPauseMs) {
@@ -145,9 +162,10 @@ BenchOutcome BenchOperations::run(const BenchRequest& request) {
     const DeviceKind& kind = catalogue_.selectedKind();
     const std::string name = benchCommandName(request.command);
     if (!benchCommandOffered(request.command, kind)) {
-        window_.setStatus(name + " not offered by the " + kind.displayName +
-                          (kind.has(DeviceKind::FeatureHalfKay) ? "'s HalfKay bootloader"
-                                                                : ", which has no bootloader"));
+        window_.endWith(name + " not offered by the " + kind.displayName +
+                            (kind.has(DeviceKind::FeatureHalfKay) ? "'s HalfKay bootloader"
+                                                                  : ", which has no bootloader"),
+                        {benchTask(request.command), Fault::NotOffered});
         return BenchOutcome::NotOffered;
     }
     uint32_t verifyLength = 0;
@@ -157,7 +175,8 @@ BenchOutcome BenchOperations::run(const BenchRequest& request) {
         const int32_t loaded = services_.hexReader.load(request.file.c_str(), bytes);
         if (firmwareFileFault(loaded, services_.hexReader, kind.flashSize) !=
             FirmwareFileFault::None) {
-            window_.setStatus("Invalid firmware file (3)");
+            window_.endWith("Invalid firmware file (3)",
+                            {HandlerTask::Verify, Fault::FileRefused, 3, std::nullopt});
             return BenchOutcome::Failed;
         }
         verifyLength = std::min(services_.image.extent(), FirmwareImage::Capacity);
@@ -166,7 +185,7 @@ BenchOutcome BenchOperations::run(const BenchRequest& request) {
         const uint64_t end =
             static_cast<uint64_t>(request.start) + request.length.value_or(kind.flashSize);
         if (end > kind.flashSize || (request.length && *request.length == 0)) {
-            return fail(request, "range beyond the flash");
+            return fail(request, "range beyond the flash", Fault::FailedOther);
         }
     }
 
@@ -174,13 +193,20 @@ BenchOutcome BenchOperations::run(const BenchRequest& request) {
     const Found found = waitForBootloader(request);
     if (found == Found::SeveralHalfKay) {
         window_.hideProgress();
-        return fail(request, "several bootloaders attached");
+        return fail(request, "several bootloaders attached", Fault::SeveralBootloaders);
     }
     if (found == Found::None) {
         window_.hideProgress();
-        return fail(request, "timeout exceeded");
+        return fail(request, "timeout exceeded", Fault::NoBootloader);
     }
     window_.resetProgress();
+    // A reset moves no data; an erase changes the flash; a read and a verify only read it.
+    const bool transfers = request.command != BenchCommand::Reset;
+    if (transfers) {
+        window_.transferStarted(request.command == BenchCommand::Erase
+                                    ? TransferKind::ChangesInstrument
+                                    : TransferKind::ReadsInstrument);
+    }
     window_.setStatus(progressText(request.command));
     BenchOutcome outcome = BenchOutcome::Failed;
     switch (request.command) {
@@ -197,8 +223,12 @@ BenchOutcome BenchOperations::run(const BenchRequest& request) {
             outcome = verify(request, verifyLength);
             break;
     }
+    if (transfers) {
+        window_.transferEnded();
+    }
     if (outcome == BenchOutcome::Done) {
-        window_.setStatus(benchSuccessText(request.command));
+        window_.endWith(benchSuccessText(request.command),
+                        {benchTask(request.command), Fault::None});
         window_.hideProgress();
     }
     return outcome;
@@ -210,7 +240,7 @@ BenchOutcome BenchOperations::reset(const BenchRequest& request, Found found) {
         DeviceLink& link = services_.link;
         const std::string path = halfKayPath(request.serial);
         if (path.empty() || !link.openPath(path)) {
-            return fail(request, std::to_string(kHalfKayRebootFailed));
+            return fail(request, kHalfKayRebootFailed);
         }
         // The reboot frame is as long as the kind's data frames.
         std::vector<uint8_t> report(1 + halfkay::kHeaderLength + kind.blockSize, 0);
@@ -219,32 +249,33 @@ BenchOutcome BenchOperations::reset(const BenchRequest& request, Found found) {
         const int written = link.writeRaw(report.data(), static_cast<int>(report.size()),
                                           HalfKayWriter::kFirstBlockBudgetMs);
         link.close();
-        return written > 0 ? BenchOutcome::Done
-                           : fail(request, std::to_string(kHalfKayRebootFailed));
+        return written > 0 ? BenchOutcome::Done : fail(request, kHalfKayRebootFailed);
     }
     const int code = services_.kboot.resetDevice(kind.usbVendorId(), kind.usbProductId());
-    return code == KbootClient::kSuccess ? BenchOutcome::Done : fail(request, std::to_string(code));
+    return code == KbootClient::kSuccess ? BenchOutcome::Done : fail(request, code);
 }
 
 BenchOutcome BenchOperations::erase(const BenchRequest& request) {
     const DeviceKind& kind = catalogue_.selectedKind();
     const int code =
         services_.kboot.eraseFlash(kind.usbVendorId(), kind.usbProductId(), kind.flashSize);
-    return code == KbootClient::kSuccess ? BenchOutcome::Done : fail(request, std::to_string(code));
+    return code == KbootClient::kSuccess ? BenchOutcome::Done : fail(request, code);
 }
 
 BenchOutcome BenchOperations::readFailure(const BenchRequest& request, int code) {
     if (code == KbootClient::kInterrupted) {
-        window_.setStatus(std::string(benchCommandName(request.command)) + " interrupted");
+        window_.endWith(std::string(benchCommandName(request.command)) + " interrupted",
+                        {benchTask(request.command), Fault::Interrupted});
         return BenchOutcome::Interrupted;
     }
     if (code > KbootClient::kVerifyCommandFailedBase && code <= KbootClient::kVerifyMismatch) {
-        window_.setStatus(std::string(benchCommandName(request.command)) + " failed at " +
-                          hexAddress(services_.kboot.verifyFailureAddress()) + " (" +
-                          std::to_string(code) + ")");
+        const uint32_t address = services_.kboot.verifyFailureAddress();
+        window_.endWith(std::string(benchCommandName(request.command)) + " failed at " +
+                            hexAddress(address) + " (" + std::to_string(code) + ")",
+                        {benchTask(request.command), Fault::Code, code, address});
         return BenchOutcome::Failed;
     }
-    return fail(request, std::to_string(code));
+    return fail(request, code);
 }
 
 BenchOutcome BenchOperations::read(const BenchRequest& request) {
@@ -266,7 +297,7 @@ BenchOutcome BenchOperations::read(const BenchRequest& request) {
     }
     if (!written || !file.commit()) {
         file.discard();
-        return fail(request, std::to_string(kUnwritableFile));
+        return fail(request, kUnwritableFile);
     }
     return BenchOutcome::Done;
 }
@@ -282,8 +313,9 @@ BenchOutcome BenchOperations::verify(const BenchRequest& request, uint32_t lengt
     const auto differs = std::mismatch(flash.begin(), flash.end(), expected);
     if (differs.first != flash.end()) {
         const auto address = static_cast<uint32_t>(differs.first - flash.begin());
-        window_.setStatus("Verify failed at " + hexAddress(address) + " (" +
-                          std::to_string(KbootClient::kVerifyMismatch) + ")");
+        window_.endWith("Verify failed at " + hexAddress(address) + " (" +
+                            std::to_string(KbootClient::kVerifyMismatch) + ")",
+                        {HandlerTask::Verify, Fault::Code, KbootClient::kVerifyMismatch, address});
         return BenchOutcome::Failed;
     }
     return BenchOutcome::Done;

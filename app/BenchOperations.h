@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "app/HandlerOutcome.h"
+
 namespace orvanta {
 
 class DeviceCatalogue;
@@ -66,7 +68,8 @@ class BenchOperations {
     enum class Found { None, HalfKay, Kboot, SeveralHalfKay };
     Found checkBootloader(const BenchRequest& request, int ownBefore);
     Found waitForBootloader(const BenchRequest& request);
-    BenchOutcome fail(const BenchRequest& request, const std::string& detail);
+    BenchOutcome fail(const BenchRequest& request, const std::string& detail, Fault fault);
+    BenchOutcome fail(const BenchRequest& request, int code);
     BenchOutcome reset(const BenchRequest& request, Found found);
     BenchOutcome erase(const BenchRequest& request);
     BenchOutcome read(const BenchRequest& request);

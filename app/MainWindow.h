@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/FileDialogs.h"
+#include "app/HandlerOutcome.h"
 #include "devices/PathBuffer.h"
 #include "devices/ProgressSink.h"
 
@@ -32,11 +33,23 @@ class MainWindow : public ProgressSink {
 
     // Status text of the status bar's first part; an empty text clears it.
     void setStatus(std::string text);
-    // The status texts that ask the user to act at the instrument: a front end that shows no
-    // status line must still show these.
-    static bool asksUserToAct(std::string_view text) {
-        return text == "Press reset button." || text == "Take SD card out and press Reset button.";
+    // A status text that asks the user to act at the instrument ("Press reset button."): a
+    // front end that shows no status line must still show it.
+    void askUserToAct(std::string text) {
+        setStatus(text);
+        applyUserPrompt(text);
     }
+
+    // A handler's last word: its status text, then what it came to.
+    void endWith(std::string text, const HandlerOutcome& outcome) {
+        setStatus(std::move(text));
+        applyOutcome(outcome);
+    }
+    // What a handler came to when it ends without a text of its own.
+    void report(const HandlerOutcome& outcome) { applyOutcome(outcome); }
+    // Around the part of a handler that moves data to or from the instrument.
+    void transferStarted(TransferKind kind) { applyTransferStarted(kind); }
+    void transferEnded() { applyTransferEnded(); }
 
     void showBusyProgress();
     // Determinate bar at 0 (range 0 to 100), shown; the step count restarts at 0.
@@ -78,6 +91,11 @@ class MainWindow : public ProgressSink {
     // Shows the dialog; the chosen path, or nothing when cancelled or not shown.
     virtual std::optional<std::string> runFileDialog(const FileDialogRules& rules,
                                                      std::string_view initialPath) = 0;
+    // A window shows the status text alone; a front end that reports more takes these.
+    virtual void applyOutcome(const HandlerOutcome&) {}
+    virtual void applyUserPrompt(const std::string&) {}
+    virtual void applyTransferStarted(TransferKind) {}
+    virtual void applyTransferEnded() {}
 
   private:
     bool chooseFile(FileDialogKind kind, PathBuffer& path);

@@ -17,7 +17,8 @@ bool RequestDispatcher::refuseFirmwareFile(const char* path) {
     if (failed == FlashDriver::kFilePasses) {
         return false;
     }
-    window_.setStatus("Invalid firmware file (" + std::to_string(failed) + ")");
+    window_.endWith("Invalid firmware file (" + std::to_string(failed) + ")",
+                    {HandlerTask::Update, Fault::FileRefused, failed, std::nullopt});
     window_.hideProgress();
     return true;
 }
@@ -30,7 +31,7 @@ void RequestDispatcher::updateFirmware() {
     const UpdateBaseline baseline = driver.recordBaseline();
     // "Take SD card out and press Reset button." would be the prompt for instruments whose
     // memory card must come out first; no known kind needs it.
-    window_.setStatus("Press reset button.");
+    window_.askUserToAct("Press reset button.");
 
     // Counts only the pauses: a check that waits for a silent device adds nothing.
     std::optional<FoundBootloader> found;
@@ -39,7 +40,8 @@ void RequestDispatcher::updateFirmware() {
         FoundBootloader candidate;
         const FlashDriver::BootloaderCheck check = driver.checkBootloader(baseline, candidate);
         if (check == FlashDriver::BootloaderCheck::SeveralHalfKay) {
-            window_.setStatus("Update failed (several bootloaders attached)");
+            window_.endWith("Update failed (several bootloaders attached)",
+                            {HandlerTask::Update, Fault::SeveralBootloaders});
             window_.hideProgress();
             return;
         }
@@ -54,7 +56,8 @@ void RequestDispatcher::updateFirmware() {
         pause_.pauseMs(kBootloaderCheckPauseMs);
     }
     if (!found) {
-        window_.setStatus("Update failed (timeout exceeded)");
+        window_.endWith("Update failed (timeout exceeded)",
+                        {HandlerTask::Update, Fault::NoBootloader});
         window_.hideProgress();
         return;
     }
@@ -62,7 +65,7 @@ void RequestDispatcher::updateFirmware() {
     window_.setStatus("Select firmware file");
     if (!window_.chooseFirmwareFile(driver.firmwarePath)) {
         window_.hideProgress();
-        window_.setStatus("");
+        window_.endWith("", {HandlerTask::Update, Fault::Cancelled});
         return;
     }
     const char* path = driver.firmwarePath.c_str();
@@ -71,16 +74,19 @@ void RequestDispatcher::updateFirmware() {
     }
     // The dialog may have stayed open long: the instrument unplugged, another reset meanwhile.
     if (!driver.confirmBootloader(*found)) {
-        window_.setStatus("Update failed (bootloader changed)");
+        window_.endWith("Update failed (bootloader changed)",
+                        {HandlerTask::Update, Fault::BootloaderChanged});
         window_.hideProgress();
         return;
     }
 
     window_.resetProgress();
+    window_.transferStarted(TransferKind::ChangesInstrument);
     window_.setStatus("Updating in progress...");
     const int result = driver.flashFirmware(*found);
+    window_.transferEnded();
     if (result == FlashDriver::kInterrupted) {
-        window_.setStatus("Update interrupted");
+        window_.endWith("Update interrupted", {HandlerTask::Update, Fault::Interrupted});
         return;
     }
     if (result >= KbootClient::kVerifyCommandFailedBase + 1 &&
@@ -88,16 +94,18 @@ void RequestDispatcher::updateFirmware() {
         // Only a front end that asks for the read-back gets here; no Reset was sent.
         char address[16];
         std::snprintf(address, sizeof address, "0x%05X", driver.verifyFailureAddress());
-        window_.setStatus("Verify failed at " + std::string(address) + " (" +
-                          std::to_string(result) + ")");
+        window_.endWith(
+            "Verify failed at " + std::string(address) + " (" + std::to_string(result) + ")",
+            {HandlerTask::Update, Fault::Code, result, driver.verifyFailureAddress()});
         return;
     }
     if (result != FlashDriver::kSuccess) {
         // The bar stays where the writers left it.
-        window_.setStatus("Update failed (" + std::to_string(result) + ")");
+        window_.endWith("Update failed (" + std::to_string(result) + ")",
+                        {HandlerTask::Update, Fault::Code, result, std::nullopt});
         return;
     }
-    window_.setStatus("Updated successfully");
+    window_.endWith("Updated successfully", {HandlerTask::Update, Fault::None});
     window_.hideProgress();
 }
 

@@ -1,104 +1,106 @@
 #include "cli/BenchExplanations.h"
 
-#include <cctype>
-#include <regex>
+#include <cstdio>
 #include <utility>
 
 namespace orvanta::cli {
 namespace {
 
+constexpr int kNoCode = -1;
+
 constexpr BenchExplanation kExplanations[] = {
-    {"Reset failed (timeout exceeded)",
+    {"Reset failed (timeout exceeded)", HandlerTask::Reset, Fault::NoBootloader, kNoCode,
      "No bootloader answered within the wait: press the instrument's reset button when \"Press "
      "reset button.\" appears, or give it longer with --wait SECONDS. Nothing was sent."},
-    {"Erase failed (timeout exceeded)",
+    {"Erase failed (timeout exceeded)", HandlerTask::Erase, Fault::NoBootloader, kNoCode,
      "No bootloader answered within the wait: press the instrument's reset button when \"Press "
      "reset button.\" appears, or give it longer with --wait SECONDS. Nothing was erased."},
-    {"Read failed (timeout exceeded)",
+    {"Read failed (timeout exceeded)", HandlerTask::Read, Fault::NoBootloader, kNoCode,
      "No bootloader answered within the wait: press the instrument's reset button when \"Press "
      "reset button.\" appears, or give it longer with --wait SECONDS. FILE is unchanged."},
-    {"Verify failed (timeout exceeded)",
+    {"Verify failed (timeout exceeded)", HandlerTask::Verify, Fault::NoBootloader, kNoCode,
      "No bootloader answered within the wait: press the instrument's reset button when \"Press "
      "reset button.\" appears, or give it longer with --wait SECONDS. Nothing was compared."},
-    {"Reset failed (several bootloaders attached)",
+    {"Reset failed (several bootloaders attached)", HandlerTask::Reset, Fault::SeveralBootloaders,
+     kNoCode,
      "More than one HalfKay bootloader is attached and none was named: give the instrument's "
      "--serial, or restart the others first."},
-    {"Reset failed (1)",
+    {"Reset failed (1)", HandlerTask::Reset, Fault::Code, 1,
      "The HalfKay bootloader did not take its reboot frame within 5 seconds: unplug the "
      "instrument and plug it in again to start it."},
-    {"Reset failed (11)",
+    {"Reset failed (11)", HandlerTask::Reset, Fault::Code, 11,
      "No bootloader could be opened at the {kind}'s USB ids: it was unplugged, or another "
      "program holds it."},
-    {"Reset failed (51)",
+    {"Reset failed (51)", HandlerTask::Reset, Fault::Code, 51,
      "The Reset command got no answer within 1000 ms (unplugged?): unplug the instrument and "
      "plug it in again to start it."},
-    {"Reset failed (52)",
+    {"Reset failed (52)", HandlerTask::Reset, Fault::Code, 52,
      "The answer to Reset was not a generic response: unplug the instrument and plug it in "
      "again to start it."},
-    {"Reset failed (53)",
+    {"Reset failed (53)", HandlerTask::Reset, Fault::Code, 53,
      "The bootloader answered Reset as if to another command: unplug the instrument and plug it "
      "in again to start it."},
-    {"Reset failed (54)",
+    {"Reset failed (54)", HandlerTask::Reset, Fault::Code, 54,
      "The bootloader refused to reset: unplug the instrument and plug it in again to start it."},
-    {"Erase failed (11)",
+    {"Erase failed (11)", HandlerTask::Erase, Fault::Code, 11,
      "No bootloader could be opened at the {kind}'s USB ids: it left its bootloader or was "
      "unplugged; nothing was erased. Reset it into its bootloader and erase again."},
-    {"Erase failed (31)",
+    {"Erase failed (31)", HandlerTask::Erase, Fault::Code, 31,
      "The erase command got no answer within 1000 ms (unplugged?): the flash may be erased in "
      "part. Reset the instrument into its bootloader and erase again."},
-    {"Erase failed (32)",
+    {"Erase failed (32)", HandlerTask::Erase, Fault::Code, 32,
      "The answer to the erase command was not a KBOOT generic response: the device at the "
      "{kind}'s ids is not its bootloader."},
-    {"Erase failed (33)",
+    {"Erase failed (33)", HandlerTask::Erase, Fault::Code, 33,
      "The bootloader answered the erase command as if to another one: the exchange went out of "
      "step. Reset the instrument into its bootloader and erase again."},
-    {"Erase failed (34)",
+    {"Erase failed (34)", HandlerTask::Erase, Fault::Code, 34,
      "The bootloader refused to erase its flash (a protected region); the instrument waits in "
      "its bootloader."},
-    {"Read failed (2)",
+    {"Read failed (2)", HandlerTask::Read, Fault::Code, 2,
      "The flash was read, but FILE could not be written (a full disk, or no right to write "
      "there); an earlier FILE is kept. Read into another folder."},
-    {"Read failed (11)",
+    {"Read failed (11)", HandlerTask::Read, Fault::Code, 11,
      "No bootloader could be opened at the {kind}'s USB ids: it left its bootloader or was "
      "unplugged. FILE is unchanged."},
-    {"Read failed at ADDRESS (61)",
+    {"Read failed at ADDRESS (61)", HandlerTask::Read, Fault::Code, 61,
      "The ReadMemory command got no answer within 1000 ms; FILE is unchanged. Reset the "
      "instrument into its bootloader and read again."},
-    {"Read failed at ADDRESS (62)",
+    {"Read failed at ADDRESS (62)", HandlerTask::Read, Fault::Code, 62,
      "The bootloader does not answer ReadMemory as expected; FILE is unchanged."},
-    {"Read failed at ADDRESS (63)",
+    {"Read failed at ADDRESS (63)", HandlerTask::Read, Fault::Code, 63,
      "The bootloader offered another number of bytes than asked for; FILE is unchanged. Read "
      "again."},
-    {"Read failed at ADDRESS (64)",
+    {"Read failed at ADDRESS (64)", HandlerTask::Read, Fault::Code, 64,
      "The bootloader refused to read its flash (its flash security may be on); FILE is "
      "unchanged."},
-    {"Read failed at ADDRESS (65)",
+    {"Read failed at ADDRESS (65)", HandlerTask::Read, Fault::Code, 65,
      "The data stopped at {address} (unplugged, or data lost on the way); FILE is unchanged. "
      "Read again, straight on a USB port of the computer."},
-    {"Read interrupted",
+    {"Read interrupted", HandlerTask::Read, Fault::Interrupted, kNoCode,
      "The read stopped at Ctrl+C or a kill; FILE is unchanged and the instrument waits in its "
      "bootloader."},
-    {"Verify failed (11)",
+    {"Verify failed (11)", HandlerTask::Verify, Fault::Code, 11,
      "No bootloader could be opened at the {kind}'s USB ids: it left its bootloader or was "
      "unplugged. Nothing was compared."},
-    {"Verify failed at ADDRESS (61)",
+    {"Verify failed at ADDRESS (61)", HandlerTask::Verify, Fault::Code, 61,
      "The ReadMemory command got no answer within 1000 ms; nothing was compared. Reset the "
      "instrument into its bootloader and verify again."},
-    {"Verify failed at ADDRESS (62)",
+    {"Verify failed at ADDRESS (62)", HandlerTask::Verify, Fault::Code, 62,
      "The bootloader does not answer ReadMemory as expected; nothing was compared."},
-    {"Verify failed at ADDRESS (63)",
+    {"Verify failed at ADDRESS (63)", HandlerTask::Verify, Fault::Code, 63,
      "The bootloader offered another number of bytes than asked for; nothing was compared. "
      "Verify again."},
-    {"Verify failed at ADDRESS (64)",
+    {"Verify failed at ADDRESS (64)", HandlerTask::Verify, Fault::Code, 64,
      "The bootloader refused to read its flash (its flash security may be on); nothing was "
      "compared."},
-    {"Verify failed at ADDRESS (65)",
+    {"Verify failed at ADDRESS (65)", HandlerTask::Verify, Fault::Code, 65,
      "The data stopped at {address} (unplugged, or data lost on the way); the flash from there "
      "on is unchecked. Verify again."},
-    {"Verify failed at ADDRESS (66)",
+    {"Verify failed at ADDRESS (66)", HandlerTask::Verify, Fault::Code, 66,
      "The flash differs from the file at {address}: the {kind} holds other firmware, or a write "
      "went wrong. Nothing was written; update with the file to make them equal."},
-    {"Verify interrupted",
+    {"Verify interrupted", HandlerTask::Verify, Fault::Interrupted, kNoCode,
      "The verify stopped at Ctrl+C or a kill; nothing was written and the instrument waits in "
      "its bootloader."},
 };
@@ -109,17 +111,15 @@ std::span<const BenchExplanation> benchExplanations() {
     return kExplanations;
 }
 
-std::optional<std::string> explainBenchFailure(std::string_view status, const std::string& kind) {
-    static const std::regex kAddress(R"(^(\w+ failed at )(0x[0-9A-F]+)( \(\d+\))$)");
-    std::string key(status);
-    std::string address;
-    std::smatch match;
-    if (std::regex_match(key, match, kAddress)) {
-        address = match[2];
-        key = match[1].str() + "ADDRESS" + match[3].str();
+std::optional<std::string> explainBenchFailure(const HandlerOutcome& outcome,
+                                               const std::string& kind) {
+    char address[16] = "";
+    if (outcome.address) {
+        std::snprintf(address, sizeof address, "0x%05X", *outcome.address);
     }
+    const int code = outcome.code.value_or(kNoCode);
     for (const BenchExplanation& entry : kExplanations) {
-        if (key != entry.status) {
+        if (entry.task != outcome.task || entry.fault != outcome.fault || entry.code != code) {
             continue;
         }
         std::string text = entry.explanation;

@@ -6,20 +6,27 @@
 #include <string>
 #include <string_view>
 
+#include "app/HandlerOutcome.h"
+
 namespace orvanta::cli {
 
 struct BenchExplanation {
-    // The status text; "ADDRESS" stands for every address ("Read failed at ADDRESS (65)").
+    // The status text, as the table is shown; "ADDRESS" stands for every address ("Read
+    // failed at ADDRESS (65)").
     const char* status;
+    // The outcome it explains: the command, the fault and its code (-1 for none).
+    HandlerTask task;
+    Fault fault;
+    int code;
     // May hold {kind} and {address}.
     const char* explanation;
 };
 
 std::span<const BenchExplanation> benchExplanations();
 
-// The explanation of a bench command's final status text, or nothing for a text the table
-// does not hold.
-std::optional<std::string> explainBenchFailure(std::string_view status, const std::string& kind);
+// The explanation of a bench command's outcome, or nothing for one the table does not hold.
+std::optional<std::string> explainBenchFailure(const HandlerOutcome& outcome,
+                                               const std::string& kind);
 
 // The table as docs/cli.md shows it: Markdown, one row per entry.
 std::string benchExplanationsMarkdown();

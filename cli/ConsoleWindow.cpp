@@ -57,7 +57,8 @@ ConsoleWindow::ConsoleWindow(const DeviceCatalogue& catalogue, std::ostream& out
                              std::ostream* progress)
     : MainWindow(catalogue, kVersionText), out_(out), progress_(progress) {}
 
-void ConsoleWindow::applyStatus(const std::string& text) {
+void ConsoleWindow::applyStatus(const std::string& set) {
+    const std::string text = wording_ ? wording_(set) : set;
     lastStatus_ = text;
     // First, so that whoever reads the text finds its effects in place.
     for (const auto& observer : observers_) {
@@ -130,6 +131,31 @@ void ConsoleWindow::eraseBar() {
         *progress_ << '\r' << std::string(barLength_, ' ') << '\r' << std::flush;
         barDrawn_ = false;
         barLength_ = 0;
+    }
+}
+
+void ConsoleWindow::applyOutcome(const HandlerOutcome& outcome) {
+    lastOutcome_ = outcome;
+    if (outcomeObserver_) {
+        outcomeObserver_(outcome);
+    }
+}
+
+void ConsoleWindow::applyUserPrompt(const std::string& text) {
+    for (const auto& observer : promptObservers_) {
+        observer(text);
+    }
+}
+
+void ConsoleWindow::applyTransferStarted(TransferKind kind) {
+    if (transferObserver_) {
+        transferObserver_(kind);
+    }
+}
+
+void ConsoleWindow::applyTransferEnded() {
+    if (transferObserver_) {
+        transferObserver_(std::nullopt);
     }
 }
 

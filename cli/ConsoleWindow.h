@@ -26,6 +26,24 @@ class ConsoleWindow final : public MainWindow {
     void onStatus(std::function<void(const std::string&)> observer) {
         observers_.push_back(std::move(observer));
     }
+    // Called with the text of each request to act at the instrument, as the handler set it,
+    // once it has been shown.
+    void onUserPrompt(std::function<void(const std::string&)> observer) {
+        promptObservers_.push_back(std::move(observer));
+    }
+    // Every status text is shown, kept and observed as wording(text) from now on.
+    void rewordWith(std::function<std::string(const std::string&)> wording) {
+        wording_ = std::move(wording);
+    }
+    // What each handler came to, and where its transfers begin and end.
+    void onOutcome(std::function<void(const HandlerOutcome&)> observer) {
+        outcomeObserver_ = std::move(observer);
+    }
+    void onTransfer(std::function<void(std::optional<TransferKind> started)> observer) {
+        transferObserver_ = std::move(observer);
+    }
+    // The outcome reported last, if any.
+    const std::optional<HandlerOutcome>& lastOutcome() const { return lastOutcome_; }
     // The text bar fills columns characters and, with totalBytes above 0, counts the bytes
     // done of totalBytes after the percentage.
     void setBarLayout(int columns, long totalBytes) {
@@ -56,6 +74,10 @@ class ConsoleWindow final : public MainWindow {
     void applyDeviceButton(uint32_t, bool, int, int) override {}
     std::optional<std::string> runFileDialog(const FileDialogRules& rules,
                                              std::string_view initialPath) override;
+    void applyOutcome(const HandlerOutcome& outcome) override;
+    void applyUserPrompt(const std::string& text) override;
+    void applyTransferStarted(TransferKind kind) override;
+    void applyTransferEnded() override;
 
   private:
     void drawBar();
@@ -65,6 +87,11 @@ class ConsoleWindow final : public MainWindow {
     std::ostream* progress_;
     std::optional<std::string> answer_;
     std::vector<std::function<void(const std::string&)>> observers_;
+    std::vector<std::function<void(const std::string&)>> promptObservers_;
+    std::function<std::string(const std::string&)> wording_;
+    std::function<void(const HandlerOutcome&)> outcomeObserver_;
+    std::function<void(std::optional<TransferKind>)> transferObserver_;
+    std::optional<HandlerOutcome> lastOutcome_;
     std::string lastStatus_;
     const FileDialogRules* refused_ = nullptr;
     ProgressMode barMode_ = ProgressMode::Hidden;

@@ -6,16 +6,26 @@
 #include <string>
 #include <string_view>
 
+#include "app/HandlerOutcome.h"
+
 namespace orvanta::cli {
 
 // The same text means different things for saves and loads.
 enum class Direction { Any, Save, Load };
 
+// Whose codes an entry explains.
+enum class Subject { Any, Firmware, Presets, Wavetables };
+
 struct FailureExplanation {
-    // The status text. "Verify failed at ADDRESS (N)" stands for every address; "Update failed
-    // (1NN)" for the codes of a HalfKay kind whose KBOOT attempt failed with NN.
+    // The status text, as the table is shown. "Verify failed at ADDRESS (N)" stands for every
+    // address; "Update failed (1NN)" for the codes of a HalfKay kind whose KBOOT attempt failed
+    // with NN.
     const char* status;
     Direction direction;
+    // The outcome it explains: the fault and its code (-1 for one without a code).
+    Subject subject;
+    Fault fault;
+    int code;
     // May hold {kind}, {key}, {file}, {size}, {expected} and {address}.
     const char* explanation;
 };
@@ -31,9 +41,9 @@ struct FailureContext {
     std::string file{};  // the chosen file's path
 };
 
-// The explanation of a final status text with its placeholders filled in; nothing when the
-// text is not a failure the table knows.
-std::optional<std::string> explainFailure(std::string_view status, Direction direction,
+// The explanation of a handler's outcome with its placeholders filled in; nothing when it is
+// not a failure the table knows.
+std::optional<std::string> explainFailure(const HandlerOutcome& outcome, Direction direction,
                                           const FailureContext& context);
 
 // N of a status text that ends in "(N)"; nothing for any other text.

@@ -1,7 +1,5 @@
 #include "cli/JsonReport.h"
 
-#include "cli/FailureExplanations.h"
-
 namespace orvanta::cli {
 namespace {
 
@@ -28,14 +26,13 @@ nlohmann::json listJson(const std::vector<ListedDevice>& devices) {
 }
 
 nlohmann::json operationJson(const OperationReport& report) {
-    const std::optional<int> code = statusCode(report.finalStatus);
     return {{"command", report.command},
             {"kind", report.kind},
             {"serial", orNull(report.serial)},
             {"path", orNull(report.path)},
             {"statuses", report.statuses},
             {"final_status", report.finalStatus},
-            {"code", code ? nlohmann::json(*code) : nlohmann::json(nullptr)},
+            {"code", report.code ? nlohmann::json(*report.code) : nlohmann::json(nullptr)},
             {"written", report.written},
             {"exit_status", report.exitStatus}};
 }

@@ -31,6 +31,7 @@ struct OperationReport {
     std::optional<std::string> path;
     std::vector<std::string> statuses;  // every status text shown, in order
     std::string finalStatus;            // the last status text set ("" when it was cleared)
+    std::optional<int> code;            // the code the handler ended with, if any
     bool written = false;               // a report reached the instrument during a transfer
     int exitStatus = 0;
 };
@@ -38,8 +39,8 @@ struct OperationReport {
 // An array of objects with name, key, state, serial, path, vendor_id, product_id and
 // bootloader_version; the ids as numbers, serial, path and bootloader_version null when unknown.
 nlohmann::json listJson(const std::vector<ListedDevice>& devices);
-// An object with command, kind, serial, path, statuses, final_status, code (the number in
-// the final status's closing parentheses, else null), written and exit_status.
+// An object with command, kind, serial, path, statuses, final_status, code (null when
+// the handler ended on none), written and exit_status.
 nlohmann::json operationJson(const OperationReport& report);
 // A refused command line (exit status 2): an object with error (the message) and exit_status.
 std::string refusalJson(const std::string& message);

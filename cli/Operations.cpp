@@ -18,24 +18,18 @@ bool hasBanks(const DeviceKind& kind) {
 }
 
 constexpr Operation kOperations[] = {
-    {Command::Update, "update", &RequestDispatcher::updateFirmware, canUpdate, true,
-     "Updated successfully", "Updating in progress..."},
-    {Command::Save, "save", &RequestDispatcher::savePresets, hasPresetsOrBanks, false,
-     "File saved successfully", "Transfer in progress..."},
-    {Command::SaveBankB, "save-bank-b", &RequestDispatcher::saveBankB, hasBanks, false,
-     "File saved successfully", "Transfer in progress..."},
-    {Command::Load, "load", &RequestDispatcher::loadPresets, hasPresetsOrBanks, true,
-     "File loaded successfully", "Transfer in progress..."},
-    {Command::LoadBankB, "load-bank-b", &RequestDispatcher::loadBankB, hasBanks, true,
-     "Presets loaded successfully", "Transfer in progress..."},
+    {Command::Update, "update", &RequestDispatcher::updateFirmware, canUpdate, true, true},
+    {Command::Save, "save", &RequestDispatcher::savePresets, hasPresetsOrBanks, false, true},
+    {Command::SaveBankB, "save-bank-b", &RequestDispatcher::saveBankB, hasBanks, false, true},
+    {Command::Load, "load", &RequestDispatcher::loadPresets, hasPresetsOrBanks, true, true},
+    {Command::LoadBankB, "load-bank-b", &RequestDispatcher::loadBankB, hasBanks, true, true},
     {Command::LoadWavetables, "load-wavetables", &RequestDispatcher::loadWavetables, hasBanks, true,
-     "Wavetables loaded successfully", "Transfer in progress..."},
+     true},
     // The bench commands run the core's BenchOperations, not a dispatcher handler.
-    {Command::Reset, "reset", nullptr, canUpdate, false, "Reset done", nullptr},
-    {Command::Erase, "erase", nullptr, canUpdate, false, "Erased successfully", nullptr},
-    {Command::Read, "read", nullptr, canUpdate, false, "Read successfully",
-     "Reading in progress..."},
-    {Command::Verify, "verify", nullptr, canUpdate, true, "Verified", "Verifying in progress..."},
+    {Command::Reset, "reset", nullptr, canUpdate, false, false},
+    {Command::Erase, "erase", nullptr, canUpdate, false, false},
+    {Command::Read, "read", nullptr, canUpdate, false, true},
+    {Command::Verify, "verify", nullptr, canUpdate, true, true},
 };
 
 }  // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // The device commands: which handler each runs, whether the selected kind offers it (its
-// button would be shown), what its file dialog needs and which status text means success.
+// button would be shown), and what its file dialog needs.
 #include <string>
 
 #include "app/RequestDispatcher.h"
@@ -18,10 +18,9 @@ struct Operation {
     void (RequestDispatcher::*handler)();  // null for the bench commands
     bool (*offeredBy)(const DeviceKind& kind);
     bool readsFile;  // an open dialog: the file must exist
-    const char* successText;
-    // The status text from which an interruption (SIGINT, SIGTERM, SIGHUP, SIGQUIT) ends the
-    // command cleanly instead of at once (its transfer checks for it); null for never.
-    const char* catchesInterruptsFrom;
+    // From the start of its transfer an interruption (SIGINT, SIGTERM, SIGHUP, SIGQUIT) ends
+    // the command cleanly instead of at once (the transfer checks for it).
+    bool catchesInterrupts;
 };
 
 // The operation of a device command; null for list and inspect.

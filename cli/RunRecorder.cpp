@@ -7,8 +7,10 @@ void RunRecorder::status(const std::string& text) {
     if (!text.empty()) {
         statuses_.push_back(text);
     }
-    if (text == "Updating in progress..." || text == "Transfer in progress..." ||
-        text == "Erasing in progress...") {
+}
+
+void RunRecorder::transferStarted(TransferKind kind) {
+    if (kind == TransferKind::ChangesInstrument) {
         inTransfer_ = true;
     }
 }

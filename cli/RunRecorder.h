@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/HandlerOutcome.h"
 #include "devices/LinkObserver.h"
 
 namespace orvanta::cli {
@@ -18,8 +19,9 @@ class RunRecorder final : public LinkObserver {
     void status(const std::string& text);
     const std::vector<std::string>& statuses() const { return statuses_; }
     const std::string& finalStatus() const { return final_; }
-    // A write succeeded after "Updating in progress...", "Transfer in progress..." or
-    // "Erasing in progress...".
+    // A transfer that may change the instrument has begun: its writes count from now on.
+    void transferStarted(TransferKind kind);
+    // A write succeeded once such a transfer had begun.
     bool wroteDuringTransfer() const { return wroteDuringTransfer_; }
     // How many writes succeeded from then on.
     long writesDuringTransfer() const { return writesDuringTransfer_; }

@@ -9,26 +9,29 @@
 namespace orvanta::cli {
 namespace {
 
-TEST(BenchExplanations, FillInTheAddressAndTheKindAndKnowOnlyTheirTexts) {
-    const auto mismatch = explainBenchFailure("Verify failed at 0x00123 (66)", "Loom");
+TEST(BenchExplanations, FillInTheAddressAndTheKindAndKnowOnlyTheirOutcomes) {
+    const auto mismatch =
+        explainBenchFailure({HandlerTask::Verify, Fault::Code, 66, 0x00123}, "Loom");
     ASSERT_TRUE(mismatch);
     EXPECT_NE(mismatch->find("differs from the file at 0x00123: the Loom holds"), std::string::npos)
         << *mismatch;
-    const auto cut = explainBenchFailure("Read failed at 0x00140 (65)", "Pike");
+    const auto cut = explainBenchFailure({HandlerTask::Read, Fault::Code, 65, 0x00140}, "Pike");
     ASSERT_TRUE(cut);
     EXPECT_NE(cut->find("stopped at 0x00140"), std::string::npos) << *cut;
-    for (const char* unknown : {"Verified", "Update failed (34)", "Read failed at 0x1 (67)",
-                                "Erase failed at 0x00000 (34)"}) {
-        EXPECT_FALSE(explainBenchFailure(unknown, "Loom")) << unknown;
+    const HandlerOutcome unknown[] = {{HandlerTask::Verify, Fault::None},
+                                      {HandlerTask::Update, Fault::Code, 34},
+                                      {HandlerTask::Read, Fault::Code, 67, 0x1},
+                                      {HandlerTask::Erase, Fault::Code, 35}};
+    for (const HandlerOutcome& outcome : unknown) {
+        EXPECT_FALSE(explainBenchFailure(outcome, "Loom")) << outcome.code.value_or(-1);
     }
-    // Every row is reached by the text it names, with no placeholder left.
+    // Every row is reached by the outcome it names, with no placeholder left.
     for (const BenchExplanation& entry : benchExplanations()) {
-        std::string status = entry.status;
-        if (const std::size_t at = status.find("ADDRESS"); at != std::string::npos) {
-            status.replace(at, 7, "0x00010");
-        }
-        const auto text = explainBenchFailure(status, "Quill");
-        ASSERT_TRUE(text) << status;
+        const HandlerOutcome outcome{entry.task, entry.fault,
+                                     entry.code < 0 ? std::nullopt : std::optional<int>(entry.code),
+                                     0x00010};
+        const auto text = explainBenchFailure(outcome, "Quill");
+        ASSERT_TRUE(text) << entry.status;
         EXPECT_EQ(text->find('{'), std::string::npos) << *text;
     }
 }

@@ -11,17 +11,20 @@
 namespace orvanta::cli {
 namespace {
 
-std::vector<std::string> failureTexts() {
-    std::vector<std::string> texts = {"No devices found",
-                                      "Restart device",
-                                      "Update failed (timeout exceeded)",
-                                      "Invalid firmware file (1)",
-                                      "Invalid firmware file (2)",
-                                      "Invalid firmware file (3)",
-                                      "Update failed (several bootloaders attached)",
-                                      "Update failed (bootloader changed)",
-                                      "Update interrupted",
-                                      "Update failed (1)"};
+constexpr HandlerTask Update = HandlerTask::Update;
+
+// Every failure an update or a listing can end with.
+std::vector<HandlerOutcome> failures() {
+    std::vector<HandlerOutcome> outcomes = {{HandlerTask::FindDevices, Fault::NoDevices},
+                                            {HandlerTask::LoadPresets, Fault::InBootloader},
+                                            {Update, Fault::NoBootloader},
+                                            {Update, Fault::FileRefused, 1},
+                                            {Update, Fault::FileRefused, 2},
+                                            {Update, Fault::FileRefused, 3},
+                                            {Update, Fault::SeveralBootloaders},
+                                            {Update, Fault::BootloaderChanged},
+                                            {Update, Fault::Interrupted},
+                                            {Update, Fault::Code, 1}};
     std::vector<int> kboot = {11, 21};
     for (int base : {30, 40, 50}) {
         for (int sub = 1; sub <= (base == 40 ? 8 : 4); ++sub) {
@@ -29,51 +32,66 @@ std::vector<std::string> failureTexts() {
         }
     }
     for (int code : kboot) {
-        texts.push_back("Update failed (" + std::to_string(code) + ")");
+        outcomes.push_back({Update, Fault::Code, code});
         // A HalfKay kind whose HalfKay write failed (1) and whose KBOOT attempt gave code.
-        texts.push_back("Update failed (" + std::to_string(100 + code) + ")");
+        outcomes.push_back({Update, Fault::Code, 100 + code});
     }
     for (int code = 61; code <= 66; ++code) {
-        texts.push_back("Verify failed at 0x0ABCD (" + std::to_string(code) + ")");
+        outcomes.push_back({Update, Fault::Code, code, 0x0ABCD});
     }
-    return texts;
+    return outcomes;
 }
 
-TEST(FailureExplanations, EveryFailureTextOfAnUpdateOrListHasOne) {
-    for (const std::string& text : failureTexts()) {
-        EXPECT_TRUE(explainFailure(text, Direction::Any, {}).has_value()) << text;
+std::string described(const HandlerOutcome& outcome) {
+    return std::to_string(static_cast<int>(outcome.task)) + "/" +
+           std::to_string(static_cast<int>(outcome.fault)) + "/" +
+           std::to_string(outcome.code.value_or(-1));
+}
+
+TEST(FailureExplanations, EveryFailureOfAnUpdateOrListHasOne) {
+    for (const HandlerOutcome& outcome : failures()) {
+        EXPECT_TRUE(explainFailure(outcome, Direction::Any, {}).has_value()) << described(outcome);
     }
-    for (const char* success : {"Updated successfully", "Devices found, select one", ""}) {
-        EXPECT_FALSE(explainFailure(success, Direction::Any, {}).has_value()) << success;
+    const HandlerOutcome others[] = {
+        {Update, Fault::None}, {HandlerTask::FindDevices, Fault::None}, {Update, Fault::Cancelled}};
+    for (const HandlerOutcome& other : others) {
+        EXPECT_FALSE(explainFailure(other, Direction::Any, {}).has_value()) << described(other);
     }
 }
 
 TEST(FailureExplanations, SavesAndLoadsHaveTheirOwnMeaningOfACode) {
-    const std::pair<const char*, std::vector<int>> presets[] = {
-        {"Presets transfer failed (", {1, 2, 3, 4, 5, 6}}};
-    for (int code : presets[0].second) {
-        const std::string text = presets[0].first + std::to_string(code) + ")";
-        EXPECT_TRUE(explainFailure(text, Direction::Save, {}).has_value()) << text;
+    for (int code : {1, 2, 3, 4, 5, 6}) {
+        EXPECT_TRUE(
+            explainFailure({HandlerTask::SavePresets, Fault::Code, code}, Direction::Save, {})
+                .has_value())
+            << code;
     }
     for (int code : {1, 2, 3, 5}) {
-        for (const char* prefix : {"Presets transfer failed (", "Wavetables transfer failed ("}) {
-            const std::string text = prefix + std::to_string(code) + ")";
-            EXPECT_TRUE(explainFailure(text, Direction::Load, {}).has_value()) << text;
+        for (HandlerTask task : {HandlerTask::LoadPresets, HandlerTask::LoadWavetables}) {
+            const HandlerOutcome outcome{task, Fault::Code, code};
+            EXPECT_TRUE(explainFailure(outcome, Direction::Load, {}).has_value())
+                << described(outcome);
         }
     }
-    EXPECT_NE(explainFailure("Presets transfer failed (2)", Direction::Save, {}),
-              explainFailure("Presets transfer failed (2)", Direction::Load, {}));
-    EXPECT_FALSE(explainFailure("Presets transfer failed (4)", Direction::Load, {}).has_value());
+    EXPECT_NE(explainFailure({HandlerTask::SavePresets, Fault::Code, 2}, Direction::Save, {}),
+              explainFailure({HandlerTask::LoadPresets, Fault::Code, 2}, Direction::Load, {}));
+    EXPECT_FALSE(explainFailure({HandlerTask::LoadPresets, Fault::Code, 4}, Direction::Load, {})
+                     .has_value());
+    // An update's code 1 is not a save's.
+    EXPECT_NE(explainFailure({HandlerTask::SavePresets, Fault::Code, 1}, Direction::Save, {}),
+              explainFailure({Update, Fault::Code, 1}, Direction::Load, {}));
 }
 
 TEST(FailureExplanations, PlaceholdersTakeTheRunsValues) {
     const FailureContext nimbus{"Nimbus", "nimbus", 704640, 1220736};
-    EXPECT_EQ(explainFailure("Wrong presets file", Direction::Load, nimbus),
-              "The file has 704640 bytes, but a Nimbus preset file has 1220736: choose a file "
-              "saved from a Nimbus. Nothing was sent.");
-    const std::string verify = *explainFailure("Verify failed at 0x01234 (66)", Direction::Any, {});
+    EXPECT_EQ(
+        explainFailure({HandlerTask::LoadPresets, Fault::FileRefused}, Direction::Load, nimbus),
+        "The file has 704640 bytes, but a Nimbus preset file has 1220736: choose a file "
+        "saved from a Nimbus. Nothing was sent.");
+    const std::string verify =
+        *explainFailure({Update, Fault::Code, 66, 0x01234}, Direction::Any, {});
     EXPECT_NE(verify.find("differs from the file at 0x01234"), std::string::npos) << verify;
-    const std::string inspect = *explainFailure("Invalid firmware file (3)", Direction::Any,
+    const std::string inspect = *explainFailure({Update, Fault::FileRefused, 3}, Direction::Any,
                                                 {"Brio", "brio", 0, 0, "/fw/brio 2.hex"});
 #ifdef _WIN32
     // Quoted as cmd and PowerShell take it.
@@ -83,10 +101,10 @@ TEST(FailureExplanations, PlaceholdersTakeTheRunsValues) {
     EXPECT_NE(inspect.find("inspect '/fw/brio 2.hex' --device brio"), std::string::npos) << inspect;
 #endif
     const std::string name =
-        *explainFailure("Invalid firmware file (1)", Direction::Any, {"Loom", "loom", 0, 0});
+        *explainFailure({Update, Fault::FileRefused, 1}, Direction::Any, {"Loom", "loom", 0, 0});
     EXPECT_NE(name.find("does not contain \"loom\""), std::string::npos) << name;
     const std::string both =
-        *explainFailure("Update failed (134)", Direction::Any, {"Brio", "brio", 0, 0});
+        *explainFailure({Update, Fault::Code, 134}, Direction::Any, {"Brio", "brio", 0, 0});
     EXPECT_NE(both.find("failed with 34: The bootloader refused to erase"), std::string::npos)
         << both;
 }

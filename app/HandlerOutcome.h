@@ -1,0 +1,54 @@
+#pragma once
+// What a handler's run came to, beside its status text. Front ends decide from this value
+// (exit statuses, reports, explanations), never by reading the texts back.
+#include <cstdint>
+#include <optional>
+
+namespace orvanta {
+
+enum class HandlerTask {
+    FindDevices,
+    Update,
+    SavePresets,
+    SaveBankB,
+    LoadPresets,
+    LoadBankB,
+    LoadWavetables,
+    Reset,
+    Erase,
+    Read,
+    Verify,
+};
+
+enum class Fault {
+    None,                // succeeded
+    Code,                // failed with the code it shows
+    FileRefused,         // the chosen file failed its checks; nothing moved
+    InBootloader,        // presets cannot move while the instrument runs its bootloader
+    NoBootloader,        // none appeared within the wait
+    SeveralBootloaders,  // which one is ours cannot be told
+    BootloaderChanged,   // the one found left, or another appeared, before the write
+    Interrupted,         // an interruption ended it between steps
+    Cancelled,           // a file dialog was cancelled
+    NoDevices,           // no known instrument answered
+    NotOffered,          // the kind cannot do it
+    FailedOther,         // failed for a reason that has no code
+};
+
+struct HandlerOutcome {
+    HandlerOutcome(HandlerTask ofTask, Fault withFault, std::optional<int> withCode = std::nullopt,
+                   std::optional<uint32_t> atAddress = std::nullopt)
+        : task(ofTask), fault(withFault), code(withCode), address(atAddress) {}
+
+    HandlerTask task;
+    Fault fault;
+    std::optional<int> code;          // the number its status text shows in parentheses
+    std::optional<uint32_t> address;  // where a read-back found the flash differing or short
+
+    bool succeeded() const { return fault == Fault::None; }
+};
+
+// Whether the instrument's memory may change once a transfer has begun, or it is only read.
+enum class TransferKind { ChangesInstrument, ReadsInstrument };
+
+}  // namespace orvanta

@@ -1,0 +1,396 @@
+#include "cli/BackendRun.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/BenchOperations.h"
+#include "app/MainWindow.h"
+#include "app/RequestDispatcher.h"
+#include "app/ToolServices.h"
+#include "cli/AccessNotes.h"
+#include "cli/BenchCommands.h"
+#include "cli/ConsoleWindow.h"
+#include "cli/DeviceListing.h"
+#include "cli/DeviceSelection.h"
+#include "cli/DialogPaths.h"
+#include "cli/HexFileReport.h"
+#include "cli/Operations.h"
+#include "cli/PlugInWait.h"
+#include "cli/ProgressBytes.h"
+#include "cli/TerminalColumns.h"
+#include "cli/UpdateChoices.h"
+#include "cli/UpdateFindings.h"
+#include "devices/KnownKinds.h"
+#include "devices/Pause.h"
+#include "sim/Simulation.h"
+
+namespace orvanta::cli {
+namespace {
+
+// The status text of a command whose named kind or device is not attached.
+constexpr const char* kDeviceNotFound = "Device not found";
+
+std::string attachedKinds(const DeviceCatalogue& catalogue) {
+    std::string names;
+    for (uint32_t i = 0; i < catalogue.size(); ++i) {
+        if (catalogue.isAttached(i) != 0) {
+            names += names.empty() ? "" : ", ";
+            names += catalogue.kindAt(i).displayName;
+        }
+    }
+    return names;
+}
+
+void printAccessNotes(const DeviceCatalogue& catalogue, std::ostream& err) {
+    for (const std::string& note : deviceAccessNotes(catalogue)) {
+        err << "orvanta-cli: " << note << '\n';
+    }
+}
+
+// The tool's objects for one run; the backend outlives everything that uses it.
+class Session {
+  public:
+    Session(KnownKinds& kinds, HidBackend& backend, std::ostream& out, std::ostream* progress)
+        : window_(kinds.catalogue, out, progress),
+          services_(std::make_unique<ToolServices>(kinds.catalogue, backend, pause_)),
+          dispatcher_(kinds.catalogue, window_, *services_, pause_) {
+        kinds.catalogue.setProgressSink(&window_);
+        services_->watchInterrupts(InterruptCatcher::flag());
+    }
+
+    ConsoleWindow& window() { return window_; }
+    RequestDispatcher& dispatcher() { return dispatcher_; }
+    Pause& pause() { return pause_; }
+    ToolServices& services() { return *services_; }
+
+  private:
+    SleepingPause pause_;
+    ConsoleWindow window_;
+    std::unique_ptr<ToolServices> services_;
+    RequestDispatcher dispatcher_;
+};
+
+// --wait: "Waiting for Brio..." once, then up to SECONDS for it to be plugged in; what is
+// found then, or not, the run shows as without the option.
+void waitForNamedInstrument(const DeviceCatalogue& catalogue, DeviceLink& link, const Plan& plan,
+                            const Invocation& invocation, Outputs& outputs) {
+    const bool named = plan.operation != nullptr || !invocation.device.empty();
+    const std::optional<uint32_t> kind =
+        named ? std::optional<uint32_t>(plan.kindIndex) : std::nullopt;
+    const std::string name = named ? catalogue.kindAt(plan.kindIndex).displayName : "an instrument";
+    SleepingPause pause;
+    waitForInstrument(link, catalogue, kind, invocation.serial, invocation.path,
+                      *invocation.waitSeconds * 1000, pause,
+                      [&] { outputs.status << "Waiting for " << name << "..." << std::endl; });
+}
+
+// Of the devices at the known ids, the one with this path.
+std::optional<HidDeviceInfo> deviceAtPath(HidBackend& backend, const DeviceCatalogue& catalogue,
+                                          const std::string& path) {
+    std::vector<HidDeviceInfo> devices =
+        backend.enumerate(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId);
+    for (uint32_t i = 0; i < catalogue.size(); ++i) {
+        const DeviceKind& kind = catalogue.kindAt(i);
+        const std::vector<HidDeviceInfo> own =
+            backend.enumerate(kind.usbVendorId(), kind.usbProductId());
+        devices.insert(devices.end(), own.begin(), own.end());
+    }
+    for (const HidDeviceInfo& device : devices) {
+        if (device.path == path) {
+            return device;
+        }
+    }
+    return std::nullopt;
+}
+
+// The steps of one run; each returns the exit status when the run ends there.
+class BackendRun {
+  public:
+    BackendRun(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simulation,
+               const Plan& plan, InterruptCatcher& interrupts, Outputs& outputs)
+        : catalogue_(kinds.catalogue),
+          backend_(backend),
+          simulation_(simulation),
+          plan_(plan),
+          invocation_(outputs.invocation),
+          interrupts_(interrupts),
+          outputs_(outputs),
+          session_(kinds, backend, outputs.status, outputs.bar) {}
+
+    int run();
+
+  private:
+    void watchWindow();
+    void watchStatusTexts();
+    std::optional<int> chooseDevice();
+    int listDevices();
+    std::optional<int> selectKind();
+    int runCommand();
+    void prepareBar();
+    void reportAfterHandler(bool succeeded);
+    // --quiet: the one status line, at the end.
+    void printFinalStatus();
+
+    DeviceCatalogue& catalogue_;
+    HidBackend& backend_;
+    sim::Simulation* simulation_;
+    const Plan& plan_;
+    const Invocation& invocation_;
+    InterruptCatcher& interrupts_;
+    Outputs& outputs_;
+    Session session_;
+};
+
+void BackendRun::printFinalStatus() {
+    const std::string& last = session_.window().lastStatus();
+    if (invocation_.quiet && !invocation_.json && !last.empty()) {
+        outputs_.out << last << '\n';
+    }
+}
+
+void BackendRun::watchWindow() {
+    ConsoleWindow& window = session_.window();
+    if (simulation_ != nullptr) {
+        // The reset button of the instrument the update opened last, which is the chosen one
+        // of several of a kind.
+        window.onUserPrompt([simulation = simulation_](const std::string& text) {
+            simulation->observeStatus(text);
+        });
+    }
+    if (outputs_.seams != nullptr && outputs_.seams->wording) {
+        window.rewordWith(outputs_.seams->wording);
+    }
+    const bool catches = plan_.operation != nullptr && plan_.operation->catchesInterrupts;
+    window.onTransfer([this, catches](std::optional<TransferKind> started) {
+        if (started) {
+            outputs_.recorder.transferStarted(*started);
+            if (catches) {
+                interrupts_.catchFromNow();
+            }
+        }
+    });
+    window.onOutcome([this](const HandlerOutcome& outcome) { outputs_.outcome = outcome; });
+    watchStatusTexts();
+    session_.services().link.setObserver(&outputs_.recorder);
+    applyUpdateChoices(invocation_, session_.services().flashDriver.options);
+}
+
+void BackendRun::watchStatusTexts() {
+    ConsoleWindow& window = session_.window();
+    window.onStatus([this](const std::string& text) { outputs_.recorder.status(text); });
+    // Without status lines the user must still be told to act.
+    if (invocation_.quiet || invocation_.json) {
+        window.onUserPrompt([&window, &err = outputs_.err](const std::string&) {
+            err << window.lastStatus() << '\n' << std::flush;
+        });
+    }
+    if (outputs_.trace != nullptr) {
+        window.onStatus([this](const std::string& text) { outputs_.trace->status(text); });
+        outputs_.trace->identifyWith(
+            [this](uint16_t vendorId, uint16_t productId, const std::string& path) {
+                return path.empty() ? session_.services().link.identify(vendorId, productId)
+                                    : deviceAtPath(backend_, catalogue_, path);
+            });
+    }
+}
+
+std::optional<int> BackendRun::chooseDevice() {
+    ToolServices& services = session_.services();
+    const DeviceSelection selection =
+        selectDevice(services.link, catalogue_.kindAt(plan_.kindIndex), invocation_.serial,
+                     invocation_.path, invocation_.port);
+    if (selection.refusal != 0) {
+        if (selection.refusal == kExitBadArguments) {
+            outputs_.refusal = selection.problem.front();
+        } else {
+            session_.window().setStatus(kDeviceNotFound);
+            printFinalStatus();
+        }
+        for (const std::string& line : selection.problem) {
+            outputs_.err << "orvanta-cli: " << line << '\n';
+        }
+        return selection.refusal;
+    }
+    outputs_.device = selection.device;
+    if (selection.choice) {
+        services.link.choose(&*selection.choice);
+        // Its bootloader is known by the same serial, also among other HalfKay ones.
+        services.flashDriver.options.halfKaySerial = selection.device->serialNumber;
+    }
+    return std::nullopt;
+}
+
+int BackendRun::listDevices() {
+    std::ostream& err = outputs_.err;
+    printFinalStatus();
+    const std::optional<uint32_t> onlyKind =
+        invocation_.device.empty() ? std::nullopt : std::optional<uint32_t>(plan_.kindIndex);
+    const ListingBus bus{backend_, &outputs_.recorder, session_.pause()};
+    outputs_.listed = listAttachedDevices(
+        catalogue_, session_.services(), bus, invocation_.serial, invocation_.path,
+        [this](const ListedDevice& device) {
+            if (!invocation_.json) {
+                outputs_.out << deviceLine(device) << std::endl;
+            }
+        },
+        onlyKind, invocation_.port);
+    if (simulation_ == nullptr) {
+        printAccessNotes(catalogue_, err);
+    }
+    if (interrupts_.caught()) {
+        err << "orvanta-cli: list interrupted; the devices above may not be all\n";
+        return kExitFailure;
+    }
+    if (session_.dispatcher().selectionState() != 1) {
+        outputs_.outcome = HandlerOutcome(HandlerTask::FindDevices, Fault::NoDevices);
+        return kExitFailure;
+    }
+    if (outputs_.listed.empty()) {
+        // Found, but not what the options named.
+        err << "orvanta-cli: no device found"
+            << (onlyKind ? std::string(" of kind ") + catalogue_.kindAt(*onlyKind).displayName
+                         : std::string())
+            << (invocation_.serial.empty() ? "" : " with serial " + invocation_.serial)
+            << (invocation_.path.empty() ? "" : " at path " + invocation_.path) << '\n';
+        return kExitFailure;
+    }
+    return kExitSuccess;
+}
+
+std::optional<int> BackendRun::selectKind() {
+    RequestDispatcher& dispatcher = session_.dispatcher();
+    dispatcher.selectDevice(plan_.kindIndex);
+    if (dispatcher.selectionState() == 2) {
+        return std::nullopt;
+    }
+    // "Devices found, select one" would speak of other kinds.
+    if (dispatcher.selectionState() == 1) {
+        session_.window().setStatus(kDeviceNotFound);
+    } else {
+        outputs_.outcome = HandlerOutcome(HandlerTask::FindDevices, Fault::NoDevices);
+    }
+    printFinalStatus();
+    const std::string found = attachedKinds(catalogue_);
+    outputs_.err << "orvanta-cli: no " << catalogue_.kindAt(plan_.kindIndex).displayName << " found"
+                 << (found.empty() ? "" : " (found: " + found + ")") << '\n';
+    if (simulation_ == nullptr) {
+        printAccessNotes(catalogue_, outputs_.err);
+    }
+    return kExitFailure;
+}
+
+void BackendRun::prepareBar() {
+    ConsoleWindow& window = session_.window();
+    const Command command = invocation_.command;
+    window.setBarLayout(terminalColumns(2),
+                        operationBytes(command, catalogue_, plan_.dialogAnswer, invocation_.range));
+    const bool receives = command == Command::Save || command == Command::SaveBankB ||
+                          command == Command::Read || command == Command::Verify;
+    outputs_.bytes.onReadBack([&window] { window.redrawBar(); });
+    window.countBytesWith(&outputs_.bytes, receives ? ConsoleWindow::BarCount::Received
+                                                    : ConsoleWindow::BarCount::Sent);
+}
+
+int BackendRun::runCommand() {
+    ConsoleWindow& window = session_.window();
+    ToolServices& services = session_.services();
+    // A bad file must not leave the instrument waiting in its bootloader, nor a path the
+    // firmware dialog would not take.
+    const bool update = plan_.operation->command == Command::Update;
+    if (update) {
+        if (const auto refusal =
+                dialogRefusal(fileDialogRules(FileDialogKind::Firmware), plan_.dialogAnswer)) {
+            printFinalStatus();
+            outputs_.err << "orvanta-cli: " << *refusal << '\n';
+            return kExitFailure;
+        }
+    }
+    if (update && session_.dispatcher().refuseFirmwareFile(plan_.dialogAnswer.c_str())) {
+        printFinalStatus();
+        reportUpdateFindings(catalogue_, services.flashDriver, services.hexReader,
+                             plan_.dialogAnswer, outputs_.err);
+        return kExitFailure;
+    }
+    if (outputs_.bar != nullptr) {
+        prepareBar();
+    }
+    window.answerDialogsWith(plan_.dialogAnswer);
+    if (plan_.operation->handler == nullptr) {
+        BenchOperations bench(catalogue_, window, services, session_.pause());
+        BenchRequest request = benchRequest(invocation_, plan_.dialogAnswer);
+        request.serial = services.flashDriver.options.halfKaySerial;
+        const BenchOutcome outcome = bench.run(request);
+        printFinalStatus();
+        return outcome == BenchOutcome::Done ? kExitSuccess : kExitFailure;
+    }
+    (session_.dispatcher().*plan_.operation->handler)();
+    printFinalStatus();
+    const bool succeeded = outputs_.outcome && outputs_.outcome->succeeded();
+    reportAfterHandler(succeeded);
+    if (update) {
+        reportUpdateFindings(catalogue_, services.flashDriver, services.hexReader,
+                             plan_.dialogAnswer, outputs_.err);
+    }
+    if (const FileDialogRules* refused = window.refusedDialog()) {
+        outputs_.err << "orvanta-cli: "
+                     << dialogRefusal(*refused, plan_.dialogAnswer).value_or(plan_.dialogAnswer)
+                     << '\n';
+    }
+    return succeeded ? kExitSuccess : kExitFailure;
+}
+
+// What the saved file's folder did that the status text does not say.
+void BackendRun::reportAfterHandler(bool succeeded) {
+    std::ostream& err = outputs_.err;
+    const files::ReplacingFile& saveFile = session_.services().presetTransfer.saveFile();
+    if (!plan_.operation->readsFile && saveFile.renameRefused()) {
+        err << "orvanta-cli: The file was written whole, but the folder does not let it replace "
+               "the chosen name (an append-only folder); nothing was replaced. Save into "
+               "another folder.\n";
+        outputs_.explained = true;
+    }
+    if (!saveFile.leftover().empty()) {
+        err << "orvanta-cli: the temporary file " << saveFile.leftover()
+            << " could not be removed; delete it by hand\n";
+    }
+    if (!plan_.operation->readsFile && succeeded && !saveFile.folderForced()) {
+        err << "orvanta-cli: warning: the file is saved, but its folder could not be forced to "
+               "the disk; a power cut in the next moments could still lose it\n";
+    }
+}
+
+int BackendRun::run() {
+    watchWindow();
+    if (invocation_.waitSeconds) {
+        waitForNamedInstrument(catalogue_, session_.services().link, plan_, invocation_, outputs_);
+    }
+    if (plan_.operation != nullptr) {
+        if (const std::optional<int> refused = chooseDevice()) {
+            return *refused;
+        }
+    } else {
+        // A listing holds nothing that an interruption could leave half done; it ends with
+        // what it found so far.
+        interrupts_.catchFromNow();
+    }
+    session_.dispatcher().findDevices();
+    if (plan_.operation == nullptr) {
+        return listDevices();
+    }
+    if (const std::optional<int> missing = selectKind()) {
+        return *missing;
+    }
+    return runCommand();
+}
+
+}  // namespace
+
+int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simulation,
+                 const Plan& plan, InterruptCatcher& interrupts, Outputs& outputs) {
+    BackendRun run(kinds, backend, simulation, plan, interrupts, outputs);
+    return run.run();
+}
+
+}  // namespace orvanta::cli

@@ -1,0 +1,55 @@
+#pragma once
+// Where one run's texts go, and what it records for its final report; shared by the steps of
+// a run.
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/HandlerOutcome.h"
+#include "cli/CommandLine.h"
+#include "cli/HidTrace.h"
+#include "cli/JsonReport.h"
+#include "cli/Run.h"
+#include "cli/RunRecorder.h"
+#include "cli/TransferBytes.h"
+#include "devices/HidBackend.h"
+
+namespace orvanta::cli {
+
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;
+inline constexpr int kExitBadArguments = 2;
+
+struct Outputs {
+    Outputs(const Invocation& ofInvocation, std::ostream& statusLines, std::ostream& standardOut,
+            std::ostream& standardErr, std::ostream* textBar, RunRecorder& runRecorder,
+            HidTrace* hidTrace, TransferBytes& transferBytes, const RunSeams& runSeams)
+        : invocation(ofInvocation),
+          status(statusLines),
+          out(standardOut),
+          err(standardErr),
+          bar(textBar),
+          recorder(runRecorder),
+          trace(hidTrace),
+          bytes(transferBytes),
+          seams(&runSeams) {}
+
+    const Invocation& invocation;
+    std::ostream& status;  // the status lines: out, or nowhere for --quiet and --json
+    std::ostream& out;
+    std::ostream& err;
+    std::ostream* bar;  // the text bar, or null
+    RunRecorder& recorder;
+    HidTrace* trace;       // null without --trace
+    TransferBytes& bytes;  // what the transfer moved, for the bar
+    std::vector<ListedDevice> listed;
+    std::optional<HidDeviceInfo> device;  // the one the command works with, when known
+    std::string refusal;                  // for exit status 2: what was wrong
+    bool explained = false;               // the failure has had its line on standard error
+    const RunSeams* seams = nullptr;
+    // What the command's handler came to; nothing when the run ended before it.
+    std::optional<HandlerOutcome> outcome;
+};
+
+}  // namespace orvanta::cli
