@@ -14,10 +14,10 @@
 #include <algorithm>
 
 #include "app/RequestDispatcher.h"
+#include "app/WindowLayout.h"
 #include "app/qt/FileDialogSetup.h"
 #include "app/qt/KeyboardButton.h"
 #include "app/qt/WindowAccessibility.h"
-#include "app/qt/WindowGeometry.h"
 #include "devices/DeviceCatalogue.h"
 #include "resources/Pictures.h"
 
@@ -29,16 +29,7 @@ constexpr Qt::WindowFlags kWindowFlags =
     Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
     Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint;
 
-constexpr int kStatusBarIdentifier = 211;
-constexpr int kFirstOperationIdentifier = 201;
-constexpr int kProgressBarIdentifier = 221;
-constexpr int kFirstDeviceIdentifier = 301;
-constexpr int kDeviceIdentifierStep = 4;
-constexpr int kOperationButtonCount = 7;  // slot 7 has no button
 constexpr int kMinStatusBarHeightPx = 22;
-constexpr int kButtonFontCellHeightPx = 14;
-constexpr int kDeviceButtonWidthPx = 104;
-constexpr int kDeviceButtonHeightPx = 79;
 constexpr QSize kPictureSize(100, 75);
 constexpr QRect kProgressBarPlace(222, 32, 104, 20);
 

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "app/RequestDispatcher.h"
+#include "app/WindowLayout.h"
 #include "app/win32/Win32FileDialog.h"
 #include "devices/DeviceCatalogue.h"
 #include "files/Utf8Paths.h"
@@ -11,21 +12,9 @@ namespace orvanta {
 
 namespace {
 
-constexpr int kWindowWidthPx = 350;
-constexpr int kWindowHeightPx = 235;
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
-constexpr int kStatusBarIdentifier = 211;
-constexpr int kFirstOperationIdentifier = 201;
-constexpr int kProgressBarIdentifier = 221;
-constexpr int kFirstDeviceIdentifier = 301;
-constexpr int kDeviceIdentifierStep = 4;
-constexpr int kOperationButtonCount = 7;  // slot 7 has no button
-constexpr int kVersionPartWidthPx = 40;
 constexpr int kMarqueeStepMs = 50;
-constexpr int kButtonFontCellHeightPx = 14;
-constexpr int kDeviceButtonWidthPx = 104;
-constexpr int kDeviceButtonHeightPx = 79;
 constexpr int kPictureWidthPx = 100;
 constexpr int kPictureHeightPx = 75;
 constexpr int kLargeIconResource = 107;
@@ -96,10 +85,10 @@ bool Win32MainWindow::create(HINSTANCE instance, RequestDispatcher& dispatcher) 
     // A class that cannot be registered shows as a window that cannot be created.
     RegisterClassExW(&windowClass);
 
-    const int x = (GetSystemMetrics(SM_CXSCREEN) - kWindowWidthPx) / 2;
-    const int y = (GetSystemMetrics(SM_CYSCREEN) - kWindowHeightPx) / 2;
-    window_ = CreateWindowExW(WS_EX_TOPMOST, kClassName, kTitle, kWindowStyle, x, y, kWindowWidthPx,
-                              kWindowHeightPx, nullptr, nullptr, instance, this);
+    const WindowPlace place =
+        centredWindowPlace(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    window_ = CreateWindowExW(WS_EX_TOPMOST, kClassName, kTitle, kWindowStyle, place.x, place.y,
+                              kWindowWidthPx, kWindowHeightPx, nullptr, nullptr, instance, this);
     if (window_ == nullptr) {
         return false;
     }

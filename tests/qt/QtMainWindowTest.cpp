@@ -17,7 +17,7 @@
 #include "app/RequestDispatcher.h"
 #include "app/ToolServices.h"
 #include "app/qt/QtMainWindow.h"
-#include "app/qt/WindowGeometry.h"
+#include "app/WindowLayout.h"
 #include "devices/KnownKinds.h"
 #include "resources/Pictures.h"
 #include "sim/RecordingDevice.h"

@@ -1,5 +1,6 @@
 #pragma once
-// The main window's size and place on the screen, kept apart from Qt so tests can check them.
+// The main window's size, place and controls as both front ends lay them out, kept apart from
+// any toolkit so tests can check them.
 
 namespace orvanta {
 
@@ -11,6 +12,17 @@ inline constexpr int kClientWidthPx = 344;
 inline constexpr int kClientHeightPx = 206;
 // The version text's part at the right end of the status bar.
 inline constexpr int kVersionPartWidthPx = 40;
+
+// The controls' identifiers and the sizes that do not depend on the toolkit.
+inline constexpr int kStatusBarIdentifier = 211;
+inline constexpr int kFirstOperationIdentifier = 201;
+inline constexpr int kProgressBarIdentifier = 221;
+inline constexpr int kFirstDeviceIdentifier = 301;
+inline constexpr int kDeviceIdentifierStep = 4;
+inline constexpr int kOperationButtonCount = 7;  // slot 7 has no button
+inline constexpr int kButtonFontCellHeightPx = 14;
+inline constexpr int kDeviceButtonWidthPx = 104;
+inline constexpr int kDeviceButtonHeightPx = 79;
 
 struct WindowPlace {
     int x;
