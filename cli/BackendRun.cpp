@@ -284,8 +284,11 @@ std::optional<int> BackendRun::selectKind() {
 void BackendRun::prepareBar() {
     ConsoleWindow& window = session_.window();
     const Command command = invocation_.command;
-    window.setBarLayout(terminalColumns(2),
-                        operationBytes(command, catalogue_, plan_.dialogAnswer, invocation_.range));
+    // An update's file has passed its check by now: the image that check loaded is counted.
+    const FirmwareImage* checked =
+        command == Command::Update ? &session_.services().image : nullptr;
+    window.setBarLayout(terminalColumns(2), operationBytes(command, catalogue_, plan_.dialogAnswer,
+                                                           invocation_.range, checked));
     const bool receives = command == Command::Save || command == Command::SaveBankB ||
                           command == Command::Read || command == Command::Verify;
     outputs_.bytes.onReadBack([&window] { window.redrawBar(); });

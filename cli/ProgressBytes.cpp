@@ -12,12 +12,15 @@
 namespace orvanta::cli {
 
 long operationBytes(Command command, const DeviceCatalogue& catalogue, const std::string& file,
-                    const std::string& range) {
+                    const std::string& range, const FirmwareImage* checked) {
     const DeviceKind& kind = catalogue.selectedKind();
     switch (command) {
         case Command::Update: {
             if (kind.has(DeviceKind::FeatureHalfKay)) {
                 return static_cast<long>(kind.flashSize);
+            }
+            if (checked != nullptr) {
+                return static_cast<long>(std::min(checked->extent(), FirmwareImage::Capacity));
             }
             auto image = std::make_unique<FirmwareImage>();  // over 1 MiB: not on the stack
             IntelHexReader reader(*image);
