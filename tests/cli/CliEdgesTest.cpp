@@ -55,6 +55,15 @@ void limitFileSize(rlim_t bytes) {
     setrlimit(RLIMIT_FSIZE, &limit);
 }
 
+// Every folder sync fails; the sanitizers' runtimes then come after the preloaded library.
+void failFolderSync() {
+    setenv("LD_PRELOAD", ORVANTA_FOLDER_SYNC_FAULT, 1);
+    const char* asan = getenv("ASAN_OPTIONS");
+    const std::string options =
+        std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0";
+    setenv("ASAN_OPTIONS", options.c_str(), 1);
+}
+
 struct Edge {
     const char* name;
     void (*prepare)(const fs::path& folder);
@@ -192,6 +201,10 @@ INSTANTIATE_TEST_SUITE_P(
              1, nullptr, "standard output could not be written whole", nullptr, "mine.orvanta"},
         Edge{"SaveOverAFileSizeLimit", earlierSave, with({"save", "mine"}, kBrio),
              [] { limitFileSize(100000); }, 1, "Presets transfer failed (2)", "", "mine.orvanta"},
+        // Once the new file has its name, the save has succeeded, whatever the folder does.
+        Edge{"SaveIntoAFolderThatCannotBeForcedToTheDisk", earlierSave,
+             with({"save", "mine"}, kBrio), failFolderSync, 0, "File saved successfully",
+             "its folder could not be forced to the disk", nullptr, "mine.orvanta"},
         // JSON never aborts, and a refusal is a document too.
         Edge{"InspectANameThatIsNotUtf8",
              [](const fs::path& folder) {
