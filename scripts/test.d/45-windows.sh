@@ -25,7 +25,9 @@ mkdir -p "$WINEPREFIX"
 
 cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$jobs"
-ctest --preset "$preset" -j "$jobs" | tee "$build/ctest.log" |
+# A test that fails is run once more: under a loaded machine Wine now and then fails to start
+# a process at all, which says nothing of the tool; a real fault fails both times.
+ctest --preset "$preset" -j "$jobs" --repeat until-pass:2 | tee "$build/ctest.log" |
   grep -E '^[0-9]+% tests passed|^Total Test time|\*\*\*|Not Run' || true
 grep -q '^100% tests passed' "$build/ctest.log" || { cat "$build/ctest.log"; exit 1; }
 

@@ -16,8 +16,8 @@
 
 #include "app/RequestDispatcher.h"
 #include "app/ToolServices.h"
-#include "app/qt/QtMainWindow.h"
 #include "app/WindowLayout.h"
+#include "app/qt/QtMainWindow.h"
 #include "devices/KnownKinds.h"
 #include "resources/Pictures.h"
 #include "sim/RecordingDevice.h"
