@@ -1,5 +1,5 @@
 // orvanta-tool-demo.exe: the window of orvanta-tool.exe on a virtual bus with simulated
-// instruments attached (a Brio and a Nimbus, or those of --simulate SPEC), so that every
+// instruments attached (a Brio and a Nimbus, or those of --simulate LIST), so that every
 // operation can be tried without an instrument.
 #include <windows.h>
 
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/demo/DemoArguments.h"
 #include "app/demo/SamplesFolder.h"
 #include "app/win32/Win32ToolApp.h"
 #include "devices/KnownKinds.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-constexpr const char* kDefaultSimulation = "brio,nimbus";
 constexpr const wchar_t* kTitle = L"Orvanta Tool demo";
 constexpr int kUsageExitCode = 2;
 
@@ -38,26 +38,23 @@ std::vector<std::string> programArguments() {
     return arguments;
 }
 
-// The list the arguments name; nothing, with problem said, when they are not understood.
-std::optional<std::string> simulationSpec(const std::vector<std::string>& arguments,
-                                          std::string& problem) {
-    const std::string option = "--simulate";
-    std::string spec = kDefaultSimulation;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument == option && i + 1 < arguments.size()) {
-            spec = arguments[++i];
-        } else if (argument.rfind(option + "=", 0) == 0) {
-            spec = argument.substr(option.size() + 1);
-        } else {
-            problem =
-                "Usage: orvanta-tool-demo [--simulate KIND[@SERIAL][:STATE],...]\n"
-                "Not understood: " +
-                argument;
-            return std::nullopt;
-        }
+// The list the arguments name (the Linux demo's rule); nothing, with problem said, when they
+// are not understood. No toolkit takes further arguments here.
+std::optional<std::string> simulationListArgument(std::vector<std::string> arguments,
+                                                  std::string& problem) {
+    std::vector<char*> argv = {const_cast<char*>("orvanta-tool-demo")};
+    for (std::string& argument : arguments) {
+        argv.push_back(argument.data());
     }
-    return spec;
+    const orvanta::demo::DemoArguments taken =
+        orvanta::demo::takeDemoArguments(static_cast<int>(argv.size()), argv.data());
+    if (!taken.error.empty() || taken.forQt.size() > 2) {
+        problem =
+            "Usage: orvanta-tool-demo [--simulate KIND[@SERIAL][:STATE],...]\n" +
+            (taken.error.empty() ? "Not understood: " + std::string(taken.forQt[1]) : taken.error);
+        return std::nullopt;
+    }
+    return taken.simulation;
 }
 
 // The program has no console: what it cannot start with is told in a message box.
@@ -86,16 +83,18 @@ void startInSamplesFolder() {
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     using namespace orvanta;
     std::string problem;
-    const std::optional<std::string> spec = simulationSpec(programArguments(), problem);
-    if (!spec) {
+    const std::optional<std::string> simulationList =
+        simulationListArgument(programArguments(), problem);
+    if (!simulationList) {
         refuse(problem);
     }
     // runWin32ToolWindow ends the process without destroying anything; the worker may use
     // these to the end, so they are never destroyed either.
     static KnownKinds kinds;
-    const sim::SimulationListParse parsed = sim::parseSimulationList(kinds.catalogue, *spec);
+    const sim::SimulationListParse parsed =
+        sim::parseSimulationList(kinds.catalogue, *simulationList);
     if (!parsed.list) {
-        refuse("--simulate " + *spec + ": " + parsed.error);
+        refuse("--simulate " + *simulationList + ": " + parsed.error);
     }
     auto* simulation = new sim::Simulation(kinds.catalogue, *parsed.list, sim::BusTiming::RealTime);
     startInSamplesFolder();
