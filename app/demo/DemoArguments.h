@@ -1,5 +1,5 @@
 #pragma once
-// The demo's one option, --simulate SPEC (or --simulate=SPEC), taken out of the program's
+// The demo's one option, --simulate LIST (or --simulate=LIST), taken out of the program's
 // arguments before Qt reads its own (-platform and the like) from the rest.
 #include <string>
 #include <vector>

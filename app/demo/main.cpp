@@ -1,5 +1,5 @@
-// orvanta-tool-demo [--simulate SPEC]: the window of orvanta-tool on a virtual bus with
-// simulated instruments attached (a Brio and a Nimbus unless SPEC, the list orvanta-cli's
+// orvanta-tool-demo [--simulate LIST]: the window of orvanta-tool on a virtual bus with
+// simulated instruments attached (a Brio and a Nimbus unless LIST, the list orvanta-cli's
 // --simulate takes, says others), so that every operation can be tried without one.
 #include <QDir>
 #include <QStandardPaths>

@@ -3,7 +3,7 @@
 // status texts that program shows from standard input, one per line, as the person at the
 // bench reads them (after "Press reset button." the instrument is reset); ends at the end of
 // its input.
-//   orvanta-hid-pipes.exe TAG SPEC     (SPEC as --simulate takes it)
+//   orvanta-hid-pipes.exe TAG LIST     (LIST as --simulate takes it)
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -16,7 +16,7 @@
 int main(int argc, char** argv) {
     using namespace orvanta;
     if (argc != 3) {
-        std::fprintf(stderr, "usage: orvanta-hid-pipes TAG SPEC\n");
+        std::fprintf(stderr, "usage: orvanta-hid-pipes TAG LIST\n");
         return 2;
     }
     KnownKinds kinds;

@@ -46,9 +46,9 @@ std::string lastLine(const std::string& text) {
 // when the program asks for it.
 class WindowsHid : public ::testing::Test {
   protected:
-    void start(const char* spec) {
+    void start(const char* simulationList) {
         simulation_ = std::make_unique<sim::Simulation>(
-            kinds_.catalogue, *sim::parseSimulationList(kinds_.catalogue, spec).list,
+            kinds_.catalogue, *sim::parseSimulationList(kinds_.catalogue, simulationList).list,
             sim::BusTiming::RealTime, kResetDelayMs);
         const std::wstring tag = L"t" + std::to_wstring(::GetCurrentProcessId());
         host_ = std::make_unique<PipeHost>(simulation_->bus(), simulation_->backend(), tag);
