@@ -1,11 +1,11 @@
 #include "cli/AccessNotes.h"
-#include "cli/HidrawAccess.h"
+#include "cli/UdevAccessNotes.h"
 
 namespace orvanta::cli {
 
-std::vector<std::string> deviceAccessNotes(const DeviceCatalogue& catalogue) {
-    return inaccessibleInstrumentNotes(catalogue, listHidrawNodes("/sys/class/hidraw", "/dev"),
-                                       installedUdevRule());
+std::vector<std::string> deviceAccessNotes(const DeviceCatalogue& catalogue, HidBackend& backend) {
+    return udevAccessNotes(catalogue, devicesWithoutAccess(catalogue, backend),
+                           installedUdevRule());
 }
 
 }  // namespace orvanta::cli

@@ -17,13 +17,14 @@
 #include "cli/DialogPaths.h"
 #include "cli/HexFileReport.h"
 #include "cli/Operations.h"
-#include "cli/PlugInWait.h"
 #include "cli/ProgressBytes.h"
 #include "cli/TerminalColumns.h"
 #include "cli/UpdateChoices.h"
 #include "cli/UpdateFindings.h"
+#include "devices/DevicePick.h"
 #include "devices/KnownKinds.h"
 #include "devices/Pause.h"
+#include "devices/PlugInWait.h"
 #include "sim/Simulation.h"
 
 namespace orvanta::cli {
@@ -43,8 +44,8 @@ std::string attachedKinds(const DeviceCatalogue& catalogue) {
     return names;
 }
 
-void printAccessNotes(const DeviceCatalogue& catalogue, std::ostream& err) {
-    for (const std::string& note : deviceAccessNotes(catalogue)) {
+void printAccessNotes(const DeviceCatalogue& catalogue, HidBackend& backend, std::ostream& err) {
+    for (const std::string& note : deviceAccessNotes(catalogue, backend)) {
         err << "orvanta-cli: " << note << '\n';
     }
 }
@@ -84,25 +85,6 @@ void waitForNamedInstrument(const DeviceCatalogue& catalogue, DeviceLink& link, 
     waitForInstrument(link, catalogue, kind, invocation.serial, invocation.path,
                       *invocation.waitSeconds * 1000, pause,
                       [&] { outputs.status << "Waiting for " << name << "..." << std::endl; });
-}
-
-// Of the devices at the known ids, the one with this path.
-std::optional<HidDeviceInfo> deviceAtPath(HidBackend& backend, const DeviceCatalogue& catalogue,
-                                          const std::string& path) {
-    std::vector<HidDeviceInfo> devices =
-        backend.enumerate(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId);
-    for (uint32_t i = 0; i < catalogue.size(); ++i) {
-        const DeviceKind& kind = catalogue.kindAt(i);
-        const std::vector<HidDeviceInfo> own =
-            backend.enumerate(kind.usbVendorId(), kind.usbProductId());
-        devices.insert(devices.end(), own.begin(), own.end());
-    }
-    for (const HidDeviceInfo& device : devices) {
-        if (device.path == path) {
-            return device;
-        }
-    }
-    return std::nullopt;
 }
 
 // The steps of one run; each returns the exit status when the run ends there.
@@ -191,7 +173,7 @@ void BackendRun::watchStatusTexts() {
         outputs_.trace->identifyWith(
             [this](uint16_t vendorId, uint16_t productId, const std::string& path) {
                 return path.empty() ? session_.services().link.identify(vendorId, productId)
-                                    : deviceAtPath(backend_, catalogue_, path);
+                                    : knownDeviceAtPath(backend_, catalogue_, path);
             });
     }
 }
@@ -237,7 +219,7 @@ int BackendRun::listDevices() {
         },
         onlyKind, invocation_.port);
     if (simulation_ == nullptr) {
-        printAccessNotes(catalogue_, err);
+        printAccessNotes(catalogue_, backend_, err);
     }
     if (interrupts_.caught()) {
         err << "orvanta-cli: list interrupted; the devices above may not be all\n";
@@ -276,7 +258,7 @@ std::optional<int> BackendRun::selectKind() {
     outputs_.err << "orvanta-cli: no " << catalogue_.kindAt(plan_.kindIndex).displayName << " found"
                  << (found.empty() ? "" : " (found: " + found + ")") << '\n';
     if (simulation_ == nullptr) {
-        printAccessNotes(catalogue_, outputs_.err);
+        printAccessNotes(catalogue_, backend_, outputs_.err);
     }
     return kExitFailure;
 }

@@ -45,4 +45,23 @@ DevicePick pickDevice(DeviceLink& link, const DeviceKind& kind, const std::strin
     return pick;
 }
 
+std::optional<HidDeviceInfo> knownDeviceAtPath(HidBackend& backend,
+                                               const DeviceCatalogue& catalogue,
+                                               const std::string& path) {
+    std::vector<HidDeviceInfo> devices =
+        backend.enumerate(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId);
+    for (uint32_t i = 0; i < catalogue.size(); ++i) {
+        const DeviceKind& kind = catalogue.kindAt(i);
+        const std::vector<HidDeviceInfo> own =
+            backend.enumerate(kind.usbVendorId(), kind.usbProductId());
+        devices.insert(devices.end(), own.begin(), own.end());
+    }
+    for (const HidDeviceInfo& device : devices) {
+        if (device.path == path) {
+            return device;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace orvanta

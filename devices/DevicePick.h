@@ -10,6 +10,7 @@
 
 namespace orvanta {
 
+class DeviceCatalogue;
 struct DeviceKind;
 
 enum class PickRefusal {
@@ -36,5 +37,10 @@ bool namesDevice(const HidDeviceInfo& device, const std::string& serial, const s
 // a device named by serial, path or port). Nothing is opened.
 DevicePick pickDevice(DeviceLink& link, const DeviceKind& kind, const std::string& serial,
                       const std::string& path, const std::string& port = {});
+
+// Of the devices at a kind's ids or the HalfKay ids, the one with this path.
+std::optional<HidDeviceInfo> knownDeviceAtPath(HidBackend& backend,
+                                               const DeviceCatalogue& catalogue,
+                                               const std::string& path);
 
 }  // namespace orvanta

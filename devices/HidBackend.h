@@ -45,6 +45,20 @@ struct HidDeviceInfo {
     std::string port;
 };
 
+// Why a device could not be opened.
+enum class OpenRefusal {
+    None,          // it opened
+    Gone,          // nothing at that path (any more)
+    NoPermission,  // this user may not open it
+    Other,
+};
+
+struct HidOpenAttempt {
+    std::unique_ptr<HidHandle> handle;  // null when refused
+    OpenRefusal refusal = OpenRefusal::None;
+    std::string reason;  // when refused: the system's words ("Permission denied"), may be empty
+};
+
 class HidBackend {
   public:
     virtual ~HidBackend() = default;
@@ -53,9 +67,13 @@ class HidBackend {
     // Opens the first device in enumeration order with these ids; null when there is none
     // or it cannot be opened.
     virtual std::unique_ptr<HidHandle> open(uint16_t vendorId, uint16_t productId) = 0;
-    // Opens the device with this path (HidDeviceInfo::path); null when it is gone or cannot
-    // be opened.
-    virtual std::unique_ptr<HidHandle> openPath(const std::string& path) = 0;
+    // Opens the device with this path (HidDeviceInfo::path), or says why it cannot.
+    virtual HidOpenAttempt tryOpenPath(const std::string& path) = 0;
+
+    // The same, null when it is gone or cannot be opened.
+    std::unique_ptr<HidHandle> openPath(const std::string& path) {
+        return tryOpenPath(path).handle;
+    }
 
     // How many devices with these ids are attached (whether or not they can be opened).
     std::size_t count(uint16_t vendorId, uint16_t productId) {

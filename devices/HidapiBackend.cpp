@@ -5,8 +5,10 @@
 #include <hidapi.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -185,6 +187,27 @@ class HidapiHandle final : public HidHandle {
     std::string reason_;
 };
 
+// The errno of a failed open, as far as it tells why.
+OpenRefusal openRefusalOf(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return OpenRefusal::NoPermission;
+        case ENOENT:
+        case ENODEV:
+        case ENXIO:
+            return OpenRefusal::Gone;
+        default:
+            return OpenRefusal::Other;
+    }
+}
+
+// The system's own words: errno's where there is one, since hidapi's text wraps them in its
+// own sentence about the path.
+std::string openFailureReason(int error, std::string libraryText) {
+    return error != 0 ? std::string(std::strerror(error)) : std::move(libraryText);
+}
+
 std::unique_ptr<HidHandle> wrap(hid_device* device) {
     if (device == nullptr) {
         return nullptr;
@@ -218,8 +241,18 @@ std::unique_ptr<HidHandle> HidapiBackend::open(uint16_t vendorId, uint16_t produ
     return wrap(hid_open(vendorId, productId, nullptr));
 }
 
-std::unique_ptr<HidHandle> HidapiBackend::openPath(const std::string& path) {
-    return wrap(hid_open_path(path.c_str()));
+HidOpenAttempt HidapiBackend::tryOpenPath(const std::string& path) {
+    errno = 0;
+    hid_device* device = hid_open_path(path.c_str());
+#ifdef _WIN32
+    const int error = 0;  // the reason is in hidapi's text only
+#else
+    const int error = errno;  // hidapi's hidraw backend leaves open()'s errno in place
+#endif
+    if (device != nullptr) {
+        return {wrap(device), OpenRefusal::None, {}};
+    }
+    return {nullptr, openRefusalOf(error), openFailureReason(error, toUtf8(hid_error(nullptr)))};
 }
 
 }  // namespace orvanta

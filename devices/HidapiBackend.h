@@ -12,7 +12,7 @@ class HidapiBackend final : public HidBackend {
     HidapiBackend();
     std::vector<HidDeviceInfo> enumerate(uint16_t vendorId, uint16_t productId) override;
     std::unique_ptr<HidHandle> open(uint16_t vendorId, uint16_t productId) override;
-    std::unique_ptr<HidHandle> openPath(const std::string& path) override;
+    HidOpenAttempt tryOpenPath(const std::string& path) override;
 };
 
 }  // namespace orvanta

@@ -70,9 +70,9 @@ std::unique_ptr<HidHandle> Simulation::Watcher::open(uint16_t vendorId, uint16_t
     return simulation_.bus_.openPath(found.front().path);
 }
 
-std::unique_ptr<HidHandle> Simulation::Watcher::openPath(const std::string& path) {
+HidOpenAttempt Simulation::Watcher::tryOpenPath(const std::string& path) {
     noteOpened(path);
-    return simulation_.bus_.openPath(path);
+    return simulation_.bus_.tryOpenPath(path);
 }
 
 void Simulation::observeStatus(std::string_view text, uint32_t selectedIndex) {

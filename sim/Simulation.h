@@ -64,7 +64,7 @@ class Simulation {
         explicit Watcher(Simulation& simulation) : simulation_(simulation) {}
         std::vector<HidDeviceInfo> enumerate(uint16_t vendorId, uint16_t productId) override;
         std::unique_ptr<HidHandle> open(uint16_t vendorId, uint16_t productId) override;
-        std::unique_ptr<HidHandle> openPath(const std::string& path) override;
+        HidOpenAttempt tryOpenPath(const std::string& path) override;
 
       private:
         // Notes the instrument whose running device has this path, if any.

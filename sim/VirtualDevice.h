@@ -60,7 +60,7 @@ class VirtualDevice {
     // The next read is cut short as a signal cuts a blocking read: signal runs on the reading
     // thread, then the read fails with -1.
     void cutNextReadShort(std::function<void()> signal);
-    // The device stays enumerated but cannot be opened (missing access rights).
+    // The device stays enumerated but cannot be opened: this user lacks the access rights.
     void setOpenable(bool openable);
     // Gone while possibly open: every later write and read fails.
     void unplug();

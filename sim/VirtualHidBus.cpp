@@ -76,28 +76,32 @@ std::unique_ptr<HidHandle> VirtualHidBus::open(uint16_t vendorId, uint16_t produ
         }
         match = *it;
     }
-    return openDevice(std::move(match));
+    return openDevice(std::move(match)).handle;
 }
 
-std::unique_ptr<HidHandle> VirtualHidBus::openPath(const std::string& path) {
+HidOpenAttempt VirtualHidBus::tryOpenPath(const std::string& path) {
     std::shared_ptr<VirtualDevice> match;
     {
         std::lock_guard lock(mutex_);
         auto it = std::find_if(devices_.begin(), devices_.end(),
                                [&](const auto& d) { return d->path() == path; });
         if (it == devices_.end()) {
-            return nullptr;
+            return {nullptr, OpenRefusal::Gone, "No such file or directory"};
         }
         match = *it;
     }
     return openDevice(std::move(match));
 }
 
-std::unique_ptr<HidHandle> VirtualHidBus::openDevice(std::shared_ptr<VirtualDevice> device) {
-    if (!device->isOpenable()) {
-        return nullptr;
+// Refusals worded as hidraw's errno would word them.
+HidOpenAttempt VirtualHidBus::openDevice(std::shared_ptr<VirtualDevice> device) {
+    if (!device->isPlugged()) {
+        return {nullptr, OpenRefusal::Gone, "No such device"};
     }
-    return std::make_unique<VirtualHandle>(*this, std::move(device));
+    if (!device->isOpenable()) {
+        return {nullptr, OpenRefusal::NoPermission, "Permission denied"};
+    }
+    return {std::make_unique<VirtualHandle>(*this, std::move(device)), OpenRefusal::None, {}};
 }
 
 }  // namespace orvanta::sim

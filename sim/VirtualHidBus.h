@@ -29,7 +29,7 @@ class VirtualHidBus final : public HidBackend {
 
     std::vector<HidDeviceInfo> enumerate(uint16_t vendorId, uint16_t productId) override;
     std::unique_ptr<HidHandle> open(uint16_t vendorId, uint16_t productId) override;
-    std::unique_ptr<HidHandle> openPath(const std::string& path) override;
+    HidOpenAttempt tryOpenPath(const std::string& path) override;
 
     BusTiming timing() const { return timing_; }
     // Time-outs and write delays that Instant timing skipped, added up.
@@ -37,7 +37,7 @@ class VirtualHidBus final : public HidBackend {
     void addVirtualElapsed(int64_t ms) { elapsedMs_ += ms; }
 
   private:
-    std::unique_ptr<HidHandle> openDevice(std::shared_ptr<VirtualDevice> device);
+    HidOpenAttempt openDevice(std::shared_ptr<VirtualDevice> device);
 
     const BusTiming timing_;
     mutable std::mutex mutex_;

@@ -23,7 +23,7 @@ class FixedBackend final : public HidBackend {
         return found;
     }
     std::unique_ptr<HidHandle> open(uint16_t, uint16_t) override { return nullptr; }
-    std::unique_ptr<HidHandle> openPath(const std::string&) override { return nullptr; }
+    HidOpenAttempt tryOpenPath(const std::string&) override { return {}; }
 
   private:
     std::vector<HidDeviceInfo> devices_;

@@ -26,5 +26,18 @@ TEST(HidapiBackend, FindsNoInstrumentOnAMachineWithoutOne) {
     EXPECT_FALSE(link.isOpen());
 }
 
+// The refusal and its reason come from the system: errno's words, not hidapi's sentence.
+TEST(HidapiBackend, SaysWhyAPathDoesNotOpen) {
+    HidapiBackend backend;
+    const HidOpenAttempt attempt = backend.tryOpenPath("/dev/no-such-hidraw");
+    EXPECT_FALSE(attempt.handle);
+#ifndef _WIN32
+    EXPECT_EQ(attempt.refusal, OpenRefusal::Gone);
+    EXPECT_EQ(attempt.reason, "No such file or directory");
+#else
+    EXPECT_NE(attempt.refusal, OpenRefusal::None);
+#endif
+}
+
 }  // namespace
 }  // namespace orvanta

@@ -68,7 +68,7 @@ cached || fetch_kernel
 
 stage="$out/initramfs"
 rm -rf "$stage"
-mkdir -p "$stage"/{bin,dev,proc,sys,tmp,e2e,lib/modules}
+mkdir -p "$stage"/{bin,dev,etc,proc,sys,tmp,e2e,lib/modules}
 cp /bin/busybox "$stage/bin/busybox"
 for applet in $(/bin/busybox --list); do
   [ -e "$stage/bin/$applet" ] || ln -s busybox "$stage/bin/$applet"

@@ -70,6 +70,20 @@ if [ $has_cli -eq 1 ]; then
   cli list
   expect "list with nothing attached" 1 "No devices found"
 
+  # --- A user without access: devtmpfs gives a hidraw node to root alone (0600), as a
+  # machine without the udev rule does. The note names the node and the system's reason.
+  echo 'root:x:0:0:root:/:/bin/sh' >/etc/passwd
+  echo 'nobody:x:65534:65534:nobody:/:/bin/sh' >>/etc/passwd
+  start_uhid 1 nimbus
+  su nobody -s /bin/sh -c 'orvanta-cli list' >/tmp/cli.out 2>/tmp/cli.err
+  cli_status=$?
+  note='orvanta-cli: /dev/hidraw[0-9]+ \(16d0:0daf\) is a Nimbus that cannot be opened: Permission denied\. Install the udev rule 70-orvanta\.rules'
+  if [ "$cli_status" -eq 1 ] && grep -qE "^$note" /tmp/cli.err; then
+    pass "a user without access to the node is told why and how to mend it"; else
+    fail "a user without access to the node is told why and how to mend it (exit $cli_status)"
+    sed 's/^/    /' /tmp/cli.out /tmp/cli.err; fi
+  stop_uhid
+
   # --- Updates, compared with the loader's own image of the file
   mkdir -p /tmp/flash
   start_uhid 1 brio:halfkay --dump-flash /tmp/flash

@@ -31,8 +31,10 @@ std::unique_ptr<HidHandle> WireTap::open(uint16_t vendorId, uint16_t productId) 
     return tapped(inner_.open(vendorId, productId));
 }
 
-std::unique_ptr<HidHandle> WireTap::openPath(const std::string& path) {
-    return tapped(inner_.openPath(path));
+HidOpenAttempt WireTap::tryOpenPath(const std::string& path) {
+    HidOpenAttempt attempt = inner_.tryOpenPath(path);
+    attempt.handle = tapped(std::move(attempt.handle));
+    return attempt;
 }
 
 std::unique_ptr<HidHandle> WireTap::tapped(std::unique_ptr<HidHandle> inner) {

@@ -26,7 +26,7 @@ class WireTap final : public HidBackend {
         return inner_.enumerate(vendorId, productId);
     }
     std::unique_ptr<HidHandle> open(uint16_t vendorId, uint16_t productId) override;
-    std::unique_ptr<HidHandle> openPath(const std::string& path) override;
+    HidOpenAttempt tryOpenPath(const std::string& path) override;
 
     const std::vector<TappedWrite>& writes() const { return writes_; }
     int opens() const { return opens_; }

@@ -24,9 +24,9 @@ class StuckBackend final : public orvanta::HidBackend {
         hang();
         return nullptr;
     }
-    std::unique_ptr<orvanta::HidHandle> openPath(const std::string&) override {
+    orvanta::HidOpenAttempt tryOpenPath(const std::string&) override {
         hang();
-        return nullptr;
+        return {};
     }
 
   private:

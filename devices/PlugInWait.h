@@ -1,6 +1,7 @@
 #pragma once
-// --wait on every command: before "Find Devices", wait for the named instrument (or, for list
-// without --device, any known one) to be plugged in.
+// Before "Find Devices", a wait for the named instrument (or any known one) to be plugged in:
+// for a bench where the instrument is connected after the command is typed.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,9 +10,6 @@ namespace orvanta {
 class DeviceCatalogue;
 class DeviceLink;
 class Pause;
-}  // namespace orvanta
-
-namespace orvanta::cli {
 
 inline constexpr int kPlugInCheckPauseMs = 500;
 
@@ -24,4 +22,4 @@ bool waitForInstrument(DeviceLink& link, const DeviceCatalogue& catalogue,
                        const std::string& path, int waitMs, Pause& pause,
                        const std::function<void()>& onWaiting);
 
-}  // namespace orvanta::cli
+}  // namespace orvanta

@@ -1,17 +1,17 @@
-#include "cli/PlugInWait.h"
+#include "devices/PlugInWait.h"
 
 #include "devices/DeviceCatalogue.h"
 #include "devices/DeviceLink.h"
+#include "devices/DevicePick.h"
 #include "devices/Pause.h"
 
-namespace orvanta::cli {
+namespace orvanta {
 namespace {
 
 bool attached(DeviceLink& link, uint16_t vendorId, uint16_t productId, const std::string& serial,
               const std::string& path) {
     for (const HidDeviceInfo& device : link.enumerate(vendorId, productId)) {
-        if ((serial.empty() || device.serialNumber == serial) &&
-            (path.empty() || device.path == path)) {
+        if (namesDevice(device, serial, path)) {
             return true;
         }
     }
@@ -56,4 +56,4 @@ bool waitForInstrument(DeviceLink& link, const DeviceCatalogue& catalogue,
     return false;
 }
 
-}  // namespace orvanta::cli
+}  // namespace orvanta
