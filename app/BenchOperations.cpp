@@ -179,7 +179,7 @@ BenchOutcome BenchOperations::run(const BenchRequest& request) {
                             {HandlerTask::Verify, Fault::FileRefused, 3, std::nullopt});
             return BenchOutcome::Failed;
         }
-        verifyLength = std::min(services_.image.extent(), FirmwareImage::Capacity);
+        verifyLength = KbootClient::writeLength(services_.image);
     }
     if (request.command == BenchCommand::Read) {
         const uint64_t end =

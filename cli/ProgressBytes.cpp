@@ -6,6 +6,7 @@
 #include "cli/BenchCommands.h"
 #include "devices/DeviceCatalogue.h"
 #include "firmware/FirmwareImage.h"
+#include "firmware/FlashDriver.h"
 #include "firmware/IntelHexReader.h"
 #include "presets/PresetFiles.h"
 
@@ -16,18 +17,14 @@ long operationBytes(Command command, const DeviceCatalogue& catalogue, const std
     const DeviceKind& kind = catalogue.selectedKind();
     switch (command) {
         case Command::Update: {
-            if (kind.has(DeviceKind::FeatureHalfKay)) {
-                return static_cast<long>(kind.flashSize);
-            }
             if (checked != nullptr) {
-                return static_cast<long>(std::min(checked->extent(), FirmwareImage::Capacity));
+                return FlashDriver::bytesToWrite(kind, *checked);
             }
             auto image = std::make_unique<FirmwareImage>();  // over 1 MiB: not on the stack
             IntelHexReader reader(*image);
             const uint8_t* bytes = nullptr;
-            return reader.load(file.c_str(), bytes) < 0
-                       ? 0
-                       : static_cast<long>(std::min(image->extent(), FirmwareImage::Capacity));
+            return reader.load(file.c_str(), bytes) < 0 ? 0
+                                                        : FlashDriver::bytesToWrite(kind, *image);
         }
         case Command::Save:
         case Command::SaveBankB:

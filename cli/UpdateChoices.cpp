@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "devices/DeviceCatalogue.h"
 #include "devices/DeviceKind.h"
 #include "firmware/UpdateOptions.h"
 
@@ -9,7 +10,7 @@ namespace orvanta::cli {
 
 std::optional<std::string> checkUpdateChoices(const DeviceKind& kind,
                                               const Invocation& invocation) {
-    if (!kind.has(DeviceKind::FeatureHalfKay)) {
+    if (DeviceCatalogue::offers(kind, KindOperation::KbootBench)) {
         return std::nullopt;
     }
     const std::string name = kind.displayName;

@@ -16,7 +16,9 @@ enum class KindOperation {
     PresetFile,      // "Save Presets" and "Load Presets"
     Banks,           // the bank and wavetable operations
     PresetTransfer,  // saving or loading presets at all: a preset file or bank A
-    KbootBench,      // erasing, reading and verifying flash: KBOOT is the kind's only bootloader
+    // Erasing, reading and verifying flash, and an update that reads back or leaves the
+    // instrument in its bootloader: KBOOT is the kind's only bootloader.
+    KbootBench,
 };
 
 // The table of known kinds (registration order is identity), the selected kind and the

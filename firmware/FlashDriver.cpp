@@ -132,6 +132,13 @@ int FlashDriver::flashFirmware(const FoundBootloader& found) {
     return k != 0 ? h * 100 + k : k;
 }
 
+long FlashDriver::bytesToWrite(const DeviceKind& kind, const FirmwareImage& image) {
+    if (kind.has(DeviceKind::FeatureHalfKay)) {
+        return static_cast<long>(kind.flashSize);
+    }
+    return static_cast<long>(KbootClient::writeLength(image));
+}
+
 uint32_t FlashDriver::verifyFailureAddress() const {
     return kboot_.verifyFailureAddress();
 }

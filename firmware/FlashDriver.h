@@ -11,6 +11,8 @@ namespace orvanta {
 
 class DeviceCatalogue;
 class DeviceLink;
+struct DeviceKind;
+class FirmwareImage;
 class HalfKayWriter;
 class IntelHexReader;
 class KbootClient;
@@ -70,6 +72,9 @@ class FlashDriver {
     // What the last checkFirmwareFile found (with kFileDoesNotFit the reader still tells
     // more), for the front ends' explanations.
     const FirmwareFileVerdict& lastFileVerdict() const { return lastFileVerdict_; }
+    // The bytes an update of kind sends with image: HalfKay writes every block of the flash,
+    // KBOOT the image up to its extent.
+    static long bytesToWrite(const DeviceKind& kind, const FirmwareImage& image);
     // After a read-back code (61 to 66): the first address it did not confirm.
     uint32_t verifyFailureAddress() const;
 

@@ -114,11 +114,13 @@ int KbootClient::eraseRegion(uint32_t startAddress, uint32_t byteCount) {
     return check == kAnswerOk ? kSuccess : kEraseFailedBase + check;
 }
 
+uint32_t KbootClient::writeLength(const FirmwareImage& image) {
+    return std::min(image.extent(), FirmwareImage::Capacity);
+}
+
 int KbootClient::writeImage() {
     const uint8_t* bytes = image_.bytes.data();
-    // The extent, not the data byte count: gaps and overlapping records must neither leave the
-    // end of the image unwritten nor run past it.
-    const uint32_t length = std::min(image_.extent(), FirmwareImage::Capacity);
+    const uint32_t length = writeLength(image_);
     writtenLength_ = length;
 
     if (interruptRequested(interrupt_)) {

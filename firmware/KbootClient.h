@@ -33,6 +33,10 @@ class KbootClient {
     static constexpr uint32_t kDataChunkBytes = 32;
 
     // Result codes of flashFile; a failed step adds its answer's sub-code to its base.
+    // The bytes a write of image sends: its extent, not its data byte count, so that gaps and
+    // overlapping records neither leave the end of the image unwritten nor run past it.
+    static uint32_t writeLength(const FirmwareImage& image);
+
     static constexpr int kSuccess = 0;
     static constexpr int kNoDevice = 11;
     static constexpr int kUnreadableFile = 21;
