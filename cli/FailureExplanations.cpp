@@ -253,22 +253,6 @@ std::span<const FailureExplanation> failureExplanations() {
     return kExplanations;
 }
 
-std::optional<int> statusCode(std::string_view status) {
-    if (status.size() < 3 || status.back() != ')') {
-        return std::nullopt;
-    }
-    const std::size_t open = status.rfind('(');
-    if (open == std::string_view::npos || open + 2 > status.size() - 1) {
-        return std::nullopt;
-    }
-    const std::string_view digits = status.substr(open + 1, status.size() - open - 2);
-    if (digits.size() > 9 ||
-        !std::all_of(digits.begin(), digits.end(), [](char c) { return std::isdigit(c) != 0; })) {
-        return std::nullopt;
-    }
-    return std::stoi(std::string(digits));
-}
-
 std::optional<std::string> explainFailure(const HandlerOutcome& outcome, Direction direction,
                                           const FailureContext& context) {
     if (outcome.succeeded()) {

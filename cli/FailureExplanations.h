@@ -46,9 +46,6 @@ struct FailureContext {
 std::optional<std::string> explainFailure(const HandlerOutcome& outcome, Direction direction,
                                           const FailureContext& context);
 
-// N of a status text that ends in "(N)"; nothing for any other text.
-std::optional<int> statusCode(std::string_view status);
-
 // The table as docs/cli.md shows it: Markdown, one row per entry.
 std::string failureExplanationsMarkdown();
 

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 
+#include "cli/BenchExplanations.h"
 #include "cli/FailureExplanations.h"
 
 namespace orvanta::cli {
@@ -109,19 +112,35 @@ TEST(FailureExplanations, PlaceholdersTakeTheRunsValues) {
         << both;
 }
 
-TEST(FailureExplanations, TheCodeIsTheNumberInTheClosingParentheses) {
-    const std::pair<const char*, std::optional<int>> cases[] = {
-        {"Update failed (34)", 34},
-        {"Invalid firmware file (2)", 2},
-        {"Verify failed at 0x01234 (66)", 66},
-        {"Update failed (timeout exceeded)", std::nullopt},
-        {"Wrong presets file", std::nullopt},
-        {"Updated successfully", std::nullopt},
-        {"()", std::nullopt},
+// The tables are keyed on codes, the texts shown beside them: a row whose text names another
+// code than its key would explain the wrong failure.
+TEST(FailureExplanations, EachRowsTextNamesTheCodeItIsKeyedOn) {
+    const auto codeInText = [](std::string_view text) -> std::optional<int> {
+        const std::size_t open = text.rfind('(');
+        if (text.empty() || text.back() != ')' || open == std::string_view::npos) {
+            return std::nullopt;
+        }
+        const std::string digits(text.substr(open + 1, text.size() - open - 2));
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) {
+            return std::nullopt;
+        }
+        return std::stoi(digits);
     };
-    for (const auto& [text, code] : cases) {
-        EXPECT_EQ(statusCode(text), code) << text;
+    int checked = 0;
+    for (const FailureExplanation& row : failureExplanations()) {
+        const std::string_view text = row.status;
+        if (const auto code = codeInText(text); code && text.find("(1NN)") == std::string::npos) {
+            EXPECT_EQ(*code, row.code) << row.status;
+            ++checked;
+        }
     }
+    for (const BenchExplanation& row : benchExplanations()) {
+        if (const auto code = codeInText(row.status)) {
+            EXPECT_EQ(*code, row.code) << row.status;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 20);
 }
 
 TEST(FailureExplanations, DocsCliPrintsTheTable) {
