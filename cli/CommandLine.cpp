@@ -88,19 +88,8 @@ void listSharedOptionsInCommandHelp(CLI::App& app) {
     }
 }
 
-}  // namespace
-
-ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
-    CLI::App app{
-        "Finds Orvanta instruments, updates their firmware and saves and loads their "
-        "presets, banks and wavetables.",
-        "orvanta-cli"};
-    app.set_version_flag("--version", versionLine());
-    app.require_subcommand(1);
-    app.fallthrough();
-
-    Invocation invocation;
-    std::string simulate;
+// The options of orvanta-cli itself, before the command; simulate gets --simulate's list.
+CLI::Option* addSharedOptions(CLI::App& app, Invocation& invocation, std::string& simulate) {
     app.add_option("--device", invocation.device,
                    "The instrument kind: display name (\"Nimbus\", \"Dyad 2\") in any case, or "
                    "a key that names one kind only");
@@ -136,46 +125,84 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
                  "an array of devices for list, one object for the other commands");
     app.add_flag("-q,--quiet", invocation.quiet,
                  "Print only the final status text; no progress bar");
+    return simulateOption;
+}
 
+// The options of one command, after its name.
+void addCommandOptions(CLI::App& sub, const CommandEntry& entry, Invocation& invocation) {
+    if (entry.fileHelp != nullptr) {
+        sub.add_option("FILE", invocation.file, entry.fileHelp)->required();
+    }
+    if (entry.command == Command::Update) {
+        sub.add_flag("--verify", invocation.verify,
+                     "KBOOT kinds: read the written flash back and compare it before the "
+                     "Reset; a difference ends in \"Verify failed at ADDRESS (CODE)\" and "
+                     "no Reset");
+        sub.add_flag("--no-reset", invocation.noReset,
+                     "KBOOT kinds: do not send Reset after writing; the instrument stays in "
+                     "its bootloader");
+    }
+    if (entry.command != Command::Inspect) {
+        sub.add_option("--wait", invocation.waitSeconds,
+                       "Wait up to SECONDS for the instrument to be plugged in, and for "
+                       "its bootloader after \"Press reset button.\", checking every 2 "
+                       "seconds (default: no wait for the instrument, 15 for the "
+                       "bootloader); 0 checks once")
+            ->type_name("SECONDS")
+            ->check(CLI::Range(0, 86400));
+    }
+    if (entry.command == Command::Read) {
+        sub.add_flag("--bin", invocation.readBinary,
+                     "Write the bytes as they are instead of Intel HEX");
+        sub.add_option("--range", invocation.range,
+                       "Read LEN bytes from START (decimal or 0x hexadecimal) instead of "
+                       "the whole flash")
+            ->type_name("START:LEN");
+    }
+    if (entry.command == Command::Inspect) {
+        sub.add_option("--bin", invocation.binOut,
+                       "Write the image from the lowest to the highest loaded address, "
+                       "0xFF where nothing was loaded, to this raw binary file");
+    }
+}
+
+// Help, version and refusals become the message; a parse that succeeds leaves it empty.
+bool parseInto(CLI::App& app, int argc, const char* const* argv, ParsedCommandLine& parsed) {
+    try {
+        app.parse(argc, argv);
+        return true;
+    } catch (const CLI::CallForHelp&) {
+        parsed.message = app.help();
+    } catch (const CLI::CallForAllHelp&) {
+        parsed.message = app.help("", CLI::AppFormatMode::All);
+    } catch (const CLI::CallForVersion&) {
+        parsed.message = versionLine() + "\n";
+    } catch (const CLI::ParseError& error) {
+        parsed.exitCode = 2;
+        parsed.message = describeError(app, error) + " (see orvanta-cli --help)";
+    }
+    return false;
+}
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
+    CLI::App app{
+        "Finds Orvanta instruments, updates their firmware and saves and loads their "
+        "presets, banks and wavetables.",
+        "orvanta-cli"};
+    app.set_version_flag("--version", versionLine());
+    app.require_subcommand(1);
+    app.fallthrough();
+
+    Invocation invocation;
+    std::string simulate;
+    CLI::Option* simulateOption = addSharedOptions(app, invocation, simulate);
     for (const CommandEntry& entry : kCommands) {
         CLI::App* sub = app.add_subcommand(entry.name, entry.description);
         sub->callback([&invocation, command = entry.command] { invocation.command = command; });
-        if (entry.fileHelp != nullptr) {
-            sub->add_option("FILE", invocation.file, entry.fileHelp)->required();
-        }
-        if (entry.command == Command::Update) {
-            sub->add_flag("--verify", invocation.verify,
-                          "KBOOT kinds: read the written flash back and compare it before the "
-                          "Reset; a difference ends in \"Verify failed at ADDRESS (CODE)\" and "
-                          "no Reset");
-            sub->add_flag("--no-reset", invocation.noReset,
-                          "KBOOT kinds: do not send Reset after writing; the instrument stays in "
-                          "its bootloader");
-        }
-        if (entry.command != Command::Inspect) {
-            sub->add_option("--wait", invocation.waitSeconds,
-                            "Wait up to SECONDS for the instrument to be plugged in, and for "
-                            "its bootloader after \"Press reset button.\", checking every 2 "
-                            "seconds (default: no wait for the instrument, 15 for the "
-                            "bootloader); 0 checks once")
-                ->type_name("SECONDS")
-                ->check(CLI::Range(0, 86400));
-        }
-        if (entry.command == Command::Read) {
-            sub->add_flag("--bin", invocation.readBinary,
-                          "Write the bytes as they are instead of Intel HEX");
-            sub->add_option("--range", invocation.range,
-                            "Read LEN bytes from START (decimal or 0x hexadecimal) instead of "
-                            "the whole flash")
-                ->type_name("START:LEN");
-        }
-        if (entry.command == Command::Inspect) {
-            sub->add_option("--bin", invocation.binOut,
-                            "Write the image from the lowest to the highest loaded address, "
-                            "0xFF where nothing was loaded, to this raw binary file");
-        }
+        addCommandOptions(*sub, entry, invocation);
     }
-
     // The help of every command at once, from which the manual page is made.
     app.set_help_all_flag("--help-all", "Print the help of every command and exit");
     listSharedOptionsInCommandHelp(app);
@@ -184,20 +211,7 @@ ParsedCommandLine parseCommandLine(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
         parsed.json = parsed.json || std::string_view(argv[i]) == "--json";
     }
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        parsed.message = app.help();
-        return parsed;
-    } catch (const CLI::CallForAllHelp&) {
-        parsed.message = app.help("", CLI::AppFormatMode::All);
-        return parsed;
-    } catch (const CLI::CallForVersion&) {
-        parsed.message = versionLine() + "\n";
-        return parsed;
-    } catch (const CLI::ParseError& error) {
-        parsed.exitCode = 2;
-        parsed.message = describeError(app, error) + " (see orvanta-cli --help)";
+    if (!parseInto(app, argc, argv, parsed)) {
         return parsed;
     }
     if (simulateOption->count() > 0) {
