@@ -16,8 +16,8 @@ class HidBackend;
 // code (0), whether or not a handler is still running, and destroys nothing: backend and
 // everything built here stay valid for the worker to the end. onUserPrompt, when given, is
 // called on the window thread each time the tool asks the user to act at the instrument;
-// folders say where the file dialogs start. Call once, from the thread that runs main(); argc and
-// argv go to QApplication.
+// folders say where the file dialogs start. Call once, from the thread that runs main();
+// argc and argv go to QApplication.
 [[noreturn]] void runToolWindow(int argc, char** argv, HidBackend& backend,
                                 std::function<void()> onUserPrompt = {},
                                 DialogFolders folders = {});
