@@ -137,9 +137,8 @@ void BackendRun::watchWindow() {
     if (simulation_ != nullptr) {
         // The reset button of the instrument the update opened last, which is the chosen one
         // of several of a kind.
-        window.onUserPrompt([simulation = simulation_](const std::string& text) {
-            simulation->observeStatus(text);
-        });
+        window.onUserPrompt(
+            [simulation = simulation_](const std::string&) { simulation->resetRequested(); });
     }
     if (outputs_.seams != nullptr && outputs_.seams->wording) {
         window.rewordWith(outputs_.seams->wording);

@@ -3,13 +3,6 @@
 #include "devices/DeviceCatalogue.h"
 
 namespace orvanta::sim {
-namespace {
-
-bool isResetPrompt(std::string_view text) {
-    return text == "Press reset button." || text == "Take SD card out and press Reset button.";
-}
-
-}  // namespace
 
 Simulation::Simulation(const DeviceCatalogue& catalogue, const SimulationList& list,
                        BusTiming timing, int resetDelayMs, int resetGapMs)
@@ -75,19 +68,14 @@ HidOpenAttempt Simulation::Watcher::tryOpenPath(const std::string& path) {
     return simulation_.bus_.tryOpenPath(path);
 }
 
-void Simulation::observeStatus(std::string_view text, uint32_t selectedIndex) {
-    if (!isResetPrompt(text)) {
-        return;
-    }
+void Simulation::resetRequested(uint32_t selectedIndex) {
     if (SimulatedInstrument* instrument = instrumentOf(selectedIndex)) {
         schedulePress(instrument);
     }
 }
 
-void Simulation::observeStatus(std::string_view text) {
-    if (isResetPrompt(text)) {
-        schedulePress(nullptr);
-    }
+void Simulation::resetRequested() {
+    schedulePress(nullptr);
 }
 
 void Simulation::schedulePress(SimulatedInstrument* target) {

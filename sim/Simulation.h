@@ -9,7 +9,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -38,7 +37,7 @@ class Simulation {
     Simulation& operator=(const Simulation&) = delete;
 
     VirtualHidBus& bus() { return bus_; }
-    // The bus as the tool should reach it: each open is noted, so that observeStatus without a
+    // The bus as the tool should reach it: each open is noted, so that resetRequested without a
     // kind can tell which instrument the tool works with.
     HidBackend& backend() { return watcher_; }
 
@@ -49,14 +48,14 @@ class Simulation {
     // The first instrument of kind index in the list, or null.
     SimulatedInstrument* instrumentOf(uint32_t kindIndex) const;
 
-    // Feed every status text the tool shows, with the catalogue's selected index at that
-    // moment. After a reset prompt, presses the reset button of the selected kind's instrument
+    // The tool asked for the reset button (its prompt event), with the catalogue's selected
+    // index at that moment: presses the reset button of the selected kind's instrument
     // resetDelayMs later. Any thread; returns at once.
-    void observeStatus(std::string_view text, uint32_t selectedIndex);
+    void resetRequested(uint32_t selectedIndex);
     // The same for a front end that cannot tell the selected kind: the button pressed is that
     // of the instrument last opened through backend() at its running ids when the time comes
     // (the update's first bootloader check opens the selected kind's ids).
-    void observeStatus(std::string_view text);
+    void resetRequested();
 
   private:
     class Watcher final : public HidBackend {

@@ -53,5 +53,5 @@ int main(int argc, char** argv) {
     auto* simulation = new sim::Simulation(kinds.catalogue, *parse.list, sim::BusTiming::RealTime);
     runToolWindow(
         static_cast<int>(arguments.forQt.size()) - 1, arguments.forQt.data(), simulation->backend(),
-        [simulation](const std::string& text) { simulation->observeStatus(text); }, demoFolders());
+        [simulation] { simulation->resetRequested(); }, demoFolders());
 }

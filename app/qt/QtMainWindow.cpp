@@ -68,10 +68,10 @@ QFont operationButtonFont() {
 }  // namespace
 
 QtMainWindow::QtMainWindow(const DeviceCatalogue& catalogue, std::string versionText,
-                           StatusObserver observer)
+                           WindowObservers observers)
     : QWidget(nullptr, kWindowFlags),
       MainWindow(catalogue, std::move(versionText)),
-      observer_(std::move(observer)) {
+      observers_(std::move(observers)) {
     installWindowAccessibility();
     setObjectName(QString::fromLatin1(kClassName));
     setWindowTitle(QString::fromLatin1(kTitle));
@@ -205,8 +205,17 @@ void QtMainWindow::onWindowThread(Action&& action) {
 void QtMainWindow::applyStatus(const std::string& text) {
     onWindowThread([this, &text] {
         statusText_->showStatus(QString::fromStdString(text));
-        if (observer_) {
-            observer_(text);
+        if (observers_.status) {
+            observers_.status(text);
+        }
+    });
+}
+
+// The window shows the request as its status text already.
+void QtMainWindow::applyUserPrompt(const std::string&) {
+    onWindowThread([this] {
+        if (observers_.userPrompt) {
+            observers_.userPrompt();
         }
     });
 }

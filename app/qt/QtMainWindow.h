@@ -25,6 +25,16 @@ struct DialogFolders {
     std::string save;
 };
 
+// What a program follows of the window, each on the window thread.
+struct WindowObservers {
+    // The tool asks the user to act at the instrument (press its reset button), right after
+    // the request is shown.
+    std::function<void()> userPrompt;
+    // Every status text once it is shown: for tests that follow the whole exchange, never to
+    // decide what happened.
+    std::function<void(const std::string&)> status;
+};
+
 class QtMainWindow final : public QWidget, public MainWindow {
   public:
     static constexpr const char* kClassName = "OrvantaToolMainWindow";
@@ -35,12 +45,9 @@ class QtMainWindow final : public QWidget, public MainWindow {
     // What a screen reader calls the progress bar.
     static constexpr const char* kProgressBarName = "Operation progress";
 
-    using StatusObserver = std::function<void(const std::string&)>;
-
     // Window thread, after the QApplication. Builds the window and all its controls, hidden.
-    // observer, when given, sees every status text on the window thread once it is set.
     QtMainWindow(const DeviceCatalogue& catalogue, std::string versionText,
-                 StatusObserver observer = {});
+                 WindowObservers observers = {});
 
     // Window thread. Turns clicks into requests of dispatcher, places the window in the
     // middle of the primary screen and shows it.
@@ -56,6 +63,7 @@ class QtMainWindow final : public QWidget, public MainWindow {
     void applyButtonText(int slot, const std::string& text) override;
     void applyButtonVisible(int slot, bool visible) override;
     void applyDeviceButton(uint32_t kindIndex, bool visible, int x, int y) override;
+    void applyUserPrompt(const std::string& text) override;
     // A dialog modal to this window; the caller waits until the user answers.
     std::optional<std::string> runFileDialog(const FileDialogRules& rules,
                                              std::string_view initialPath) override;
@@ -74,7 +82,7 @@ class QtMainWindow final : public QWidget, public MainWindow {
     QString dialogFolder(const FileDialogRules& rules) const;
     QString dialogStartPath(const FileDialogRules& rules, std::string_view initialPath) const;
 
-    const StatusObserver observer_;
+    const WindowObservers observers_;
     QStatusBar* statusBar_ = nullptr;
     StatusTextLabel* statusText_ = nullptr;
     QPushButton* operationButtons_[kSlotCount] = {};

@@ -13,8 +13,8 @@
 
 namespace orvanta {
 
-void runToolWindow(int argc, char** argv, HidBackend& backend,
-                   std::function<void(const std::string&)> statusObserver, DialogFolders folders) {
+void runToolWindow(int argc, char** argv, HidBackend& backend, std::function<void()> onUserPrompt,
+                   DialogFolders folders) {
     // Qt needs its application object before any widget exists.
     auto* app = new QApplication(argc, argv);
     // On X11, Qt takes the class part of WM_CLASS from the application name.
@@ -26,8 +26,10 @@ void runToolWindow(int argc, char** argv, HidBackend& backend,
     // The process-wide objects, in the order they depend on one another. None is ever
     // destroyed: the worker may still use them when the window closes.
     auto* kinds = new KnownKinds;
+    WindowObservers observers;
+    observers.userPrompt = std::move(onUserPrompt);
     auto* window =
-        new QtMainWindow(kinds->catalogue, MainWindow::kVersionText, std::move(statusObserver));
+        new QtMainWindow(kinds->catalogue, MainWindow::kVersionText, std::move(observers));
     auto* pause = new SleepingPause;
     auto* services = new ToolServices(kinds->catalogue, backend, *pause);
     auto* dispatcher = new RequestDispatcher(kinds->catalogue, *window, *services, *pause);

@@ -14,12 +14,12 @@ class HidBackend;
 // the services, the dispatcher), shows the window, starts the worker and runs the event
 // loop until the window is closed. Then it ends the process at once with the loop's exit
 // code (0), whether or not a handler is still running, and destroys nothing: backend and
-// everything built here stay valid for the worker to the end. statusObserver, when given,
-// sees every status text on the window thread right after it is set; folders say where the
-// file dialogs start. Call once, from the thread that runs main(); argc and argv go to
-// QApplication.
+// everything built here stay valid for the worker to the end. onUserPrompt, when given, is
+// called on the window thread each time the tool asks the user to act at the instrument;
+// folders say where the file dialogs start. Call once, from the thread that runs main();
+// argc and argv go to QApplication.
 [[noreturn]] void runToolWindow(int argc, char** argv, HidBackend& backend,
-                                std::function<void(const std::string&)> statusObserver = {},
+                                std::function<void()> onUserPrompt = {},
                                 DialogFolders folders = {});
 
 }  // namespace orvanta

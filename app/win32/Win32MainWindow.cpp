@@ -48,8 +48,8 @@ HMENU identifierOf(int number) {
 }  // namespace
 
 Win32MainWindow::Win32MainWindow(const DeviceCatalogue& catalogue, std::string versionText,
-                                 StatusObserver observer)
-    : MainWindow(catalogue, std::move(versionText)), observer_(std::move(observer)) {
+                                 UserPromptObserver onUserPrompt)
+    : MainWindow(catalogue, std::move(versionText)), onUserPrompt_(std::move(onUserPrompt)) {
     deviceButtons_.resize(catalogue.size(), nullptr);
     imageLists_.resize(catalogue.size(), nullptr);
 }
@@ -251,10 +251,14 @@ void Win32MainWindow::applyStatus(const std::string& text) {
     onWindowThread([this, &text] {
         const std::wstring shown = wide(text);
         SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(shown.c_str()));
-        if (observer_) {
-            observer_(text);
-        }
     });
+}
+
+// The window shows the request as its status text already.
+void Win32MainWindow::applyUserPrompt(const std::string&) {
+    if (onUserPrompt_) {
+        onWindowThread(onUserPrompt_);
+    }
 }
 
 void Win32MainWindow::applyProgress(ProgressMode mode, int position) {

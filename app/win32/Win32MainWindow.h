@@ -20,11 +20,12 @@ class Win32MainWindow final : public MainWindow {
     static constexpr const wchar_t* kClassName = L"OrvantaToolMainWindow";
     static constexpr const wchar_t* kTitle = L"Orvanta Tool";
 
-    using StatusObserver = std::function<void(const std::string&)>;
+    using UserPromptObserver = std::function<void()>;
 
-    // observer, when given, sees every status text on the window thread once it is shown.
+    // onUserPrompt, when given, is called on the window thread each time the tool asks the
+    // user to act at the instrument, right after the request is shown.
     Win32MainWindow(const DeviceCatalogue& catalogue, std::string versionText,
-                    StatusObserver observer = {});
+                    UserPromptObserver onUserPrompt = {});
     ~Win32MainWindow() override;
 
     // Window thread. Registers the class, creates the window in the middle of the primary
@@ -41,6 +42,7 @@ class Win32MainWindow final : public MainWindow {
     void applyButtonText(int slot, const std::string& text) override;
     void applyButtonVisible(int slot, bool visible) override;
     void applyDeviceButton(uint32_t kindIndex, bool visible, int x, int y) override;
+    void applyUserPrompt(const std::string& text) override;
     // Runs the dialog on the window thread, modal to the window; the worker waits for it.
     std::optional<std::string> runFileDialog(const FileDialogRules& rules,
                                              std::string_view initialPath) override;
@@ -54,7 +56,7 @@ class Win32MainWindow final : public MainWindow {
     void onCommand(HWND control, WORD code);
     void onWindowThread(const std::function<void()>& action);
 
-    const StatusObserver observer_;
+    const UserPromptObserver onUserPrompt_;
     HINSTANCE instance_ = nullptr;
     RequestDispatcher* dispatcher_ = nullptr;
     HWND window_ = nullptr;

@@ -18,12 +18,12 @@ constexpr int kNoWindowExitCode = 1;
 }  // namespace
 
 void runWin32ToolWindow(HINSTANCE instance, HidBackend& backend,
-                        std::function<void(const std::string&)> statusObserver) {
+                        std::function<void()> onUserPrompt) {
     // The process-wide objects, in the order they depend on one another. None is ever
     // destroyed: the worker may still use them when the window closes.
     auto* kinds = new KnownKinds;
     auto* window =
-        new Win32MainWindow(kinds->catalogue, MainWindow::kVersionText, std::move(statusObserver));
+        new Win32MainWindow(kinds->catalogue, MainWindow::kVersionText, std::move(onUserPrompt));
     auto* pause = new SleepingPause;
     auto* services = new ToolServices(kinds->catalogue, backend, *pause);
     auto* dispatcher = new RequestDispatcher(kinds->catalogue, *window, *services, *pause);

@@ -15,9 +15,10 @@ class HidBackend;
 // until the window is closed. Then it ends the process at once with the quit message's code
 // (0), whether or not a handler is still running (with 1 when no window could be made), and
 // destroys nothing: backend and everything built here stay valid for the worker to the end.
-// statusObserver, when given, sees every status text on the window thread right after it is shown.
+// onUserPrompt, when given, is called on the window thread each time the tool asks the user to
+// act at the instrument.
 // Call once, from the program's first thread.
 [[noreturn]] void runWin32ToolWindow(HINSTANCE instance, HidBackend& backend,
-                                     std::function<void(const std::string&)> statusObserver = {});
+                                     std::function<void()> onUserPrompt = {});
 
 }  // namespace orvanta

@@ -99,5 +99,5 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     auto* simulation = new sim::Simulation(kinds.catalogue, *parsed.list, sim::BusTiming::RealTime);
     startInSamplesFolder();
     runWin32ToolWindow(instance, simulation->backend(),
-                       [simulation](const std::string& text) { simulation->observeStatus(text); });
+                       [simulation] { simulation->resetRequested(); });
 }

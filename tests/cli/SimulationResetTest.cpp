@@ -53,22 +53,20 @@ TEST(SimulationReset, TheSelectedRunningInstrumentRestartsIntoItsBootloader) {
     KnownKinds kinds;
     Simulation simulation(kinds.catalogue, specOf(kinds.catalogue, "brio,loom"), BusTiming::Instant,
                           1);
-    simulation.observeStatus("Press reset button.", kLoom);
+    simulation.resetRequested(kLoom);
     EXPECT_TRUE(eventually(
         [&] { return simulation.instrumentOf(kLoom)->mode() == InstrumentMode::Kboot; }));
-    simulation.observeStatus("Press reset button.", kBrio);
+    simulation.resetRequested(kBrio);
     EXPECT_TRUE(eventually(
         [&] { return simulation.instrumentOf(kBrio)->mode() == InstrumentMode::HalfKay; }));
 }
 
-TEST(SimulationReset, OtherTextsAndOtherKindsLeaveTheInstrumentsAlone) {
+TEST(SimulationReset, AKindNotSimulatedOrInItsBootloaderLeavesTheInstrumentsAlone) {
     KnownKinds kinds;
     Simulation simulation(kinds.catalogue, specOf(kinds.catalogue, "nimbus,quill:kboot"),
                           BusTiming::Instant, 1);
-    simulation.observeStatus("Select firmware file", kNimbus);
-    simulation.observeStatus("Press reset button.", kBrio);   // not simulated
-    simulation.observeStatus("Press reset button.", kQuill);  // already in its bootloader
-    simulation.observeStatus("Updated successfully", kNimbus);
+    simulation.resetRequested(kBrio);   // not simulated
+    simulation.resetRequested(kQuill);  // already in its bootloader
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(simulation.instrumentOf(kNimbus)->mode(), InstrumentMode::Running);
     EXPECT_EQ(simulation.instrumentOf(kQuill)->mode(), InstrumentMode::Kboot);
@@ -83,7 +81,7 @@ TEST(SimulationReset, WithoutTheKindTheInstrumentLastOpenedIsReset) {
     for (const DeviceKind* kind : {&kinds.brio, &kinds.nimbus, &kinds.loom, &kinds.brio}) {
         simulation.backend().open(kind->usbVendorId(), kind->usbProductId());
     }
-    simulation.observeStatus("Press reset button.");
+    simulation.resetRequested();
     EXPECT_TRUE(eventually(
         [&] { return simulation.instrumentOf(kBrio)->mode() == InstrumentMode::HalfKay; }));
     EXPECT_EQ(simulation.instrumentOf(kNimbus)->mode(), InstrumentMode::Running);
@@ -93,7 +91,7 @@ TEST(SimulationReset, APendingPressIsDroppedWhenTheSimulationEnds) {
     KnownKinds kinds;
     auto simulation = std::make_unique<Simulation>(kinds.catalogue, specOf(kinds.catalogue, "brio"),
                                                    BusTiming::Instant, 60000);
-    simulation->observeStatus("Press reset button.", kBrio);
+    simulation->resetRequested(kBrio);
     simulation.reset();  // must not wait for the press
     SUCCEED();
 }

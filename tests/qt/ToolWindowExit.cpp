@@ -2,6 +2,7 @@
 // request or while "Find Devices" is stuck in a device that never answers. The process
 // must end with 0 either way (a hang is caught by the test's time-out).
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <cstring>
@@ -47,12 +48,17 @@ QWidget* mainWindow() {
     return nullptr;
 }
 
-void closeWindowSoon() {
-    QTimer::singleShot(0, [] {
-        if (QWidget* window = mainWindow()) {
+// Closes the window once the search shows, while the worker hangs in it.
+void closeWhenSearching(QWidget* window) {
+    auto* poll = new QTimer(window);
+    QObject::connect(poll, &QTimer::timeout, window, [window] {
+        const auto* status =
+            window->findChild<QLabel*>(QLatin1String(orvanta::QtMainWindow::kStatusTextName));
+        if (status->text() == QLatin1String("Searching for devices...")) {
             window->close();
         }
     });
+    poll->start(10);
 }
 
 void start() {
@@ -61,6 +67,7 @@ void start() {
         if (window == nullptr) {
             QCoreApplication::exit(3);
         } else if (closeWhileBusy) {
+            closeWhenSearching(window);
             window->findChild<QPushButton*>(QStringLiteral("201"))->click();
         } else {
             window->close();
@@ -78,9 +85,5 @@ int main(int argc, char** argv) {
     }
     closeWhileBusy = std::strcmp(argv[1], "busy") == 0;
     static StuckBackend backend;
-    orvanta::runToolWindow(argc, argv, backend, [](const std::string& status) {
-        if (status == "Searching for devices...") {
-            closeWindowSoon();
-        }
-    });
+    orvanta::runToolWindow(argc, argv, backend);
 }

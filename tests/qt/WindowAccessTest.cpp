@@ -87,10 +87,13 @@ class WindowAccessTest : public QObject {
         QCOMPARE(tool->statusText(), QStringLiteral("Device selected"));
         // Not "Find Devices", where the next Space would start a new search.
         QCOMPARE(QApplication::focusWidget(), tool->control("202"));
+        QCOMPARE(tool->promptCount.load(), 0);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QVERIFY(tool->dispatcher.servePass());
         QVERIFY(std::count(tool->statuses.begin(), tool->statuses.end(), "Press reset button.") ==
                 1);
+        // The update's reset prompt, and none of the texts around it, asks for the button.
+        QCOMPARE(tool->promptCount.load(), 1);
     }
 
     void tabOrderFollowsTheScreen_data() {

@@ -22,11 +22,13 @@ struct WindowedTool {
     WindowedTool()
         : services(std::make_unique<ToolServices>(kinds.catalogue, bus, pause)),
           window(kinds.catalogue, MainWindow::kVersionText,
-                 [this](const std::string& text) {
-                     statusThread = QThread::currentThread();
-                     ++statusCount;
-                     statuses.push_back(text);
-                 }),
+                 WindowObservers{.userPrompt = [this] { ++promptCount; },
+                                 .status =
+                                     [this](const std::string& text) {
+                                         statusThread = QThread::currentThread();
+                                         ++statusCount;
+                                         statuses.push_back(text);
+                                     }}),
           dispatcher(kinds.catalogue, window, *services, pause) {
         kinds.catalogue.setProgressSink(&window);
     }
@@ -47,6 +49,8 @@ struct WindowedTool {
     std::unique_ptr<ToolServices> services;
     std::atomic<QThread*> statusThread{nullptr};
     std::atomic<int> statusCount{0};
+    // How often the tool asked the user to act at the instrument.
+    std::atomic<int> promptCount{0};
     // Every status text in order; read it only once the window thread is done with it.
     std::vector<std::string> statuses;
     QtMainWindow window;

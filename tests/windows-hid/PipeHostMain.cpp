@@ -12,6 +12,7 @@
 #include "files/Utf8Paths.h"
 #include "sim/Simulation.h"
 #include "tests/windows-hid/PipeHost.h"
+#include "tests/windows-hid/ResetPromptLine.h"
 
 int main(int argc, char** argv) {
     using namespace orvanta;
@@ -33,7 +34,9 @@ int main(int argc, char** argv) {
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
-        simulation.observeStatus(line);
+        if (testing::isResetPromptLine(line)) {
+            simulation.resetRequested();
+        }
     }
     return 0;
 }

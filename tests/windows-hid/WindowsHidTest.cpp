@@ -19,6 +19,7 @@
 #include "tests/cli/RunCli.h"
 #include "tests/support/UniqueFolder.h"
 #include "tests/windows-hid/PipeHost.h"
+#include "tests/windows-hid/ResetPromptLine.h"
 
 namespace orvanta::testing {
 namespace {
@@ -56,8 +57,11 @@ class WindowsHid : public ::testing::Test {
     }
 
     CliResult cli(const std::vector<std::string>& arguments) {
-        return runShimmedCli(arguments, folder_,
-                             [this](const std::string& line) { simulation_->observeStatus(line); });
+        return runShimmedCli(arguments, folder_, [this](const std::string& line) {
+            if (isResetPromptLine(line)) {
+                simulation_->resetRequested();
+            }
+        });
     }
 
     // A firmware file for the kind, named with its key, and its bytes.
