@@ -144,6 +144,11 @@ TEST(CliInterrupt, SigintDuringAnUpdateEndsAfterTheBlockInFlightAndCanBeRunAgain
     // The simulated bootloader takes 1500 ms over its first block, as it erases first.
     ASSERT_TRUE(cli.waitForLine("Updating in progress..."));
     cli.sendSignal(SIGINT);
+    // Pressed again while that block is still in flight, as a user may: ThreadSanitizer's
+    // runtime can drop a signal that arrives between two of its intercepted calls, and a
+    // second interruption means the same as one.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    cli.sendSignal(SIGINT);
     const CliResult interrupted = cli.finish();
 
     EXPECT_EQ(interrupted.exitCode, 1) << interrupted.out << interrupted.err;
