@@ -2,7 +2,6 @@
 #include <nettle/sha2.h>
 
 #include <array>
-#include <cstdio>
 #include <fstream>
 
 #include "cli/FileDigest.h"
@@ -28,13 +27,7 @@ std::optional<std::string> fileSha256(const std::string& path) {
     }
     std::array<uint8_t, SHA256_DIGEST_SIZE> digest{};
     sha256_digest(&context, digest.size(), digest.data());
-    std::string text;
-    for (uint8_t byte : digest) {
-        char hex[3];
-        std::snprintf(hex, sizeof hex, "%02x", byte);
-        text += hex;
-    }
-    return text;
+    return digestText(digest);
 }
 
 }  // namespace orvanta::cli

@@ -4,7 +4,6 @@
 #include <bcrypt.h>
 
 #include <array>
-#include <cstdio>
 #include <fstream>
 #include <vector>
 
@@ -39,13 +38,7 @@ std::optional<std::string> fileSha256(const std::string& path) {
     if (!ok) {
         return std::nullopt;
     }
-    std::string text;
-    for (UCHAR byte : digest) {
-        char hex[3];
-        std::snprintf(hex, sizeof hex, "%02x", byte);
-        text += hex;
-    }
-    return text;
+    return digestText(digest);
 }
 
 }  // namespace orvanta::cli

@@ -1,38 +1,17 @@
 #include "devices/DeviceAccess.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "devices/DeviceCatalogue.h"
 
 namespace orvanta {
 namespace {
 
-using UsbIds = std::pair<uint16_t, uint16_t>;
-
-// Each pair of ids once, in catalogue order, the HalfKay ids last; several kinds may share
-// a pair.
-std::vector<UsbIds> idsToProbe(const DeviceCatalogue& catalogue) {
-    std::vector<UsbIds> ids;
-    for (uint32_t i = 0; i < catalogue.size(); ++i) {
-        const DeviceKind& kind = catalogue.kindAt(i);
-        const UsbIds own{kind.usbVendorId(), kind.usbProductId()};
-        if (std::find(ids.begin(), ids.end(), own) == ids.end()) {
-            ids.push_back(own);
-        }
-    }
-    const UsbIds halfKay{DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId};
-    if (std::find(ids.begin(), ids.end(), halfKay) == ids.end()) {
-        ids.push_back(halfKay);
-    }
-    return ids;
-}
-
 std::vector<uint32_t> kindsWithIds(const DeviceCatalogue& catalogue, UsbIds ids) {
     std::vector<uint32_t> kinds;
     for (uint32_t i = 0; i < catalogue.size(); ++i) {
         const DeviceKind& kind = catalogue.kindAt(i);
-        if (kind.usbVendorId() == ids.first && kind.usbProductId() == ids.second) {
+        if (kind.usbVendorId() == ids.vendorId && kind.usbProductId() == ids.productId) {
             kinds.push_back(i);
         }
     }
@@ -44,8 +23,8 @@ std::vector<uint32_t> kindsWithIds(const DeviceCatalogue& catalogue, UsbIds ids)
 std::vector<InaccessibleDevice> devicesWithoutAccess(const DeviceCatalogue& catalogue,
                                                      HidBackend& backend) {
     std::vector<InaccessibleDevice> refused;
-    for (const UsbIds& ids : idsToProbe(catalogue)) {
-        for (const HidDeviceInfo& device : backend.enumerate(ids.first, ids.second)) {
+    for (const UsbIds& ids : catalogue.knownUsbIds()) {
+        for (const HidDeviceInfo& device : backend.enumerate(ids.vendorId, ids.productId)) {
             HidOpenAttempt attempt = backend.tryOpenPath(device.path);
             if (attempt.refusal == OpenRefusal::NoPermission) {
                 refused.push_back({device, kindsWithIds(catalogue, ids), attempt.reason});

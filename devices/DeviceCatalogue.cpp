@@ -1,5 +1,7 @@
 #include "devices/DeviceCatalogue.h"
 
+#include <algorithm>
+
 #include <string>
 
 #include "devices/DeviceLink.h"
@@ -51,6 +53,20 @@ bool DeviceCatalogue::hasFeature(int n) const {
         return false;
     }
     return (selectedKind().features & (1u << n)) != 0;
+}
+
+std::vector<UsbIds> DeviceCatalogue::knownUsbIds() const {
+    std::vector<UsbIds> ids;
+    const auto addOnce = [&ids](UsbIds pair) {
+        if (std::find(ids.begin(), ids.end(), pair) == ids.end()) {
+            ids.push_back(pair);
+        }
+    };
+    for (const DeviceKind* kind : kinds_) {
+        addOnce({kind->usbVendorId(), kind->usbProductId()});
+    }
+    addOnce({halfKayVendorId, halfKayProductId});
+    return ids;
 }
 
 bool DeviceCatalogue::nameHasKey(std::string_view fileName) const {

@@ -10,6 +10,12 @@ namespace orvanta {
 class DeviceLink;
 class ProgressSink;
 
+struct UsbIds {
+    uint16_t vendorId;
+    uint16_t productId;
+    bool operator==(const UsbIds&) const = default;
+};
+
 // What a kind can be asked to do, as the front ends offer it.
 enum class KindOperation {
     FirmwareUpdate,  // "Update", and the bench commands that talk to the bootloader
@@ -52,6 +58,9 @@ class DeviceCatalogue {
     bool canUpdate() const;
     // Bit n (0 to 7) of the selected kind's features.
     bool hasFeature(int n) const;
+    // Every pair of ids a known instrument shows, each once: the kinds' own in catalogue order,
+    // then the HalfKay ids.
+    std::vector<UsbIds> knownUsbIds() const;
     // True when the selected kind's key occurs in the ASCII-lower-cased name, folders included.
     bool nameHasKey(std::string_view fileName) const;
 

@@ -48,17 +48,11 @@ DevicePick pickDevice(DeviceLink& link, const DeviceKind& kind, const std::strin
 std::optional<HidDeviceInfo> knownDeviceAtPath(HidBackend& backend,
                                                const DeviceCatalogue& catalogue,
                                                const std::string& path) {
-    std::vector<HidDeviceInfo> devices =
-        backend.enumerate(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId);
-    for (uint32_t i = 0; i < catalogue.size(); ++i) {
-        const DeviceKind& kind = catalogue.kindAt(i);
-        const std::vector<HidDeviceInfo> own =
-            backend.enumerate(kind.usbVendorId(), kind.usbProductId());
-        devices.insert(devices.end(), own.begin(), own.end());
-    }
-    for (const HidDeviceInfo& device : devices) {
-        if (device.path == path) {
-            return device;
+    for (const UsbIds& ids : catalogue.knownUsbIds()) {
+        for (const HidDeviceInfo& device : backend.enumerate(ids.vendorId, ids.productId)) {
+            if (device.path == path) {
+                return device;
+            }
         }
     }
     return std::nullopt;

@@ -38,7 +38,8 @@ bool namesDevice(const HidDeviceInfo& device, const std::string& serial, const s
 DevicePick pickDevice(DeviceLink& link, const DeviceKind& kind, const std::string& serial,
                       const std::string& path, const std::string& port = {});
 
-// Of the devices at a kind's ids or the HalfKay ids, the one with this path.
+// Of the devices at a known instrument's ids (DeviceCatalogue::knownUsbIds), the one with this
+// path.
 std::optional<HidDeviceInfo> knownDeviceAtPath(HidBackend& backend,
                                                const DeviceCatalogue& catalogue,
                                                const std::string& path);
