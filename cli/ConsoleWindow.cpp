@@ -103,7 +103,7 @@ void ConsoleWindow::drawBar() {
         }
     }
     std::string line = progressBarLine(barMode_, position, barColumns_, detail);
-    barLine_ = line;
+    barShowsReadBack_ = barMode_ == ProgressMode::Counting && !detail.phase.empty();
     // Spaces, not an erase sequence, wipe what a longer line left: any terminal takes them.
     const std::size_t length = line.size();
     if (length < barLength_) {
@@ -121,7 +121,7 @@ void ConsoleWindow::redrawBar() {
     // Only at a new percentage: a read-back brings a report every 32 bytes.
     const long long readBack = counter_->readBack();
     if (readBack * 100 / barTotalBytes_ != (readBack - 1) * 100 / barTotalBytes_ ||
-        barLine_.find("read back") != 0) {
+        !barShowsReadBack_) {
         drawBar();
     }
 }

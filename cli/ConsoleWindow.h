@@ -98,7 +98,7 @@ class ConsoleWindow final : public MainWindow {
     int barPosition_ = 0;
     bool barDrawn_ = false;
     std::size_t barLength_ = 0;
-    std::string barLine_;
+    bool barShowsReadBack_ = false;  // the line drawn last leads with the read-back phase
     TransferBytes* counter_ = nullptr;
     BarCount barCount_ = BarCount::Sent;
     int barColumns_ = kDefaultBarColumns;
