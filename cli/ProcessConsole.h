@@ -24,11 +24,18 @@ class ProcessConsole {
     // Standard output or error was closed when the process started; it now writes nowhere,
     // so that no file the run opens takes its place.
     bool startedWithoutOutput() const { return startedWithoutOutput_; }
+    // The console is the program's own and closes with it: started from Explorer rather than
+    // from a prompt, so what it printed would vanish at once. Never on POSIX.
+    bool startedInItsOwnConsole() const { return startedInItsOwnConsole_; }
+    // Blocks until a key is pressed in that console; returns at once when its input cannot
+    // be read.
+    void waitForKeyPress() const;
 
   private:
     std::vector<std::string> arguments_;
     bool drawsProgress_ = false;
     bool startedWithoutOutput_ = false;
+    bool startedInItsOwnConsole_ = false;
     unsigned earlierOutputCodePage_ = 0;
 };
 

@@ -35,4 +35,6 @@ ProcessConsole::ProcessConsole(int argc, char** argv) : arguments_(argv, argv + 
 
 ProcessConsole::~ProcessConsole() = default;
 
+void ProcessConsole::waitForKeyPress() const {}
+
 }  // namespace orvanta::cli

@@ -37,6 +37,15 @@ bool enableTerminalEscapes(HANDLE console) {
            ::SetConsoleMode(console, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
+// A console that lists this process alone was made for it; a prompt's console lists the
+// prompt too. Input that is not that console (redirected) is never waited on.
+bool aloneInOwnConsole() {
+    DWORD processes[2] = {};
+    DWORD mode = 0;
+    return ::GetConsoleProcessList(processes, 2) == 1 &&
+           ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+}
+
 }  // namespace
 
 ProcessConsole::ProcessConsole(int argc, char** argv) {
@@ -56,6 +65,7 @@ ProcessConsole::ProcessConsole(int argc, char** argv) {
         earlierOutputCodePage_ = ::GetConsoleOutputCP();
         ::SetConsoleOutputCP(CP_UTF8);
     }
+    startedInItsOwnConsole_ = aloneInOwnConsole();
     drawsProgress_ = ::_isatty(::_fileno(stderr)) != 0 &&
                      enableTerminalEscapes(::GetStdHandle(STD_ERROR_HANDLE));
 }
@@ -65,6 +75,18 @@ ProcessConsole::~ProcessConsole() {
     std::fflush(stderr);
     if (earlierOutputCodePage_ != 0) {
         ::SetConsoleOutputCP(earlierOutputCodePage_);
+    }
+}
+
+void ProcessConsole::waitForKeyPress() const {
+    const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    ::FlushConsoleInputBuffer(input);
+    INPUT_RECORD record{};
+    DWORD read = 0;
+    while (::ReadConsoleInputW(input, &record, 1, &read) != 0 && read == 1) {
+        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) {
+            return;
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 // orvanta-cli: the tool's handlers behind a command line, for scripted updates and backups.
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "cli/CommandLine.h"
 #include "cli/JsonReport.h"
@@ -25,13 +27,18 @@ int checkedExitStatus(int status, bool startedWithoutOutput) {
     return lost && status == 0 ? 1 : status;
 }
 
-}  // namespace
+// Started from Explorer with nothing to do, it shows its help and then how to run it, last,
+// where a console window of 80 columns still shows it.
+constexpr const char* kStartedAloneNote =
+    "\norvanta-cli runs from a command prompt: open Command Prompt or PowerShell,\n"
+    "go to this program's folder (or add it to the PATH) and type orvanta-cli\n"
+    "with a command, for example \"orvanta-cli list\".\n";
 
-int main(int argc, char** argv) {
+int runCommandLine(const std::vector<std::string>& given,
+                   const orvanta::cli::ProcessConsole& console) {
     using namespace orvanta::cli;
-    const ProcessConsole console(argc, argv);
     std::vector<const char*> arguments;
-    for (const std::string& argument : console.arguments()) {
+    for (const std::string& argument : given) {
         arguments.push_back(argument.c_str());
     }
     const ParsedCommandLine parsed =
@@ -50,4 +57,27 @@ int main(int argc, char** argv) {
     std::ostream* progress = console.drawsProgress() ? &std::cerr : nullptr;
     const int status = runInvocation(*parsed.invocation, std::cout, std::cerr, progress);
     return checkedExitStatus(status, console.startedWithoutOutput());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const orvanta::cli::ProcessConsole console(argc, argv);
+    if (!console.startedInItsOwnConsole()) {
+        return runCommandLine(console.arguments(), console);
+    }
+    // Its own console closes when it ends: what it printed stays until a key is pressed.
+    std::vector<std::string> arguments = console.arguments();
+    const bool nothingToDo = arguments.size() <= 1;
+    if (nothingToDo) {
+        arguments.resize(1);
+        arguments.emplace_back("--help");
+    }
+    const int status = runCommandLine(arguments, console);
+    if (nothingToDo) {
+        std::cout << kStartedAloneNote;
+    }
+    std::cout << "\nPress any key to close this window.\n" << std::flush;
+    console.waitForKeyPress();
+    return status;
 }
