@@ -48,9 +48,9 @@ for path in $developer_documents; do
     echo "$zip holds the developers' $path"; exit 1
   fi
 done
-# The test-side HID DLLs never travel.
-if grep -qiE '(^|/)(hid|cfgmgr32)\.dll$' <<<"$listing"; then
-  echo "$zip holds the tests' HID DLLs"; exit 1
+# The test-side HID DLLs never travel, nor the installer's PATH edit.
+if grep -qiE '(^|/)((hid|cfgmgr32)\.dll|orvanta-path-entry\.exe)$' <<<"$listing"; then
+  echo "$zip holds the tests' HID DLLs or the installer's orvanta-path-entry.exe"; exit 1
 fi
 # Static: the program needs nothing beside it but Windows' own DLLs (the synch API set holds
 # WaitOnAddress, Windows 8 and later; bcrypt the SHA-256 of the trace header).

@@ -13,8 +13,8 @@
 # Uninstall entry and Start-menu links are checked, the demo and the window are started from
 # their links, and uninstalling must leave nothing. Then a table of PATHs (long, with empty
 # entries, an entry that the folder begins, the folder there already, REG_SZ, not text), each
-# installed with /ADDTOPATH and uninstalled: the folder added once, and afterwards the PATH
-# exactly as before.
+# installed with /ADDTOPATH (once twice) and uninstalled: the folder added once, and afterwards
+# the PATH exactly as before.
 set -euo pipefail
 started=$SECONDS
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -274,7 +274,7 @@ uninstall_from() {
     "$wine" reg query 'HKLM\Software\Orvanta' >/dev/null 2>&1 || return 0
     sleep 0.1
   done
-  fail "the uninstaller in $1 did not finish"
+  fail "the uninstaller in $1 did not finish: HKLM\Software\Orvanta is still there"
 }
 original_type="$(machine_path | cut -d' ' -f1)"
 original_path="$(machine_path | cut -d' ' -f2-)"
@@ -287,7 +287,8 @@ trap '"$wine" reg add "$environment_key" /v Path /t "$original_type" /d "$origin
 # would have ticked. Here once the files, the Uninstall entry, the Start-menu links, both
 # programs started from their links, and that uninstalling leaves nothing.
 "$wine" "$build/orvanta-tool-1.2-setup.exe" /S || fail "the installer failed"
-[ "$(machine_path)" = "$original_type $original_path" ] || fail "installed without /ADDTOPATH, the PATH is $(machine_path)"
+[ "$(machine_path)" = "$original_type $original_path" ] ||
+  fail "installed without /ADDTOPATH, the PATH is $(machine_path)"
 for file in orvanta-tool.exe orvanta-tool-demo.exe orvanta-cli.exe uninstall.exe LICENSE.txt \
             samples/brio-demo.hex docs/cli.md; do
   [ -f "$installed/$file" ] || fail "not installed: $file"
@@ -318,7 +319,8 @@ uninstall_from "$program_files"
 [ ! -e "$installed" ] || fail "left behind: $(cd "$installed" && find . -mindepth 1)"
 [ ! -e "$start_menu" ] || fail "the Start-menu folder was left behind"
 [ -z "$(registry_value "$uninstall_key" DisplayName)" ] || fail "the Uninstall entry was left behind"
-[ "$(machine_path)" = "$original_type $original_path" ] || fail "uninstalled, the PATH is $(machine_path)"
+[ "$(machine_path)" = "$original_type $original_path" ] ||
+  fail "uninstalled, the PATH is $(machine_path)"
 
 # The PATH through install and uninstall: row name, the PATH's type and data before, the folder
 # (/D=), how many installs, and whether the folder is then the PATH's new last entry ("added")
