@@ -78,12 +78,18 @@ Section "${PRODUCT}" SectionProgram
 SectionEnd
 
 ; The PATH is edited by orvanta-path-entry.exe, unpacked into the temporary folder: NSIS's
-; strings would cut a long PATH short. $0: add or remove.
+; strings would cut a long PATH short. $0: add or remove; then $1 its exit status, $2 what it said
+; (never the PATH itself).
 !macro EditMachinePath
   InitPluginsDir
   File "/oname=$PLUGINSDIR\orvanta-path-entry.exe" "${PATH_ENTRY}"
-  nsExec::ExecToLog '"$PLUGINSDIR\orvanta-path-entry.exe" $0 "$INSTDIR"'
+  StrCpy $2 ""
+  nsExec::ExecToStack '"$PLUGINSDIR\orvanta-path-entry.exe" $0 "$INSTDIR"'
   Pop $1
+  ${If} $1 != error
+    Pop $2
+  ${EndIf}
+  DetailPrint $2
   ${If} $1 == ${PATH_EDITED}
     ; Programs started afterwards, from Explorer, see the new PATH.
     SendMessage ${HWND_BROADCAST} ${WM_WININICHANGE} 0 "STR:Environment" /TIMEOUT=1000
@@ -103,7 +109,7 @@ SectionEnd
 
 LangString DESC_Program ${LANG_ENGLISH} "The window, its demo on simulated instruments, and orvanta-cli.exe."
 LangString DESC_Path ${LANG_ENGLISH} "Lets a command prompt run orvanta-cli from any folder."
-LangString PATH_NOT_CHANGED ${LANG_ENGLISH} "The PATH could not be changed ($1) and stays as it was; the details list says why."
+LangString PATH_NOT_CHANGED ${LANG_ENGLISH} "The PATH was not changed (orvanta-path-entry.exe: $1).$\r$\n$2"
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
   !insertmacro MUI_DESCRIPTION_TEXT ${SectionProgram} $(DESC_Program)
   !insertmacro MUI_DESCRIPTION_TEXT ${SectionPath} $(DESC_Path)
