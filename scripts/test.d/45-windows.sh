@@ -34,15 +34,23 @@ grep -q '^100% tests passed' "$build/ctest.log" || { cat "$build/ctest.log"; exi
 (cd "$build" && cpack -G ZIP >/dev/null)
 zip="$build/orvanta-cli-1.2-win64.zip"
 listing="$(cmake -E tar tf "$zip")"
-# The licences of all it carries, and every document and picture README links to.
-readme_links="$(grep -o '](\([^)#: ]*\)' README.md | sed 's/^](//' | sort -u)"
+# The licences of all it carries, and every document and picture README links to but for the
+# developers' documents, which stay out.
+developer_documents="$(grep -v '^#' packaging/windows/developer-documents.txt)"
+readme_links="$(grep -o '](\([^)#: ]*\)' README.md | sed 's/^](//' | sort -u |
+  grep -vxF -e "$developer_documents")"
 for path in orvanta-cli.exe README.md LICENSE.txt licenses/hidapi.txt licenses/CLI11.txt \
             licenses/nlohmann-json.txt licenses/mingw-w64-runtime.txt $readme_links; do
   grep -qx "orvanta-cli-1.2-win64/$path" <<<"$listing" || { echo "missing from $zip: $path"; exit 1; }
 done
-# The test-side HID DLLs never travel.
-if grep -qiE '(^|/)(hid|cfgmgr32)\.dll$' <<<"$listing"; then
-  echo "$zip holds the tests' HID DLLs"; exit 1
+for path in $developer_documents; do
+  if grep -qx "orvanta-cli-1.2-win64/$path" <<<"$listing"; then
+    echo "$zip holds the developers' $path"; exit 1
+  fi
+done
+# The test-side HID DLLs never travel, nor the installer's PATH edit.
+if grep -qiE '(^|/)((hid|cfgmgr32)\.dll|orvanta-path-entry\.exe)$' <<<"$listing"; then
+  echo "$zip holds the tests' HID DLLs or the installer's orvanta-path-entry.exe"; exit 1
 fi
 # Static: the program needs nothing beside it but Windows' own DLLs (the synch API set holds
 # WaitOnAddress, Windows 8 and later; bcrypt the SHA-256 of the trace header).

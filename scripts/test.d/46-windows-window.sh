@@ -9,9 +9,12 @@
 # size and controls are compared with their table. Screenshots of the found and the selected
 # state go into the build folder (screenshots/). The same flow then runs in the window itself
 # on hidapi's Windows backend, through the tests' HID DLLs. Last the installer: installed
-# silently with orvanta-cli on the PATH, its files, Uninstall entry and Start-menu links are
-# checked, the demo and the window are started from their links, and uninstalling must leave
-# nothing.
+# silently without /ADDTOPATH, the PATH must stay as it was; its files (users' documents only),
+# Uninstall entry and Start-menu links are checked, the demo and the window are started from
+# their links, and uninstalling must leave nothing. Then a table of PATHs (long, with empty
+# entries, an entry that the folder begins, the folder there already, REG_SZ, not text), each
+# installed with /ADDTOPATH (once twice) and uninstalled: the folder added once, and afterwards
+# the PATH exactly as before.
 set -euo pipefail
 started=$SECONDS
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -248,21 +251,53 @@ registry_value() {
   "$wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
     sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
 }
+installer_started=$SECONDS
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\OrvantaTool'
 environment_key='HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment'
+program_files='C:\Program Files\Orvanta Tool'
 installed="$WINEPREFIX/drive_c/Program Files/Orvanta Tool"
 start_menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Orvanta Tool"
-path_before="$(registry_value "$environment_key" Path)"
+# The machine's PATH as "TYPE DATA", byte for byte.
+machine_path() {
+  "$wine" reg query "$environment_key" /v Path 2>/dev/null | tr -d '\r' |
+    sed -n 's/^    Path    \(REG_[A-Z_]*\)    /\1 /p'
+}
+set_machine_path() {
+  "$wine" reg add "$environment_key" /v Path /t "$1" /d "$2" /f >/dev/null ||
+    fail "the PATH could not be set to $1 $2"
+}
+# The silent uninstaller hands over to a copy of itself and returns at once: its last step
+# removes HKLM\Software\Orvanta.
+uninstall_from() {
+  "$wine" "$1\\uninstall.exe" /S || fail "the uninstaller in $1 failed"
+  for _ in $(seq 100); do
+    "$wine" reg query 'HKLM\Software\Orvanta' >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  fail "the uninstaller in $1 did not finish: HKLM\Software\Orvanta is still there"
+}
+original_type="$(machine_path | cut -d' ' -f1)"
+original_path="$(machine_path | cut -d' ' -f2-)"
+[ -n "$original_type" ] || fail "the Wine prefix has no PATH"
+# A row that fails must not leave its PATH to the next run, which would take it for Wine's.
+trap '"$wine" reg add "$environment_key" /v Path /t "$original_type" /d "$original_path" /f \
+        >/dev/null 2>&1 || true; cleanup' EXIT
 
-"$wine" "$build/orvanta-tool-1.2-setup.exe" /S /ADDTOPATH || fail "the installer failed"
+# Silent, without /ADDTOPATH: the PATH stays exactly as it was, whatever the components page
+# would have ticked. Here once the files, the Uninstall entry, the Start-menu links, both
+# programs started from their links, and that uninstalling leaves nothing.
+"$wine" "$build/orvanta-tool-1.2-setup.exe" /S || fail "the installer failed"
+[ "$(machine_path)" = "$original_type $original_path" ] ||
+  fail "installed without /ADDTOPATH, the PATH is $(machine_path)"
 for file in orvanta-tool.exe orvanta-tool-demo.exe orvanta-cli.exe uninstall.exe LICENSE.txt \
-            samples/brio-demo.hex; do
+            samples/brio-demo.hex docs/cli.md; do
   [ -f "$installed/$file" ] || fail "not installed: $file"
+done
+for file in CONTRIBUTING.md docs/e2e.md orvanta-path-entry.exe; do
+  [ ! -e "$installed/$file" ] || fail "installed, though not for users: $file"
 done
 [ "$(registry_value "$uninstall_key" DisplayName)" = "Orvanta Tool" ] || fail "no Uninstall entry"
 [ "$(registry_value "$uninstall_key" DisplayVersion)" = "1.2" ] || fail "the entry's version"
-[ "$(registry_value "$environment_key" Path)" = "$path_before;C:\Program Files\Orvanta Tool" ] ||
-  fail "orvanta-cli's folder not added to the PATH"
 for link in "Orvanta Tool.lnk" "Orvanta Tool demo.lnk"; do
   [ -f "$start_menu/$link" ] || fail "no Start-menu link $link"
 done
@@ -280,19 +315,48 @@ probe
 click 201
 probe --wait-status "No devices found"
 close_window
-
-# The uninstaller hands over to a copy of itself and returns at once: wait for its work.
-"$wine" 'C:\Program Files\Orvanta Tool\uninstall.exe' /S || fail "the uninstaller failed"
-for _ in $(seq 100); do
-  [ -e "$installed" ] || break
-  sleep 0.1
-done
+uninstall_from "$program_files"
 [ ! -e "$installed" ] || fail "left behind: $(cd "$installed" && find . -mindepth 1)"
 [ ! -e "$start_menu" ] || fail "the Start-menu folder was left behind"
 [ -z "$(registry_value "$uninstall_key" DisplayName)" ] || fail "the Uninstall entry was left behind"
-"$wine" reg query 'HKLM\Software\Orvanta' >/dev/null 2>&1 && fail "HKLM\Software\Orvanta was left behind"
-[ "$(registry_value "$environment_key" Path)" = "$path_before" ] || fail "the PATH was not restored"
+[ "$(machine_path)" = "$original_type $original_path" ] ||
+  fail "uninstalled, the PATH is $(machine_path)"
+
+# The PATH through install and uninstall: row name, the PATH's type and data before, the folder
+# (/D=), how many installs, and whether the folder is then the PATH's new last entry ("added")
+# or the PATH stays as it was ("kept"). After uninstalling it is always exactly as before.
+long_path="$original_path"
+for i in $(seq 70); do long_path+=";C:\\Vendor\\Suite $i\\Shared Components\\bin"; done
+[ "${#long_path}" -gt 2000 ] || fail "the long PATH has only ${#long_path} characters"
+# (/D= is given only for a folder without spaces: NSIS takes it unquoted, and Wine would quote it.)
+rows=1
+path_row() {
+  local name="$1" type="$2" before="$3" folder="$4" installs="$5" outcome="$6" expected
+  local options=(/S /ADDTOPATH)
+  [ "$folder" = "$program_files" ] || options+=("/D=$folder")
+  set_machine_path "$type" "$before"
+  for _ in $(seq "$installs"); do
+    "$wine" "$build/orvanta-tool-1.2-setup.exe" "${options[@]}" || fail "$name: the installer failed"
+  done
+  expected="$type $before"
+  [ "$outcome" = added ] && expected+=";$folder"
+  [ "$(machine_path)" = "$expected" ] || fail "$name: installed, the PATH is $(machine_path)"
+  uninstall_from "$folder"
+  [ "$(machine_path)" = "$type $before" ] || fail "$name: uninstalled, the PATH is $(machine_path)"
+  rows=$((rows + 1))
+}
+path_row "added, empty entries kept" REG_EXPAND_SZ ";$original_path;;" "$program_files" 1 added
+path_row "a PATH of ${#long_path} characters" REG_EXPAND_SZ "$long_path" "$program_files" 1 added
+path_row "a folder that begins another entry" REG_EXPAND_SZ "C:\\Tools\\Other\\bin;$original_path" \
+  'C:\Tools' 1 added
+path_row "installed twice" REG_EXPAND_SZ "$original_path" "$program_files" 2 added
+path_row "on the PATH already, in other letters" REG_EXPAND_SZ \
+  "c:\\PROGRAM FILES\\orvanta tool\\;$original_path" "$program_files" 1 kept
+path_row "a PATH of type REG_SZ" REG_SZ "$original_path" "$program_files" 1 added
+# A PATH that is no text cannot be edited: the install goes on without it.
+path_row "a PATH that cannot be read" REG_BINARY 00FF "$program_files" 1 kept
 
 echo "windows window: found, selected, updated and saved under Wine, also through hidapi's" \
-  "Windows backend; screenshots in ${shots#"$root"/}; installed, both started from the Start menu, uninstalled;" \
-  "stage took $((SECONDS - started)) s"
+  "Windows backend; screenshots in ${shots#"$root"/}; installed, both started from the Start menu," \
+  "uninstalled; the PATH right in $rows cases;" \
+  "installer part took $((SECONDS - installer_started)) s; stage took $((SECONDS - started)) s"
