@@ -133,14 +133,6 @@ bool Win32MainWindow::createControls() {
         SendMessageW(operationButtons_[slot], WM_SETFONT, reinterpret_cast<WPARAM>(buttonFont_),
                      FALSE);
     }
-    // Focus rectangles and mnemonic underlines stay hidden until a key is pressed, unless the
-    // system is set to show them always.
-    BOOL cuesAlwaysShown = FALSE;
-    SystemParametersInfoW(SPI_GETKEYBOARDCUES, 0, &cuesAlwaysShown, 0);
-    if (!cuesAlwaysShown) {
-        SendMessageW(window_, WM_CHANGEUISTATE,
-                     MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
-    }
     focusToRestore_ = operationButtons_[SlotFindDevices];
     SetFocus(focusToRestore_);
     InvalidateRect(window_, nullptr, TRUE);
