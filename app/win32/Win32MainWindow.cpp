@@ -262,8 +262,8 @@ void Win32MainWindow::applyStatus(const std::string& text) {
     onWindowThread([this, &text] {
         const std::wstring shown = wide(text);
         SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(shown.c_str()));
-        // The status bar's name is its first part's text: screen readers speak the new one,
-        // as a live region's change when there is one to speak.
+        // The status bar's name is its first part's text. Its change, and a live region's
+        // change for a text to speak, have screen readers read each new status.
         NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, statusBar_, OBJID_CLIENT, CHILDID_SELF);
         if (!text.empty()) {
             NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, statusBar_, OBJID_CLIENT, CHILDID_SELF);

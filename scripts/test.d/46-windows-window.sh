@@ -109,18 +109,28 @@ announced() {
     grep -q '^watching' "$work/watch.txt" && break
     sleep 0.1
   done
+  grep -q '^watching' "$work/watch.txt" || fail "the probe did not start watching"
   xdotool key "$@"
   local status=0
   wait "$watcher" || status=$?
   tr -d '\r' <"$work/watch.txt" >"$work/probe.txt"
   [ "$status" -eq 0 ] || fail "the probe did not see the status \"$awaited\""
 }
+# await_focus ID: probes until the control ID has the focus (the window thread may still be
+# taking the handler's last calls, or the window manager activating the window).
+await_focus() {
+  for _ in $(seq 20); do
+    probe
+    grep -qx "focus $1" "$work/probe.txt" && return 0
+    sleep 0.1
+  done
+  fail "the focus did not go to $1"
+}
 # press_and_focus KEY ID ...: each key in turn, after which the control ID has the focus.
 press_and_focus() {
   while [ $# -gt 0 ]; do
     xdotool key "$1"
-    probe
-    expect "focus $2"
+    await_focus "$2"
     shift 2
   done
 }
@@ -225,7 +235,7 @@ press_and_focus Tab 301 Tab 313 Tab 325 Tab 201 shift+Tab 325 shift+Tab 313 shif
 # focus.
 xdotool key Return
 probe --wait-status "Device selected"
-expect 'focus 202'
+await_focus 202
 [ "$(visible_controls)" = "211 201 202 203 205 301" ] || fail "selected by Enter: $(visible_controls)"
 expect 'keys 203 tabstop 1 mnemonic S'
 expect 'keys 205 tabstop 1 mnemonic L'
@@ -243,7 +253,7 @@ done
 [ -n "$dialog" ] || fail "Alt+L opened no dialog"
 xdotool windowactivate --sync "$dialog" key Escape
 probe --wait-status ""
-expect 'focus 205'
+await_focus 205
 xdotool search --name '^Open$' >/dev/null 2>&1 && fail "Esc left the dialog open"
 
 click 201
