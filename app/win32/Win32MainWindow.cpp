@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "app/ButtonMnemonics.h"
 #include "app/RequestDispatcher.h"
 #include "app/WindowLayout.h"
 #include "app/win32/Win32FileDialog.h"
@@ -28,13 +29,13 @@ struct ButtonPlace {
     int y;
     int width;
     int height;
-    const wchar_t* text;
+    const char* text;
 };
 
 constexpr ButtonPlace kOperationPlaces[kOperationButtonCount] = {
-    {10, 2, 104, 79, L"Find Devices"}, {10, 86, 104, 79, L"Update"}, {116, 86, 104, 24, L""},
-    {222, 86, 104, 24, L""},           {116, 113, 104, 24, L""},     {222, 113, 104, 24, L""},
-    {169, 141, 104, 24, L""},
+    {10, 2, 104, 79, "Find Devices"}, {10, 86, 104, 79, "Update"}, {116, 86, 104, 24, ""},
+    {222, 86, 104, 24, ""},           {116, 113, 104, 24, ""},     {222, 113, 104, 24, ""},
+    {169, 141, 104, 24, ""},
 };
 
 std::wstring wide(const std::string& utf8) {
@@ -109,10 +110,11 @@ bool Win32MainWindow::createControls() {
     for (int slot = 0; slot < kOperationButtonCount; ++slot) {
         const ButtonPlace& place = kOperationPlaces[slot];
         const DWORD shown = slot == SlotFindDevices ? WS_VISIBLE : 0;
-        operationButtons_[slot] =
-            CreateWindowExW(0, L"BUTTON", place.text, WS_CHILD | BS_PUSHBUTTON | shown, place.x,
-                            place.y, place.width, place.height, window_,
-                            identifierOf(kFirstOperationIdentifier + slot), instance_, nullptr);
+        const std::wstring text = wide(textWithMnemonic(place.text));
+        operationButtons_[slot] = CreateWindowExW(
+            0, L"BUTTON", text.c_str(), WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON | shown, place.x,
+            place.y, place.width, place.height, window_,
+            identifierOf(kFirstOperationIdentifier + slot), instance_, nullptr);
         if (operationButtons_[slot] == nullptr) {
             return false;
         }
@@ -131,6 +133,8 @@ bool Win32MainWindow::createControls() {
         SendMessageW(operationButtons_[slot], WM_SETFONT, reinterpret_cast<WPARAM>(buttonFont_),
                      FALSE);
     }
+    focusToRestore_ = operationButtons_[SlotFindDevices];
+    SetFocus(focusToRestore_);
     InvalidateRect(window_, nullptr, TRUE);
     UpdateWindow(window_);
     return true;
@@ -156,7 +160,7 @@ void Win32MainWindow::createDeviceButtons() {
         // The caption stays behind the picture: it is the button's name for screen readers.
         const std::wstring name = wide(kinds.kindAt(i).displayName);
         HWND button = CreateWindowExW(
-            0, L"BUTTON", name.c_str(), WS_CHILD | BS_PUSHBUTTON | BS_BITMAP, 0, 0,
+            0, L"BUTTON", name.c_str(), WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON | BS_BITMAP, 0, 0,
             kDeviceButtonWidthPx, kDeviceButtonHeightPx, window_,
             identifierOf(kFirstDeviceIdentifier + kDeviceIdentifierStep * static_cast<int>(i)),
             instance_, nullptr);
@@ -202,6 +206,13 @@ LRESULT Win32MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND:
             onCommand(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
+            return 0;
+        case WM_ACTIVATE:
+            if (HIWORD(wParam) != 0) {
+                // Minimized: the focus stays where it is.
+                return DefWindowProcW(window_, message, wParam, lParam);
+            }
+            onActivate(wParam);
             return 0;
         case WM_PAINT: {
             // Nothing of its own to draw, but the paint must go through BeginPaint: only
@@ -251,6 +262,12 @@ void Win32MainWindow::applyStatus(const std::string& text) {
     onWindowThread([this, &text] {
         const std::wstring shown = wide(text);
         SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(shown.c_str()));
+        // The status bar's name is its first part's text. Its change, and a live region's
+        // change for a text to speak, have screen readers read each new status.
+        NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, statusBar_, OBJID_CLIENT, CHILDID_SELF);
+        if (!text.empty()) {
+            NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, statusBar_, OBJID_CLIENT, CHILDID_SELF);
+        }
     });
 }
 
@@ -294,8 +311,9 @@ void Win32MainWindow::applyButtonText(int slot, const std::string& text) {
     if (slot < 0 || slot >= kOperationButtonCount) {
         return;
     }
-    onWindowThread(
-        [this, slot, &text] { SetWindowTextW(operationButtons_[slot], wide(text).c_str()); });
+    onWindowThread([this, slot, &text] {
+        SetWindowTextW(operationButtons_[slot], wide(textWithMnemonic(text)).c_str());
+    });
 }
 
 void Win32MainWindow::applyButtonVisible(int slot, bool visible) {
@@ -303,7 +321,15 @@ void Win32MainWindow::applyButtonVisible(int slot, bool visible) {
         return;
     }
     onWindowThread([this, slot, visible] {
-        ShowWindow(operationButtons_[slot], visible ? SW_SHOW : SW_HIDE);
+        HWND button = operationButtons_[slot];
+        if (!visible && GetFocus() == button) {
+            // Hidden, it would leave the focus with the window, where no key reaches a button.
+            moveFocus(true);
+        }
+        ShowWindow(button, visible ? SW_SHOW : SW_HIDE);
+        if (visible && focusAwaitsOperationButtons_) {
+            focusFirstOperationButton();
+        }
     });
 }
 
@@ -313,6 +339,12 @@ void Win32MainWindow::applyDeviceButton(uint32_t kindIndex, bool visible, int x,
     }
     onWindowThread([this, kindIndex, visible, x, y] {
         HWND button = deviceButtons_[kindIndex];
+        if (GetFocus() == button) {
+            // The kind's first operation button takes the focus once shown, as in the Qt
+            // window; meanwhile the window keeps it, not a hidden button.
+            SetFocus(window_);
+            focusAwaitsOperationButtons_ = true;
+        }
         ShowWindow(button, SW_HIDE);
         if (visible) {
             SetWindowPos(button, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

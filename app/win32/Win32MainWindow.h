@@ -34,6 +34,11 @@ class Win32MainWindow final : public MainWindow {
     bool create(HINSTANCE instance, RequestDispatcher& dispatcher);
     // True once the main window exists, whether or not all its controls were created.
     bool exists() const { return window_ != nullptr; }
+    // Window thread, for each message the loop takes: Tab, Shift+Tab and the arrows move the
+    // focus through the shown buttons in reading order, Space and Enter press the focused
+    // one, Alt+letter the button of that mnemonic, and the first key shows the focus and
+    // mnemonic cues. True when the message was dealt with, dispatched included.
+    bool takeKeyboardMessage(MSG& message);
 
   protected:
     // Each runs on the window thread; called from the worker, the worker waits until done.
@@ -54,6 +59,14 @@ class Win32MainWindow final : public MainWindow {
     void createStatusBar();
     void createDeviceButtons();
     void onCommand(HWND control, WORD code);
+    void onActivate(WPARAM wParam);
+    // Find Devices, the pictures in catalogue order, then the operation buttons in slot
+    // order: the Qt window's order. Only the shown ones.
+    std::vector<HWND> focusChain() const;
+    bool takeNavigationKey(const MSG& message);
+    void moveFocus(bool forward);
+    void focusFirstOperationButton();
+    void showKeyboardCues();
     void onWindowThread(const std::function<void()>& action);
 
     const UserPromptObserver onUserPrompt_;
@@ -67,6 +80,11 @@ class Win32MainWindow final : public MainWindow {
     std::vector<HIMAGELIST> imageLists_;
     HFONT buttonFont_ = nullptr;
     DWORD windowThread_ = 0;
+    // The focused button while another window is active, focused again on return.
+    HWND focusToRestore_ = nullptr;
+    // A focused picture was hidden: the first operation button to be shown takes the focus,
+    // where a Space would otherwise start a search from Find Devices.
+    bool focusAwaitsOperationButtons_ = false;
 };
 
 }  // namespace orvanta

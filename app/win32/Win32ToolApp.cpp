@@ -47,8 +47,10 @@ void runWin32ToolWindow(HINSTANCE instance, HidBackend& backend,
         if (got == -1) {
             break;
         }
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
+        if (!window->takeKeyboardMessage(message)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
     }
     // A handler may be running or waiting for the window thread; the process ends under it
     // instead of waiting for a device operation to finish, leaving no half-saved file.

@@ -2,11 +2,14 @@
 # The window on Windows, on the programs of the windows-cross build (built here when 45 has
 # not built them). First what each program imports, exports and carries. Then, under Xvfb with
 # a window manager, orvanta-tool-demo.exe runs under Wine and xdotool drives it as a user
-# would: Find Devices (a Brio, a Nimbus and a Loom), the Brio, Update through the simulated
-# HalfKay bootloader with the file typed into the open dialog, Save Presets through the save
-# dialog, then closing it. After each step orvanta-window-probe.exe, in the same Wine prefix,
-# reads back the status texts, which controls show where, and the bar; the window's place,
-# size and controls are compared with their table. Screenshots of the found and the selected
+# would, first from the keyboard alone: Space on the focused Find Devices (the status text
+# announced to screen readers), Tab and Shift+Tab through the shown buttons, Enter on the Brio,
+# Alt+L for Load Presets and Esc in its dialog; then with the mouse: Find Devices (a Brio, a
+# Nimbus and a Loom), the Brio, Update through the simulated HalfKay bootloader with the file
+# typed into the open dialog, Save Presets through the save dialog, then closing it. After each
+# step orvanta-window-probe.exe, in the same Wine prefix, reads back the status texts, which
+# controls show where, the bar and the focus; the window's place, size and controls are
+# compared with their table. Screenshots of the found and the selected
 # state go into the build folder (screenshots/). The same flow then runs in the window itself
 # on hidapi's Windows backend, through the tests' HID DLLs. Last the installer: installed
 # silently without /ADDTOPATH, the PATH must stay as it was; its files (users' documents only),
@@ -96,6 +99,44 @@ probe() {
 expect() {
   grep -qxE "$1" "$work/probe.txt" || fail "no line \"$1\""
 }
+# announced TEXT KEY...: presses the keys while the probe takes the status bar's events for
+# screen readers, until the status text is TEXT; all it saw into probe.txt.
+announced() {
+  local awaited="$1" watcher
+  shift
+  : >"$work/watch.txt"
+  "$wine" "$build/tests/win32-window/orvanta-window-probe.exe" --announcements "$awaited" \
+    >"$work/watch.txt" &
+  watcher=$!
+  for _ in $(seq 100); do
+    grep -q '^watching' "$work/watch.txt" && break
+    sleep 0.1
+  done
+  grep -q '^watching' "$work/watch.txt" || fail "the probe did not start watching"
+  xdotool key "$@"
+  local status=0
+  wait "$watcher" || status=$?
+  tr -d '\r' <"$work/watch.txt" >"$work/probe.txt"
+  [ "$status" -eq 0 ] || fail "the probe did not see the status \"$awaited\""
+}
+# await_focus ID: probes until the control ID has the focus (the window thread may still be
+# taking the handler's last calls, or the window manager activating the window).
+await_focus() {
+  for _ in $(seq 20); do
+    probe
+    grep -qx "focus $1" "$work/probe.txt" && return 0
+    sleep 0.1
+  done
+  fail "the focus did not go to $1"
+}
+# press_and_focus KEY ID ...: each key in turn, after which the control ID has the focus.
+press_and_focus() {
+  while [ $# -gt 0 ]; do
+    xdotool key "$1"
+    await_focus "$2"
+    shift 2
+  done
+}
 # The visible controls' identifiers, in creation order, as one line.
 visible_controls() {
   awk '$1 == "control" && $4 == 1 { printf "%s ", $2 }' "$work/probe.txt" | sed 's/ $//'
@@ -170,6 +211,53 @@ expect 'status '
 expect 'version v1.2'
 expect 'progress visible 0 marquee 0 position 0'
 [ "$(visible_controls)" = "211 201" ] || fail "shown at start-up: $(visible_controls)"
+# Every button is a tab stop; the focus starts on Find Devices.
+while read -r id stop mnemonic; do
+  expect "keys $id tabstop $stop mnemonic $mnemonic"
+done <<TABLE
+211 0 -
+201 1 F
+202 1 U
+221 0 -
+301 1 -
+TABLE
+expect 'focus 201'
+
+# The keyboard alone. Space on Find Devices; the status bar raises each new text for screen
+# readers. Once a key is pressed, focus rectangles and mnemonic underlines show (Wine shows
+# them from the start).
+announced "Devices found, select one" space
+expect 'announced name Devices found, select one'
+expect 'announced live Devices found, select one'
+expect 'focus 201'
+expect 'cues focus 1 accel 1'
+[ "$(visible_controls)" = "211 201 301 313 325" ] || fail "found by Space: $(visible_controls)"
+# Reading order: Find Devices, the pictures, then the operation buttons; hidden ones passed.
+press_and_focus Tab 301 Tab 313 Tab 325 Tab 201 shift+Tab 325 shift+Tab 313 shift+Tab 301
+# Enter on the Brio selects it; its picture moves, and the first operation button takes the
+# focus.
+xdotool key Return
+probe --wait-status "Device selected"
+await_focus 202
+[ "$(visible_controls)" = "211 201 202 203 205 301" ] || fail "selected by Enter: $(visible_controls)"
+expect 'keys 203 tabstop 1 mnemonic S'
+expect 'keys 205 tabstop 1 mnemonic L'
+screenshot keyboard
+press_and_focus Tab 203 Tab 205 Tab 201 Tab 301 Tab 202
+# Alt+L presses Load Presets; Esc closes its dialog, which counts as cancelled: no status text,
+# the focus back on the button.
+xdotool key alt+l
+probe --wait-status "Select presets file to load"
+dialog=""
+for _ in $(seq 100); do
+  dialog="$(xdotool search --name '^Open$' 2>/dev/null | head -1)" && [ -n "$dialog" ] && break
+  sleep 0.1
+done
+[ -n "$dialog" ] || fail "Alt+L opened no dialog"
+xdotool windowactivate --sync "$dialog" key Escape
+probe --wait-status ""
+await_focus 205
+xdotool search --name '^Open$' >/dev/null 2>&1 && fail "Esc left the dialog open"
 
 click 201
 probe --wait-status "Devices found, select one"

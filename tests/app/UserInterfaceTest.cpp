@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <set>
 #include <string>
 
+#include "app/ButtonMnemonics.h"
 #include "app/FileDialogs.h"
 #include "devices/KnownKinds.h"
 #include "tests/support/RecordingWindow.h"
@@ -64,6 +67,32 @@ TEST(UserInterface, OperationButtonsTakeTheTextsOfTheSelectedKind) {
     w.setStatus("");
     EXPECT_EQ(w.status(), "");
     EXPECT_EQ(w.versionText(), "v1.2");
+}
+
+// Alt+letter presses a button only when no other button shown beside it has that letter.
+TEST(UserInterface, ButtonsShownTogetherHaveDistinctMnemonicsThatLeaveTheirTexts) {
+    WindowOnKinds t;
+    RecordingWindow& w = t.window;
+    w.showUpdateButton();
+    for (void (MainWindow::*show)() :
+         {&MainWindow::showPresetButtons, &MainWindow::showBankButtons}) {
+        w.hideOperationButtons();
+        (w.*show)();
+        std::set<char> letters;
+        for (const int slot : w.visibleButtons()) {
+            const std::string text = w.buttonText(slot);
+            SCOPED_TRACE(text);
+            const char letter = mnemonicOf(text);
+            EXPECT_NE(letter, '\0');
+            EXPECT_TRUE(letters.insert(letter).second) << "letter " << letter << " taken";
+            std::string marked = textWithMnemonic(text);
+            const std::size_t mark = marked.find('&');
+            ASSERT_NE(mark, std::string::npos);
+            EXPECT_EQ(std::toupper(static_cast<unsigned char>(marked[mark + 1])), letter);
+            EXPECT_EQ(marked.erase(mark, 1), text);
+        }
+    }
+    EXPECT_EQ(textWithMnemonic("Brio & Co"), "Brio && Co");
 }
 
 TEST(UserInterface, DialogsHaveTheirFixedFiltersAndLimits) {

@@ -1,19 +1,27 @@
 // orvanta-window-probe.exe: reads back what the running window of orvanta-tool shows, from
 // another process in the same Wine prefix or Windows session, for the window's test script.
-//   orvanta-window-probe [--wait-status TEXT]
+//   orvanta-window-probe [--wait-status TEXT | --announcements TEXT]
 // finds the window of class OrvantaToolMainWindow (waiting for it, and with --wait-status
 // until the status text is TEXT), then prints one line per fact:
 //   window X Y WIDTH HEIGHT client WIDTH HEIGHT topmost 0|1 sizing 0|1 maximize 0|1 minimize 0|1
-//   control ID CLASS VISIBLE X Y WIDTH HEIGHT CENTRE_X CENTRE_Y TEXT   (client; centre on screen)
+//   control ID CLASS VISIBLE X Y WIDTH HEIGHT CENTRE_X CENTRE_Y TEXT   (client; centre on screen;
+//                                  a button's text as it reads, without the mnemonic's "&")
+//   keys ID tabstop 0|1 mnemonic LETTER|-     (for each control, in the same order)
 //   parts EDGE EDGE
 //   status TEXT / version TEXT     (the status bar's two parts)
 //   progress visible 0|1 marquee 0|1 position N
+//   focus ID|window|none           (the control with the keyboard focus)
+//   cues focus 0|1 accel 0|1       (1: focus rectangles / mnemonic underlines are drawn)
+// With --announcements it first prints "watching", then, until the status text is TEXT and a
+// moment longer, one line per event the status bar raises for screen readers:
+//   announced name|live TEXT       (EVENT_OBJECT_NAMECHANGE / _LIVEREGIONCHANGED; the text then)
 // Exit status 1 when the window or the awaited text does not come within the attempts.
 #include <windows.h>
 
 #include <commctrl.h>
 
 #include <cstdio>
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -23,6 +31,10 @@ constexpr int kAttempts = 400;
 constexpr int kAttemptPauseMs = 50;
 constexpr int kStatusBarIdentifier = 211;
 constexpr int kProgressBarIdentifier = 221;
+// How long events are still taken once the awaited status shows: they come asynchronously.
+constexpr int kLateEventAttempts = 10;
+// A screen-reader event of the window's process, passed from the hook to the probe's loop.
+constexpr UINT kEventMessage = WM_APP + 1;
 
 std::string utf8(const std::wstring& text) {
     if (text.empty()) {
@@ -131,6 +143,36 @@ HWND findWindow(const std::wstring* awaitedStatus) {
     return nullptr;
 }
 
+bool isButton(HWND control) {
+    wchar_t className[64] = {};
+    GetClassNameW(control, className, 64);
+    return lstrcmpiW(className, L"Button") == 0;
+}
+
+// A button's text as it reads: "&" marks the next letter as the mnemonic, "&&" is an "&".
+struct ButtonText {
+    std::wstring text;
+    wchar_t mnemonic = 0;
+};
+
+ButtonText readButtonText(const std::wstring& marked) {
+    ButtonText read;
+    for (std::size_t i = 0; i < marked.size(); ++i) {
+        if (marked[i] == L'&' && i + 1 < marked.size()) {
+            ++i;
+            if (marked[i] != L'&' && read.mnemonic == 0) {
+                read.mnemonic = static_cast<wchar_t>(std::towupper(marked[i]));
+            }
+        }
+        read.text += marked[i];
+    }
+    return read;
+}
+
+std::wstring shownText(HWND control) {
+    return isButton(control) ? readButtonText(windowText(control)).text : windowText(control);
+}
+
 BOOL CALLBACK printControl(HWND control, LPARAM mainWindow) {
     wchar_t className[64] = {};
     GetClassNameW(control, className, 64);
@@ -142,8 +184,35 @@ BOOL CALLBACK printControl(HWND control, LPARAM mainWindow) {
     std::printf("control %d %s %d %ld %ld %ld %ld %ld %ld %s\n", GetDlgCtrlID(control),
                 utf8(className).c_str(), IsWindowVisible(control) ? 1 : 0, place.left, place.top,
                 place.right - place.left, place.bottom - place.top, centre.x, centre.y,
-                utf8(windowText(control)).c_str());
+                utf8(shownText(control)).c_str());
     return TRUE;
+}
+
+BOOL CALLBACK printKeys(HWND control, LPARAM) {
+    const wchar_t mnemonic = isButton(control) ? readButtonText(windowText(control)).mnemonic : 0;
+    std::printf("keys %d tabstop %d mnemonic %s\n", GetDlgCtrlID(control),
+                (GetWindowLongPtrW(control, GWL_STYLE) & WS_TABSTOP) ? 1 : 0,
+                mnemonic != 0 ? utf8(std::wstring(1, mnemonic)).c_str() : "-");
+    return TRUE;
+}
+
+void printFocus(HWND window) {
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof thread;
+    HWND focus = nullptr;
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &thread)) {
+        focus = thread.hwndFocus;
+    }
+    if (focus == window) {
+        std::printf("focus window\n");
+    } else if (focus != nullptr && IsChild(window, focus)) {
+        std::printf("focus %d\n", GetDlgCtrlID(focus));
+    } else {
+        std::printf("focus none\n");
+    }
+    const LRESULT hidden = SendMessageW(focus != nullptr ? focus : window, WM_QUERYUISTATE, 0, 0);
+    std::printf("cues focus %d accel %d\n", (hidden & UISF_HIDEFOCUS) ? 0 : 1,
+                (hidden & UISF_HIDEACCEL) ? 0 : 1);
 }
 
 void printWindow(HWND window) {
@@ -159,6 +228,7 @@ void printWindow(HWND window) {
         client.bottom, (exStyle & WS_EX_TOPMOST) ? 1 : 0, (style & WS_THICKFRAME) ? 1 : 0,
         (style & WS_MAXIMIZEBOX) ? 1 : 0, (style & WS_MINIMIZEBOX) ? 1 : 0);
     EnumChildWindows(window, printControl, reinterpret_cast<LPARAM>(window));
+    EnumChildWindows(window, printKeys, 0);
 
     if (HWND statusBar = GetDlgItem(window, kStatusBarIdentifier)) {
         RemoteBuffer edges(statusBar, 2 * sizeof(int));
@@ -176,20 +246,77 @@ void printWindow(HWND window) {
                     (GetWindowLongPtrW(bar, GWL_STYLE) & PBS_MARQUEE) ? 1 : 0,
                     static_cast<int>(SendMessageW(bar, PBM_GETPOS, 0, 0)));
     }
+    printFocus(window);
+}
+
+// Runs on the probe's thread while it waits for messages.
+void CALLBACK onEvent(HWINEVENTHOOK, DWORD event, HWND source, LONG object, LONG child, DWORD,
+                      DWORD) {
+    if (object == OBJID_CLIENT && child == CHILDID_SELF) {
+        PostThreadMessageW(GetCurrentThreadId(), kEventMessage, event,
+                           reinterpret_cast<LPARAM>(source));
+    }
+}
+
+// Prints the status bar's events until the status is awaited and a moment longer; false when
+// the status did not come.
+bool watchAnnouncements(HWND window, const std::wstring& awaited) {
+    HWND statusBar = GetDlgItem(window, kStatusBarIdentifier);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_LIVEREGIONCHANGED,
+                                         nullptr, onEvent, processId, 0, WINEVENT_OUTOFCONTEXT);
+    if (hook == nullptr || statusBar == nullptr) {
+        std::fprintf(stderr, "orvanta-window-probe: no event hook\n");
+        return false;
+    }
+    std::printf("watching\n");
+    std::fflush(stdout);
+    int lateAttempts = -1;
+    for (int attempt = 0; attempt < kAttempts && lateAttempts != 0; ++attempt) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, kAttemptPauseMs, QS_ALLINPUT);
+        MSG message{};
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            const bool ours = message.message == kEventMessage &&
+                              reinterpret_cast<HWND>(message.lParam) == statusBar;
+            if (ours && (message.wParam == EVENT_OBJECT_NAMECHANGE ||
+                         message.wParam == EVENT_OBJECT_LIVEREGIONCHANGED)) {
+                std::printf("announced %s %s\n",
+                            message.wParam == EVENT_OBJECT_NAMECHANGE ? "name" : "live",
+                            utf8(statusPart(statusBar, 0)).c_str());
+            }
+            DispatchMessageW(&message);
+        }
+        if (lateAttempts > 0) {
+            --lateAttempts;
+        } else if (lateAttempts < 0 && statusPart(statusBar, 0) == awaited) {
+            lateAttempts = kLateEventAttempts;
+        }
+    }
+    UnhookWinEvent(hook);
+    return lateAttempts == 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::wstring awaited;
-    const bool waiting = argc == 3 && std::string(argv[1]) == "--wait-status";
-    if (waiting) {
+    const std::string option = argc == 3 ? argv[1] : "";
+    const bool waiting = option == "--wait-status";
+    const bool watching = option == "--announcements";
+    if (waiting || watching) {
         awaited = wide(argv[2]);
     } else if (argc != 1) {
-        std::fprintf(stderr, "usage: orvanta-window-probe [--wait-status TEXT]\n");
+        std::fprintf(stderr,
+                     "usage: orvanta-window-probe [--wait-status TEXT | --announcements TEXT]\n");
         return 2;
     }
     HWND window = findWindow(waiting ? &awaited : nullptr);
+    if (window != nullptr && watching && !watchAnnouncements(window, awaited)) {
+        std::fprintf(stderr, "orvanta-window-probe: the status did not become %s\n", argv[2]);
+        printWindow(window);
+        return 1;
+    }
     if (window == nullptr) {
         std::fprintf(stderr, "orvanta-window-probe: no window%s%s\n",
                      waiting ? " with the status " : "", waiting ? argv[2] : "");
