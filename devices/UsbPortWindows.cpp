@@ -25,9 +25,10 @@ constexpr DEVPROPKEY kInstanceId = {
     {0x78c34fc8, 0x104a, 0x4aca, {0x9e, 0xa4, 0x52, 0x4d, 0x52, 0x99, 0x6e, 0x57}}, 256};
 constexpr DEVPROPKEY kLocationPaths = {
     {0xa45c254e, 0xdf1c, 0x4efd, {0x80, 0x20, 0x67, 0xd1, 0x46, 0xa8, 0x50, 0xe0}}, 37};
-// The HID device node, the interface of a composite device, the USB device: the port is
-// found within a few steps up; the bound ends the walk on a tree without one.
-constexpr int kMostNodesAsked = 8;
+// The HID device node, the interface of a composite device, the USB device: a HID device on
+// USB has its port within these; one above them would be another device's (a Bluetooth radio's
+// for a Bluetooth HID device).
+constexpr int kMostNodesAsked = 3;
 
 struct ConfigManager {
     GetInterfaceProperty interfaceProperty = nullptr;
@@ -100,20 +101,27 @@ std::string narrowed(const wchar_t* text) {
     return out;
 }
 
-// The port in the node's location paths (Windows gives several, in ACPI and in PCI terms).
-std::string portOfNode(const ConfigManager& calls, DEVINST node) {
+struct NodePlace {
+    bool located = false;  // the node has location paths
+    std::string port;      // the one they name, if any
+};
+
+// Where the node's location paths put it (Windows gives several, in ACPI and in PCI terms).
+NodePlace placeOfNode(const ConfigManager& calls, DEVINST node) {
     const std::vector<wchar_t> paths =
         stringProperty(DEVPROP_TYPE_STRING_LIST, [&](DEVPROPTYPE* type, PBYTE buffer, PULONG size) {
             return calls.nodeProperty(node, &kLocationPaths, type, buffer, size, 0);
         });
+    NodePlace place;
     for (const wchar_t* path = paths.data(); !paths.empty() && *path != L'\0';
          path += wcslen(path) + 1) {
-        std::string port = usbPortInLocationPath(narrowed(path));
-        if (!port.empty()) {
-            return port;
+        place.located = true;
+        place.port = usbPortInLocationPath(narrowed(path));
+        if (!place.port.empty()) {
+            break;
         }
     }
-    return {};
+    return place;
 }
 
 }  // namespace
@@ -137,10 +145,14 @@ std::string usbPortOfHidPath(const std::string& path) {
         calls.locate(&node, instanceId.data(), CM_LOCATE_DEVNODE_NORMAL) != CR_SUCCESS) {
         return {};
     }
+    // Up from the HID node (whose own location, if it has one, may name its collection after
+    // the port) until a node names a port; a node above it that is located elsewhere than on
+    // a USB port is no USB device, nor is a HID device below it.
     for (int asked = 0; asked < kMostNodesAsked; ++asked) {
-        std::string port = portOfNode(calls, node);
-        if (!port.empty() || calls.parent(&node, node, 0) != CR_SUCCESS) {
-            return port;
+        const NodePlace place = placeOfNode(calls, node);
+        if (!place.port.empty() || (place.located && asked > 0) ||
+            calls.parent(&node, node, 0) != CR_SUCCESS) {
+            return place.port;
         }
     }
     return {};
