@@ -26,7 +26,8 @@ static const PropertyKey kInstanceId = {
 static const PropertyKey kLocationPaths = {
     {0xa45c254e, 0xdf1c, 0x4efd, {0x80, 0x20, 0x67, 0xd1, 0x46, 0xa8, 0x50, 0xe0}}, 37};
 static const wchar_t kInstancePrefix[] = L"HID\\ORVANTA\\";
-/* Windows names a USB port in ACPI terms too, first; no port can be read from that one. */
+/* A USB device's place in ACPI terms, which Windows may give beside the PCI one: listed first
+   here, so that the program looks past a path that names no port. */
 static const wchar_t kAcpiLocation[] = L"ACPI(_SB_)#ACPI(PCI0)#ACPI(XHC_)#ACPI(RHUB)#ACPI(HS01)";
 
 /* A device's nodes, numbered up from its entry's node. */
