@@ -11,8 +11,8 @@ namespace orvanta {
 namespace {
 
 // The configuration manager's calls, found in cfgmgr32.dll at run time as hidapi finds them:
-// the programs import no more DLLs than they do, and a cfgmgr32.dll beside the program is
-// the one asked.
+// the programs' imports stay Windows' core DLLs, and a cfgmgr32.dll beside the program (the
+// tests') is the one asked.
 using LocateDevNode = CONFIGRET(WINAPI*)(PDEVINST, DEVINSTID_W, ULONG);
 using GetParent = CONFIGRET(WINAPI*)(PDEVINST, DEVINST, ULONG);
 using GetDevNodeProperty = CONFIGRET(WINAPI*)(DEVINST, const DEVPROPKEY*, DEVPROPTYPE*, PBYTE,
