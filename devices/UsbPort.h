@@ -14,4 +14,10 @@ std::string usbPortOfHidPath(const std::string& path);
 // ("1-1" in .../usb1/1-1/1-1:1.0/0003:16C0:0478.0001); empty when none does.
 std::string usbPortInSysfsPath(std::string_view devicePath);
 
+// The port in one of Windows' location paths of a USB device node, in the form Linux gives:
+// the root hub's index + 1, '-', then the ports from the root hub down joined by '.'
+// (PCIROOT(0)#PCI(1400)#USBROOT(0)#USB(2)#USB(3) is "1-2.3"). A composite device's interface
+// (a trailing #USBMI(n)...) sits on its device's port. Empty when the path reaches no port.
+std::string usbPortInLocationPath(std::string_view locationPath);
+
 }  // namespace orvanta

@@ -44,8 +44,11 @@ void Simulation::Watcher::noteOpened(const std::string& path) {
         const DeviceKind& kind = instrument->kind();
         if (device && device->path() == path && device->vendorId() == kind.usbVendorId() &&
             device->productId() == kind.usbProductId()) {
-            std::lock_guard lock(simulation_.mutex_);
-            simulation_.lastOpened_ = instrument.get();
+            {
+                std::lock_guard lock(simulation_.mutex_);
+                simulation_.lastOpened_ = instrument.get();
+            }
+            simulation_.changed_.notify_all();
         }
     }
 }
@@ -100,7 +103,10 @@ void Simulation::runTimer() {
             lock.lock();
             continue;
         }
-        if (pressDue_ && now >= pressAt_) {
+        // A press for the instrument last opened waits for the first open when none came yet:
+        // a program reached through the test-side HID pipes opens it only with its first write.
+        const bool pressReady = pressDue_ && (pressTarget_ != nullptr || lastOpened_ != nullptr);
+        if (pressReady && now >= pressAt_) {
             pressDue_ = false;
             SimulatedInstrument* instrument = pressTarget_ != nullptr ? pressTarget_ : lastOpened_;
             lock.unlock();
@@ -116,9 +122,9 @@ void Simulation::runTimer() {
             }
             continue;
         }
-        if (!pressDue_ && resetting_ == nullptr) {
+        if (!pressReady && resetting_ == nullptr) {
             changed_.wait(lock);
-        } else if (resetting_ == nullptr || (pressDue_ && pressAt_ < appearAt_)) {
+        } else if (resetting_ == nullptr || (pressReady && pressAt_ < appearAt_)) {
             changed_.wait_until(lock, pressAt_);
         } else {
             changed_.wait_until(lock, appearAt_);

@@ -54,7 +54,8 @@ class Simulation {
     void resetRequested(uint32_t selectedIndex);
     // The same for a front end that cannot tell the selected kind: the button pressed is that
     // of the instrument last opened through backend() at its running ids when the time comes
-    // (the update's first bootloader check opens the selected kind's ids).
+    // (the update's first bootloader check opens the selected kind's ids), or, when none has
+    // been opened by then, of the first one opened after it.
     void resetRequested();
 
   private:

@@ -87,6 +87,22 @@ TEST(SimulationReset, WithoutTheKindTheInstrumentLastOpenedIsReset) {
     EXPECT_EQ(simulation.instrumentOf(kNimbus)->mode(), InstrumentMode::Running);
 }
 
+// Through the test-side HID pipes the program opens the instrument only with its first write,
+// which may come after the press is due.
+TEST(SimulationReset, WithoutTheKindAPressDueBeforeAnyOpenWaitsForTheFirst) {
+    KnownKinds kinds;
+    Simulation simulation(kinds.catalogue, specOf(kinds.catalogue, "brio,nimbus"),
+                          BusTiming::Instant, 1);
+    simulation.resetRequested();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(simulation.instrumentOf(kBrio)->mode(), InstrumentMode::Running);
+    EXPECT_EQ(simulation.instrumentOf(kNimbus)->mode(), InstrumentMode::Running);
+    simulation.backend().open(kinds.nimbus.usbVendorId(), kinds.nimbus.usbProductId());
+    EXPECT_TRUE(eventually(
+        [&] { return simulation.instrumentOf(kNimbus)->mode() == InstrumentMode::HalfKay; }));
+    EXPECT_EQ(simulation.instrumentOf(kBrio)->mode(), InstrumentMode::Running);
+}
+
 TEST(SimulationReset, APendingPressIsDroppedWhenTheSimulationEnds) {
     KnownKinds kinds;
     auto simulation = std::make_unique<Simulation>(kinds.catalogue, specOf(kinds.catalogue, "brio"),

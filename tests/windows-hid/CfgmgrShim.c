@@ -1,6 +1,9 @@
-/* cfgmgr32.dll for the tests: the HID interface list is the pipe host's devices; the device
-   tree behind them (interface numbers, bus types) is not there, which hidapi takes in its
-   stride. */
+/* cfgmgr32.dll for the tests: the HID interface list is the pipe host's devices, and behind
+   each a small device tree: its HID node's instance id, the USB interface node of a composite
+   device, the USB device node with the location paths of its port. The properties hidapi
+   also asks for (hardware and compatible ids, so interface numbers and bus types) are not
+   there, which it takes in its stride. */
+#include <stdio.h>
 #include <string.h>
 
 #include "ShimClient.h"
@@ -10,6 +13,25 @@
 #define CR_BUFFER_SMALL 0x0000001A
 #define CR_NO_SUCH_VALUE 0x00000025
 #define CR_NO_SUCH_DEVNODE 0x0000000D
+#define DEVPROP_TYPE_STRING 0x00000012
+#define DEVPROP_TYPE_STRING_LIST 0x00002012
+
+typedef struct {
+    GUID category;
+    ULONG id;
+} PropertyKey;
+
+static const PropertyKey kInstanceId = {
+    {0x78c34fc8, 0x104a, 0x4aca, {0x9e, 0xa4, 0x52, 0x4d, 0x52, 0x99, 0x6e, 0x57}}, 256};
+static const PropertyKey kLocationPaths = {
+    {0xa45c254e, 0xdf1c, 0x4efd, {0x80, 0x20, 0x67, 0xd1, 0x46, 0xa8, 0x50, 0xe0}}, 37};
+static const wchar_t kInstancePrefix[] = L"HID\\ORVANTA\\";
+/* A USB device's place in ACPI terms, which Windows may give beside the PCI one: listed first
+   here, so that the program looks past a path that names no port. */
+static const wchar_t kAcpiLocation[] = L"ACPI(_SB_)#ACPI(PCI0)#ACPI(XHC_)#ACPI(RHUB)#ACPI(HS01)";
+
+/* A device's nodes, numbered up from its entry's node. */
+enum { kHidNode = 0, kInterfaceNode = 1, kUsbDeviceNode = 2 };
 
 /* The interface names, each zero-terminated, and one more zero; how many characters that
    takes. Written into out only when it fits. */
@@ -45,25 +67,116 @@ EXPORT DWORD __stdcall CM_Get_Device_Interface_ListW(GUID* guid, wchar_t* device
     return interfaceList(buffer, length) <= length ? CR_SUCCESS : CR_BUFFER_SMALL;
 }
 
+static BOOL isKey(const void* key, const PropertyKey* expected) {
+    return memcmp(key, expected, sizeof *expected) == 0;
+}
+
+/* A value of chars characters, its zeros counted, given as the configuration manager gives
+   one: only its size when the buffer is missing or short. */
+static DWORD giveValue(const wchar_t* value, ULONG chars, ULONG valueType, ULONG* type,
+                       BYTE* buffer, ULONG* size) {
+    const ULONG bytes = chars * (ULONG)sizeof(wchar_t);
+    *type = valueType;
+    if (buffer == NULL || *size < bytes) {
+        *size = bytes;
+        return CR_BUFFER_SMALL;
+    }
+    memcpy(buffer, value, bytes);
+    *size = bytes;
+    return CR_SUCCESS;
+}
+
+/* The device whose nodes include node. */
+static BOOL entryOfNode(DWORD node, struct OrvantaHidEntry* entry) {
+    struct OrvantaHidList list;
+    uint32_t i;
+    orvantaShimList(&list);
+    for (i = 0; i < list.count; ++i) {
+        if (list.entries[i].node == node - node % ORVANTA_HID_NODES_PER_DEVICE) {
+            *entry = list.entries[i];
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
 EXPORT DWORD __stdcall CM_Get_Device_Interface_PropertyW(const wchar_t* name, const void* key,
                                                          ULONG* type, BYTE* buffer, ULONG* size,
                                                          ULONG flags) {
-    (void)name, (void)key, (void)type, (void)buffer, (void)size, (void)flags;
+    struct OrvantaHidList list;
+    uint32_t i;
+    (void)flags;
+    if (!isKey(key, &kInstanceId)) {
+        return CR_NO_SUCH_VALUE;
+    }
+    orvantaShimList(&list);
+    for (i = 0; i < list.count; ++i) {
+        if (_wcsicmp(list.entries[i].pipe, name) == 0) {
+            wchar_t id[64];
+            _snwprintf(id, 64, L"%ls%lu", kInstancePrefix, (unsigned long)list.entries[i].node);
+            id[63] = L'\0';
+            return giveValue(id, (ULONG)wcslen(id) + 1, DEVPROP_TYPE_STRING, type, buffer, size);
+        }
+    }
     return CR_NO_SUCH_VALUE;
 }
 
 EXPORT DWORD __stdcall CM_Locate_DevNodeW(DWORD* node, wchar_t* id, ULONG flags) {
-    (void)node, (void)id, (void)flags;
-    return CR_NO_SUCH_DEVNODE;
+    const size_t prefixLength = wcslen(kInstancePrefix);
+    struct OrvantaHidEntry entry;
+    wchar_t* end = NULL;
+    unsigned long number;
+    (void)flags;
+    if (id == NULL || _wcsnicmp(id, kInstancePrefix, prefixLength) != 0) {
+        return CR_NO_SUCH_DEVNODE;
+    }
+    number = wcstoul(id + prefixLength, &end, 10);
+    if (*end != L'\0' || !entryOfNode((DWORD)number, &entry) || entry.node != number) {
+        return CR_NO_SUCH_DEVNODE;
+    }
+    *node = (DWORD)number;
+    return CR_SUCCESS;
 }
 
 EXPORT DWORD __stdcall CM_Get_Parent(DWORD* parent, DWORD node, ULONG flags) {
-    (void)parent, (void)node, (void)flags;
-    return CR_NO_SUCH_DEVNODE;
+    struct OrvantaHidEntry entry;
+    (void)flags;
+    if (!entryOfNode(node, &entry)) {
+        return CR_NO_SUCH_DEVNODE;
+    }
+    switch (node - entry.node) {
+        case kHidNode:
+            *parent = entry.node + (entry.composite ? kInterfaceNode : kUsbDeviceNode);
+            return CR_SUCCESS;
+        case kInterfaceNode:
+            *parent = entry.node + kUsbDeviceNode;
+            return CR_SUCCESS;
+        default:
+            return CR_NO_SUCH_DEVNODE; /* the hub above is not modelled */
+    }
 }
 
 EXPORT DWORD __stdcall CM_Get_DevNode_PropertyW(DWORD node, const void* key, ULONG* type,
                                                 BYTE* buffer, ULONG* size, ULONG flags) {
-    (void)node, (void)key, (void)type, (void)buffer, (void)size, (void)flags;
-    return CR_NO_SUCH_VALUE;
+    struct OrvantaHidEntry entry;
+    wchar_t paths[256];
+    ULONG chars;
+    (void)flags;
+    if (!isKey(key, &kLocationPaths) || !entryOfNode(node, &entry) || entry.location[0] == L'\0') {
+        return CR_NO_SUCH_VALUE;
+    }
+    if (node - entry.node == kInterfaceNode) {
+        _snwprintf(paths, 256, L"%ls#USBMI(%u)", entry.location, (unsigned)entry.interfaceNumber);
+        paths[255] = L'\0';
+        chars = (ULONG)wcslen(paths) + 1;
+    } else if (node - entry.node == kUsbDeviceNode) {
+        wcscpy(paths, kAcpiLocation);
+        chars = (ULONG)wcslen(paths) + 1;
+        wcscpy(paths + chars, entry.location);
+        chars += (ULONG)wcslen(entry.location) + 1;
+    } else {
+        return CR_NO_SUCH_VALUE;
+    }
+    paths[chars] = L'\0'; /* the list's end */
+    return giveValue(paths, chars + 1, DEVPROP_TYPE_STRING_LIST, type, buffer, size);
 }

@@ -33,6 +33,21 @@ bool numbersReports(std::size_t outputLength) {
     return outputLength == kKbootReportLength;
 }
 
+// The USB device node's location path, in PCI terms, of the port the simulation gives
+// ("1-2.3": PCIROOT(0)#PCI(1400)#USBROOT(0)#USB(2)#USB(3)); empty when it gives none.
+std::string locationPathOf(const std::string& port) {
+    const std::size_t dash = port.find('-');
+    if (dash == 0 || dash == std::string::npos || dash + 1 == port.size()) {
+        return {};
+    }
+    std::string path = "PCIROOT(0)#PCI(1400)#USBROOT(" +
+                       std::to_string(std::stoul(port.substr(0, dash)) - 1) + ")#USB(";
+    for (std::size_t i = dash + 1; i < port.size(); ++i) {
+        path += port[i] == '.' ? std::string(")#USB(") : std::string(1, port[i]);
+    }
+    return path + ")";
+}
+
 // UTF-8 into a fixed wide field, cut to fit.
 template <std::size_t N>
 void copyWide(wchar_t (&out)[N], const std::string& text) {
@@ -168,6 +183,13 @@ void PipeHost::syncWithBus() {
         served->entry.productId = device->productId();
         served->entry.outputLength = static_cast<uint16_t>(device->outputReportLength());
         served->entry.inputLength = inputLengthFor(device->outputReportLength());
+        copyWide(served->entry.location, locationPathOf(info.port));
+        served->entry.node =
+            static_cast<uint32_t>(served->number + 1) * ORVANTA_HID_NODES_PER_DEVICE;
+        // A running instrument or KBOOT bootloader as one interface of a composite device,
+        // the HalfKay bootloader as a device of its own, so that the program meets both trees.
+        served->entry.composite = device->outputReportLength() != kHalfKayReportLength;
+        served->entry.interfaceNumber = static_cast<uint16_t>(std::max(info.interfaceNumber, 0));
         served_.push_back(served);
         const HANDLE first = newInstance(served->pipeName);
         threads_.emplace_back([this, served, first] { listen(served, first); });

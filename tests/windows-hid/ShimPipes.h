@@ -3,7 +3,9 @@
    hidapi's own CreateFileW; its output reports come in as pipe messages, its input reports
    go out as messages of the device's input report length, report id first. The control pipe
    \\.\pipe\orvanta-hid-TAG answers any message with the attached devices' entries. TAG is
-   the environment variable ORVANTA_HID_PIPES. Plain C: the DLLs are C. */
+   the environment variable ORVANTA_HID_PIPES. Each device has device nodes numbered from its
+   entry's node: the HID node, then (for a composite device) the USB interface's, then the USB
+   device's, whose location path the entry holds. Plain C: the DLLs are C. */
 #ifndef ORVANTA_TESTS_WINDOWS_HID_SHIM_PIPES_H
 #define ORVANTA_TESTS_WINDOWS_HID_SHIM_PIPES_H
 
@@ -13,6 +15,8 @@
 #define ORVANTA_HID_PIPES_VARIABLE L"ORVANTA_HID_PIPES"
 #define ORVANTA_HID_PIPE_PREFIX L"\\\\.\\pipe\\orvanta-hid-"
 #define ORVANTA_HID_MAX_DEVICES 16
+/* Node numbers each device takes: its entry's node, a multiple of this, is its HID node. */
+#define ORVANTA_HID_NODES_PER_DEVICE 4
 
 struct OrvantaHidEntry {
     wchar_t pipe[96]; /* the full name, as CreateFileW takes it */
@@ -23,6 +27,10 @@ struct OrvantaHidEntry {
     uint16_t productId;
     uint16_t inputLength;  /* report id byte counted; 0: the device sends nothing */
     uint16_t outputLength; /* report id byte counted */
+    wchar_t location[96];  /* the USB device node's, in PCI terms; empty: not on USB */
+    uint32_t node;
+    uint16_t composite; /* nonzero: a USB interface node sits between HID and USB device */
+    uint16_t interfaceNumber;
 };
 
 struct OrvantaHidList {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,6 +35,17 @@ CliResult runShimmedCli(const std::vector<std::string>& arguments,
     return runProgramWatching(ORVANTA_SHIMMED_CLI, arguments, folder, onLine);
 }
 
+// The first line of text that holds part, without its line end; empty when none does.
+std::string lineWith(const std::string& text, const std::string& part) {
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(part) != std::string::npos) {
+            return line.ends_with('\r') ? line.substr(0, line.size() - 1) : line;
+        }
+    }
+    return {};
+}
+
 std::string lastLine(const std::string& text) {
     std::string trimmed = text;
     while (!trimmed.empty() && (trimmed.back() == '\n' || trimmed.back() == '\r')) {
@@ -57,9 +69,15 @@ class WindowsHid : public ::testing::Test {
     }
 
     CliResult cli(const std::vector<std::string>& arguments) {
-        return runShimmedCli(arguments, folder_, [this](const std::string& line) {
+        return cli(arguments, [this] { simulation_->resetRequested(); });
+    }
+
+    // With pressReset for the person's answer to the prompt.
+    CliResult cli(const std::vector<std::string>& arguments,
+                  const std::function<void()>& pressReset) {
+        return runShimmedCli(arguments, folder_, [&](const std::string& line) {
             if (isResetPromptLine(line)) {
-                simulation_->resetRequested();
+                pressReset();
             }
         });
     }
@@ -148,6 +166,51 @@ TEST_F(WindowsHid, UpdatesThroughHalfKayAndKboot) {
         expectFlashHolds(simulation_->instruments().front()->flash(), bytes);
         TearDown();
     }
+}
+
+// The port each instrument's USB device node tells, as Linux names it: the simulation's, one
+// each in the order of the list.
+TEST_F(WindowsHid, ListShowsEachInstrumentsPortAndPortNamesOne) {
+    start("brio@A1,brio@B2,nimbus:halfkay");
+    const CliResult run = cli({"list"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    for (const auto& [device, port] : {std::pair{"serial A1,", ", port 1-1"},
+                                       {"serial B2,", ", port 1-2"},
+                                       {"HalfKay bootloader (Brio or Nimbus)", ", port 1-3"}}) {
+        EXPECT_TRUE(lineWith(run.out, device).ends_with(port)) << port << "\n" << run.out;
+    }
+
+    const CliResult named = cli({"list", "--device", "brio", "--port", "1-2"});
+    EXPECT_EQ(named.exitCode, 0) << named.err;
+    EXPECT_NE(named.out.find("serial B2,"), std::string::npos) << named.out;
+    EXPECT_EQ(named.out.find("serial A1,"), std::string::npos) << named.out;
+    EXPECT_EQ(cli({"list", "--device", "brio", "--port", "1-4"}).exitCode, 1);
+}
+
+// The Nimbus beside the Brio is reset instead of it: its HalfKay bootloader, on the Nimbus's
+// port, is never taken for the Brio's, and nothing is written. The Brio's own reset then
+// updates it, the Nimbus still waiting.
+TEST_F(WindowsHid, AHalfKayBootloaderCountsOnlyOnTheInstrumentsPort) {
+    start("brio,nimbus");
+    sim::SimulatedInstrument& brio = *simulation_->instruments()[0];
+    sim::SimulatedInstrument& nimbus = *simulation_->instruments()[1];
+    const auto bytes = writeFirmware("brio-1.3.hex", 20000);
+    const std::vector<uint8_t> erased(nimbus.flash().size(), 0xFF);
+
+    const CliResult wrong = cli({"update", "brio-1.3.hex", "--device", "brio", "--wait", "4"},
+                                [&] { nimbus.pressReset(); });
+    EXPECT_EQ(wrong.exitCode, 1) << wrong.err;
+    EXPECT_EQ(lastLine(wrong.out), "Update failed (timeout exceeded)") << wrong.out << wrong.err;
+    EXPECT_EQ(nimbus.mode(), sim::InstrumentMode::HalfKay);
+    EXPECT_EQ(host_->reportsTaken(1089), 0);
+    EXPECT_TRUE(nimbus.flash() == erased);
+
+    const CliResult right =
+        cli({"update", "brio-1.3.hex", "--device", "brio"}, [&] { brio.pressReset(); });
+    EXPECT_EQ(lastLine(right.out), "Updated successfully") << right.out << right.err;
+    expectFlashHolds(brio.flash(), bytes);
+    EXPECT_TRUE(nimbus.flash() == erased);
+    EXPECT_EQ(nimbus.mode(), sim::InstrumentMode::HalfKay);
 }
 
 }  // namespace
