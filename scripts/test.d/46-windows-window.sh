@@ -11,7 +11,8 @@
 # controls show where, the bar and the focus; the window's place, size and controls are
 # compared with their table. Screenshots of the found and the selected
 # state go into the build folder (screenshots/). The same flow then runs in the window itself
-# on hidapi's Windows backend, through the tests' HID DLLs. Last the installer: installed
+# on hidapi's Windows backend, through the tests' HID DLLs; orvanta-cli.exe is started in a
+# console of its own, as from Explorer. Last the installer: installed
 # silently without /ADDTOPATH, the PATH must stay as it was; its files (users' documents only),
 # Uninstall entry and Start-menu links are checked, the demo and the window are started from
 # their links, and uninstalling must leave nothing. Then a table of PATHs (long, with empty
@@ -29,7 +30,7 @@ shots="$build/screenshots"
 [ -f "$build/CMakeCache.txt" ] || cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$(nproc)" --target orvanta-tool orvanta-tool-demo orvanta-cli \
   orvanta-window-probe orvanta_samples orvanta-installer orvanta-hid-pipes orvanta_shimmed_tool \
-  orvanta_hid_shim orvanta_cfgmgr32_shim >/dev/null
+  orvanta_hid_shim orvanta_cfgmgr32_shim orvanta-console-probe >/dev/null
 
 # Every program: Windows' own DLLs only, no exported function, and its resources (the manifest
 # with common controls 6 and long paths, version information, the icon as 107 and 108).
@@ -333,6 +334,10 @@ status=0
 wait "$window_pid" || status=$?
 [ "$status" -eq 0 ] || fail "the window on the pipes ended with exit status $status"
 exec {bench}>&-
+
+# orvanta-cli.exe double-clicked: a console of its own, which this display lets Wine give it.
+bash "$root/tests/cli/windows-console-alone-test.sh" "$build/tests/cli/orvanta-console-probe.exe" \
+  "$build/cli/orvanta-cli.exe" "$wine" || fail "orvanta-cli.exe in a console of its own"
 
 # reg query VALUE of KEY: the value's data, nothing when there is none.
 registry_value() {
