@@ -379,22 +379,25 @@ class ForkedRun {
 // the one that saves last would put back the flash it loaded before the other's update.
 TEST(CliState, RunsOnOneFolderAtOnceTakeTurns) {
     TempFolder folder;
-    const std::string bench = "loom:kboot,quill:kboot";
-    const auto update = [&](const char* kind) {
-        return std::vector<std::string>{
-            "update",      (kSamples / (std::string(kind) + "-demo.hex")).string(),
-            "--device",    kind,
-            "--simulate",  bench,
-            "--sim-state", "st"};
-    };
-    const std::vector<std::vector<std::string>> runs = {update("loom"), update("quill")};
+    // The two KBOOT kinds of the smallest flash, four bytes each: the turns are what the test
+    // is about, not the writing.
+    const std::string bench = "dyad 2:kboot,quill:kboot";
+    const std::vector<std::string> kinds = {"dyad2", "quill"};
+    const std::vector<std::string> flashFiles = {"dyad-2.flash", "quill.flash"};
+    std::vector<std::vector<std::string>> runs;
+    for (const std::string& kind : kinds) {
+        const fs::path firmware = folder / (kind + "-fw.hex");
+        writeFile(firmware, ":0400000001020304F2\n:00000001FF\n");
+        runs.push_back({"update", firmware.string(), "--device", kind, "--simulate", bench,
+                        "--sim-state", "st"});
+    }
     // Each update alone: the flash it leaves.
     std::vector<std::vector<uint8_t>> updated;
-    for (const std::vector<std::string>& run : runs) {
-        const fs::path alone = folder / ("alone-" + run[3]);
+    for (std::size_t n = 0; n < runs.size(); ++n) {
+        const fs::path alone = folder / ("alone-" + kinds[n]);
         fs::create_directory(alone);
-        ASSERT_EQ(ForkedRun(run, alone).finish().exitCode, 0);
-        updated.push_back(readFile(alone / "st" / (run[3] + ".flash")));
+        ASSERT_EQ(ForkedRun(runs[n], alone).finish().exitCode, 0);
+        updated.push_back(readFile(alone / "st" / flashFiles[n]));
     }
     for (int round = 0; round < 30; ++round) {
         SCOPED_TRACE(round);
@@ -409,9 +412,10 @@ TEST(CliState, RunsOnOneFolderAtOnceTakeTurns) {
             EXPECT_THAT(result.err, ::testing::AnyOf("", HasSubstr("waiting for another run")));
         }
         EXPECT_EQ(namesIn(shared / "st"),
-                  (std::vector<std::string>{".lock", "loom.flash", "quill.flash"}));
-        EXPECT_TRUE(readFile(shared / "st" / "loom.flash") == updated[0]);
-        EXPECT_TRUE(readFile(shared / "st" / "quill.flash") == updated[1]);
+                  (std::vector<std::string>{".lock", flashFiles[0], flashFiles[1]}));
+        for (std::size_t n = 0; n < runs.size(); ++n) {
+            EXPECT_TRUE(readFile(shared / "st" / flashFiles[n]) == updated[n]) << kinds[n];
+        }
     }
 }
 
