@@ -90,8 +90,8 @@ TEST(SimulationReset, WithoutTheKindTheInstrumentLastOpenedIsReset) {
     EXPECT_EQ(simulation.instrumentOf(kNimbus)->mode(), InstrumentMode::Running);
 }
 
-// The press is due in an hour: the simulation ends long before, on another thread, so that a
-// wait for it fails the test instead of hanging it.
+// The press is due in an hour: the simulation must end long before. It ends on another thread,
+// so that a wait for the press is reported as a failure after a minute.
 TEST(SimulationReset, APendingPressIsDroppedWhenTheSimulationEnds) {
     KnownKinds kinds;
     constexpr int kHourMs = 3600 * 1000;
