@@ -53,22 +53,24 @@ void printAccessNotes(const DeviceCatalogue& catalogue, HidBackend& backend, std
 // The tool's objects for one run; the backend outlives everything that uses it.
 class Session {
   public:
-    Session(KnownKinds& kinds, HidBackend& backend, std::ostream& out, std::ostream* progress)
-        : window_(kinds.catalogue, out, progress),
+    Session(KnownKinds& kinds, HidBackend& backend, const RunParts& parts, std::ostream& out,
+            std::ostream* progress)
+        : pause_(parts.pause),
+          window_(parts.makeConsole(kinds.catalogue, out, progress)),
           services_(std::make_unique<ToolServices>(kinds.catalogue, backend, pause_)),
-          dispatcher_(kinds.catalogue, window_, *services_, pause_) {
-        kinds.catalogue.setProgressSink(&window_);
+          dispatcher_(kinds.catalogue, *window_, *services_, pause_) {
+        kinds.catalogue.setProgressSink(window_.get());
         services_->watchInterrupts(InterruptCatcher::flag());
     }
 
-    ConsoleWindow& window() { return window_; }
+    ConsoleWindow& window() { return *window_; }
     RequestDispatcher& dispatcher() { return dispatcher_; }
     Pause& pause() { return pause_; }
     ToolServices& services() { return *services_; }
 
   private:
-    SleepingPause pause_;
-    ConsoleWindow window_;
+    Pause& pause_;
+    std::unique_ptr<ConsoleWindow> window_;
     std::unique_ptr<ToolServices> services_;
     RequestDispatcher dispatcher_;
 };
@@ -76,12 +78,11 @@ class Session {
 // --wait: "Waiting for Brio..." once, then up to SECONDS for it to be plugged in; what is
 // found then, or not, the run shows as without the option.
 void waitForNamedInstrument(const DeviceCatalogue& catalogue, DeviceLink& link, const Plan& plan,
-                            const Invocation& invocation, Outputs& outputs) {
+                            const Invocation& invocation, Pause& pause, Outputs& outputs) {
     const bool named = plan.operation != nullptr || !invocation.device.empty();
     const std::optional<uint32_t> kind =
         named ? std::optional<uint32_t>(plan.kindIndex) : std::nullopt;
     const std::string name = named ? catalogue.kindAt(plan.kindIndex).displayName : "an instrument";
-    SleepingPause pause;
     waitForInstrument(link, catalogue, kind, invocation.serial, invocation.path,
                       *invocation.waitSeconds * 1000, pause,
                       [&] { outputs.status << "Waiting for " << name << "..." << std::endl; });
@@ -91,7 +92,8 @@ void waitForNamedInstrument(const DeviceCatalogue& catalogue, DeviceLink& link, 
 class BackendRun {
   public:
     BackendRun(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simulation,
-               const Plan& plan, InterruptCatcher& interrupts, Outputs& outputs)
+               const Plan& plan, const RunParts& parts, InterruptCatcher& interrupts,
+               Outputs& outputs)
         : catalogue_(kinds.catalogue),
           backend_(backend),
           simulation_(simulation),
@@ -99,7 +101,7 @@ class BackendRun {
           invocation_(outputs.invocation),
           interrupts_(interrupts),
           outputs_(outputs),
-          session_(kinds, backend, outputs.status, outputs.bar) {}
+          session_(kinds, backend, parts, outputs.status, outputs.bar) {}
 
     int run();
 
@@ -139,9 +141,6 @@ void BackendRun::watchWindow() {
         // of several of a kind.
         window.onUserPrompt(
             [simulation = simulation_](const std::string&) { simulation->resetRequested(); });
-    }
-    if (outputs_.seams != nullptr && outputs_.seams->wording) {
-        window.rewordWith(outputs_.seams->wording);
     }
     const bool catches = plan_.operation != nullptr && plan_.operation->catchesInterrupts;
     window.onTransfer([this, catches](std::optional<TransferKind> started) {
@@ -348,7 +347,8 @@ void BackendRun::reportAfterHandler(bool succeeded) {
 int BackendRun::run() {
     watchWindow();
     if (invocation_.waitSeconds) {
-        waitForNamedInstrument(catalogue_, session_.services().link, plan_, invocation_, outputs_);
+        waitForNamedInstrument(catalogue_, session_.services().link, plan_, invocation_,
+                               session_.pause(), outputs_);
     }
     if (plan_.operation != nullptr) {
         if (const std::optional<int> refused = chooseDevice()) {
@@ -372,8 +372,9 @@ int BackendRun::run() {
 }  // namespace
 
 int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simulation,
-                 const Plan& plan, InterruptCatcher& interrupts, Outputs& outputs) {
-    BackendRun run(kinds, backend, simulation, plan, interrupts, outputs);
+                 const Plan& plan, const RunParts& parts, InterruptCatcher& interrupts,
+                 Outputs& outputs) {
+    BackendRun run(kinds, backend, simulation, plan, parts, interrupts, outputs);
     return run.run();
 }
 

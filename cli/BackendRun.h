@@ -3,6 +3,7 @@
 // listing or the command's handler, and says on standard error what the user should know.
 #include "cli/CommandPlan.h"
 #include "cli/Interrupts.h"
+#include "cli/Run.h"
 #include "cli/RunOutputs.h"
 #include "devices/HidBackend.h"
 
@@ -17,6 +18,7 @@ namespace orvanta::cli {
 
 // simulation: the instruments behind backend, or null for USB. The exit status.
 int runOnBackend(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simulation,
-                 const Plan& plan, InterruptCatcher& interrupts, Outputs& outputs);
+                 const Plan& plan, const RunParts& parts, InterruptCatcher& interrupts,
+                 Outputs& outputs);
 
 }  // namespace orvanta::cli

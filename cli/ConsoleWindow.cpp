@@ -57,8 +57,7 @@ ConsoleWindow::ConsoleWindow(const DeviceCatalogue& catalogue, std::ostream& out
                              std::ostream* progress)
     : MainWindow(catalogue, kVersionText), out_(out), progress_(progress) {}
 
-void ConsoleWindow::applyStatus(const std::string& set) {
-    const std::string text = wording_ ? wording_(set) : set;
+void ConsoleWindow::applyStatus(const std::string& text) {
     lastStatus_ = text;
     // First, so that whoever reads the text finds its effects in place.
     for (const auto& observer : observers_) {

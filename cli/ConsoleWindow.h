@@ -14,7 +14,7 @@ namespace orvanta::cli {
 
 inline constexpr int kDefaultBarColumns = 47;
 
-class ConsoleWindow final : public MainWindow {
+class ConsoleWindow : public MainWindow {
   public:
     // progress: where the text bar is drawn (a terminal), or null for no bar.
     ConsoleWindow(const DeviceCatalogue& catalogue, std::ostream& out, std::ostream* progress);
@@ -30,10 +30,6 @@ class ConsoleWindow final : public MainWindow {
     // once it has been shown.
     void onUserPrompt(std::function<void(const std::string&)> observer) {
         promptObservers_.push_back(std::move(observer));
-    }
-    // Every status text is shown, kept and observed as wording(text) from now on.
-    void rewordWith(std::function<std::string(const std::string&)> wording) {
-        wording_ = std::move(wording);
     }
     // What each handler came to, and where its transfers begin and end.
     void onOutcome(std::function<void(const HandlerOutcome&)> observer) {
@@ -88,7 +84,6 @@ class ConsoleWindow final : public MainWindow {
     std::optional<std::string> answer_;
     std::vector<std::function<void(const std::string&)>> observers_;
     std::vector<std::function<void(const std::string&)>> promptObservers_;
-    std::function<std::string(const std::string&)> wording_;
     std::function<void(const HandlerOutcome&)> outcomeObserver_;
     std::function<void(std::optional<TransferKind>)> transferObserver_;
     std::optional<HandlerOutcome> lastOutcome_;

@@ -41,8 +41,8 @@ void applyReadBackFaults(const DeviceCatalogue& catalogue, const Plan& plan,
     }
 }
 
-int runSimulated(KnownKinds& kinds, const Plan& plan, InterruptCatcher& interrupts,
-                 Outputs& outputs) {
+int runSimulated(KnownKinds& kinds, const Plan& plan, const RunParts& parts,
+                 InterruptCatcher& interrupts, Outputs& outputs) {
     const fs::path stateFolder = pathFromUtf8(outputs.invocation.simState);
     std::string problem;
     const auto refuse = [&] {
@@ -56,13 +56,13 @@ int runSimulated(KnownKinds& kinds, const Plan& plan, InterruptCatcher& interrup
     if (!stateFolder.empty() && !lock) {
         return refuse();
     }
-    sim::Simulation simulation(kinds.catalogue, *plan.simulation);
+    sim::Simulation simulation(kinds.catalogue, *plan.simulation, parts.simulatedTime);
     applyReadBackFaults(kinds.catalogue, plan, simulation);
     if (!stateFolder.empty() && !loadSimulationState(stateFolder, simulation, problem)) {
         return refuse();
     }
     const int status =
-        runOnBackend(kinds, simulation.backend(), &simulation, plan, interrupts, outputs);
+        runOnBackend(kinds, simulation.backend(), &simulation, plan, parts, interrupts, outputs);
     if (!stateFolder.empty() && status != kExitBadArguments) {
         // Half a state file would be worse than a late end.
         interrupts.catchFromNow();
@@ -144,7 +144,7 @@ int reportRun(const DeviceCatalogue& catalogue, const Plan& plan, const Outputs&
 }  // namespace
 
 int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream& err,
-                  std::ostream* progress, const RunSeams& seams) {
+                  std::ostream* progress, const RunParts& parts) {
     auto kinds = std::make_unique<KnownKinds>();
     const auto refuse = [&](const std::string& problem) {
         if (invocation.json) {
@@ -171,16 +171,15 @@ int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream&
     std::ostream nowhere(nullptr);
     const bool textStatus = !invocation.quiet && !invocation.json;
     Outputs outputs(invocation, textStatus ? out : nowhere, out, err,
-                    textStatus ? progress : nullptr, recorder, trace ? &*trace : nullptr, bytes,
-                    seams);
+                    textStatus ? progress : nullptr, recorder, trace ? &*trace : nullptr, bytes);
 
     InterruptCatcher interrupts;
     int status = kExitFailure;
     if (plan.simulation) {
-        status = runSimulated(*kinds, plan, interrupts, outputs);
+        status = runSimulated(*kinds, plan, parts, interrupts, outputs);
     } else {
         HidapiBackend backend;
-        status = runOnBackend(*kinds, backend, nullptr, plan, interrupts, outputs);
+        status = runOnBackend(*kinds, backend, nullptr, plan, parts, interrupts, outputs);
     }
     status = reportRun(kinds->catalogue, plan, outputs, status);
     // After the operation's own result, which stands: the trace is a help, not the work.

@@ -1,18 +1,33 @@
 #pragma once
 // Carries out one invocation of orvanta-cli.
 #include <functional>
+#include <memory>
 #include <ostream>
-#include <string>
 
 #include "cli/CommandLine.h"
+#include "sim/VirtualDevice.h"
+
+namespace orvanta {
+class DeviceCatalogue;
+class Pause;
+}  // namespace orvanta
 
 namespace orvanta::cli {
 
-// What a test may change in a run: how each status text reads on its way to the console
-// (none: as the handler set it). The run decides from the handlers' outcomes, so its exit
-// status and reports do not depend on the wording.
-struct RunSeams {
-    std::function<std::string(const std::string&)> wording;
+class ConsoleWindow;
+
+// Makes the console that stands in the window's place, for the run's catalogue, its status
+// lines and its text bar (null: no bar).
+using ConsoleMaker = std::function<std::unique_ptr<ConsoleWindow>(
+    const DeviceCatalogue& catalogue, std::ostream& statusLines, std::ostream* textBar)>;
+
+// What a run is built on besides its invocation and its streams; main gives the program's.
+struct RunParts {
+    // Every wait of the tool's workflows and of --wait.
+    Pause& pause;
+    // How the bus of --simulate spends the simulated instruments' time-outs and delays.
+    sim::BusTiming simulatedTime;
+    ConsoleMaker makeConsole;
 };
 
 // Checks the invocation before touching any file or device (exit status 2 with one line on
@@ -21,6 +36,6 @@ struct RunSeams {
 // or null) gets the text bar. Returns 0 when the command's handler succeeded, 1 when it
 // ended otherwise, 2 for a wrong invocation.
 int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream& err,
-                  std::ostream* progress, const RunSeams& seams = {});
+                  std::ostream* progress, const RunParts& parts);
 
 }  // namespace orvanta::cli

@@ -10,7 +10,6 @@
 #include "cli/CommandLine.h"
 #include "cli/HidTrace.h"
 #include "cli/JsonReport.h"
-#include "cli/Run.h"
 #include "cli/RunRecorder.h"
 #include "cli/TransferBytes.h"
 #include "devices/HidBackend.h"
@@ -24,7 +23,7 @@ inline constexpr int kExitBadArguments = 2;
 struct Outputs {
     Outputs(const Invocation& ofInvocation, std::ostream& statusLines, std::ostream& standardOut,
             std::ostream& standardErr, std::ostream* textBar, RunRecorder& runRecorder,
-            HidTrace* hidTrace, TransferBytes& transferBytes, const RunSeams& runSeams)
+            HidTrace* hidTrace, TransferBytes& transferBytes)
         : invocation(ofInvocation),
           status(statusLines),
           out(standardOut),
@@ -32,8 +31,7 @@ struct Outputs {
           bar(textBar),
           recorder(runRecorder),
           trace(hidTrace),
-          bytes(transferBytes),
-          seams(&runSeams) {}
+          bytes(transferBytes) {}
 
     const Invocation& invocation;
     std::ostream& status;  // the status lines: out, or nowhere for --quiet and --json
@@ -47,7 +45,6 @@ struct Outputs {
     std::optional<HidDeviceInfo> device;  // the one the command works with, when known
     std::string refusal;                  // for exit status 2: what was wrong
     bool explained = false;               // the failure has had its line on standard error
-    const RunSeams* seams = nullptr;
     // What the command's handler came to; nothing when the run ended before it.
     std::optional<HandlerOutcome> outcome;
 };

@@ -1,12 +1,15 @@
 // orvanta-cli: the tool's handlers behind a command line, for scripted updates and backups.
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "cli/ConsoleWindow.h"
 #include "cli/JsonReport.h"
 #include "cli/ProcessConsole.h"
 #include "cli/Run.h"
+#include "devices/Pause.h"
 
 namespace {
 
@@ -55,7 +58,14 @@ int runCommandLine(const std::vector<std::string>& given,
         return checkedExitStatus(parsed.exitCode, console.startedWithoutOutput());
     }
     std::ostream* progress = console.drawsProgress() ? &std::cerr : nullptr;
-    const int status = runInvocation(*parsed.invocation, std::cout, std::cerr, progress);
+    orvanta::SleepingPause pause;
+    const RunParts parts{pause, orvanta::sim::BusTiming::RealTime,
+                         [](const orvanta::DeviceCatalogue& catalogue, std::ostream& statusLines,
+                            std::ostream* textBar) {
+                             return std::make_unique<ConsoleWindow>(catalogue, statusLines,
+                                                                    textBar);
+                         }};
+    const int status = runInvocation(*parsed.invocation, std::cout, std::cerr, progress, parts);
     return checkedExitStatus(status, console.startedWithoutOutput());
 }
 

@@ -3,12 +3,12 @@
 // of the arguments that Qt reads.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <string>
 
 #include "app/demo/DemoArguments.h"
 #include "app/demo/SamplesFolder.h"
+#include "tests/support/UniqueFolder.h"
 
 namespace orvanta::demo {
 namespace {
@@ -17,12 +17,7 @@ namespace fs = std::filesystem;
 
 class DemoSamples : public ::testing::Test {
   protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("orvanta-samples-" +
-                 std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        fs::create_directories(root_);
-    }
+    void SetUp() override { root_ = testing::makeUniqueFolder("orvanta-samples-"); }
     void TearDown() override { fs::remove_all(root_); }
     fs::path root_;
 };

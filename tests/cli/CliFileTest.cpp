@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gmock/gmock.h>
@@ -14,9 +15,12 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <thread>
 
+#include "tests/cli/InProcessRun.h"
 #include "tests/cli/RunCli.h"
+#include "tests/support/CountingPause.h"
 #include "tests/support/Unprivileged.h"
 
 namespace orvanta::testing {
@@ -297,22 +301,122 @@ INSTANTIATE_TEST_SUITE_P(
                                "brio.presets: cannot be read (not a regular file)"}),
     [](const ::testing::TestParamInfo<BadState>& param) { return param.param.what; });
 
+// orvanta-cli's run in a child process of its own, in folder, on the simulated clock: another
+// program on the same state folder, its time-outs and pauses skipped.
+class ForkedRun {
+  public:
+    ForkedRun(const std::vector<std::string>& arguments, const fs::path& folder) {
+        int out[2];
+        int err[2];
+        if (::pipe(out) != 0 || ::pipe(err) != 0) {
+            ADD_FAILURE() << "no pipe";
+            return;
+        }
+        child_ = ::fork();
+        if (child_ == 0) {
+            std::ostringstream outText;
+            std::ostringstream errText;
+            CountingPause pause;
+            const int status = ::chdir(folder.c_str()) == 0
+                                   ? runInThisProcess(arguments, outText, errText, pause)
+                                   : kChildFailed;
+            writeAll(out[1], outText.str());
+            writeAll(err[1], errText.str());
+            ::_exit(status);
+        }
+        ::close(out[1]);
+        ::close(err[1]);
+        out_ = out[0];
+        err_ = err[0];
+    }
+    ~ForkedRun() {
+        ::close(out_);
+        ::close(err_);
+    }
+    ForkedRun(const ForkedRun&) = delete;
+    ForkedRun& operator=(const ForkedRun&) = delete;
+
+    CliResult finish() {
+        CliResult result;
+        result.out = readAll(out_);
+        result.err = readAll(err_);
+        int status = 0;
+        if (child_ > 0 && ::waitpid(child_, &status, 0) == child_ && WIFEXITED(status)) {
+            result.exitCode = WEXITSTATUS(status);
+        }
+        return result;
+    }
+
+  private:
+    static constexpr int kChildFailed = 125;
+
+    static void writeAll(int fd, const std::string& text) {
+        for (std::size_t done = 0; done < text.size();) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n <= 0) {
+                return;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+    }
+    static std::string readAll(int fd) {
+        std::string text;
+        char buffer[4096];
+        ssize_t n = 0;
+        while ((n = ::read(fd, buffer, sizeof buffer)) > 0) {
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+        return text;
+    }
+
+    pid_t child_ = -1;
+    int out_ = -1;
+    int err_ = -1;
+};
+
+// Two runs at once, each updating another instrument of the same folder: taking turns, the
+// second starts from what the first saved, so both updates are kept; run over each other,
+// the one that saves last would put back the flash it loaded before the other's update.
 TEST(CliState, RunsOnOneFolderAtOnceTakeTurns) {
     TempFolder folder;
-    const std::vector<std::string> list = {"list", "--simulate", "brio", "--sim-state", "st"};
+    // The two KBOOT kinds of the smallest flash, four bytes each: the turns are what the test
+    // is about, not the writing.
+    const std::string bench = "dyad 2:kboot,quill:kboot";
+    const std::vector<std::string> kinds = {"dyad2", "quill"};
+    const std::vector<std::string> flashFiles = {"dyad-2.flash", "quill.flash"};
+    std::vector<std::vector<std::string>> runs;
+    for (const std::string& kind : kinds) {
+        const fs::path firmware = folder / (kind + "-fw.hex");
+        writeFile(firmware, ":0400000001020304F2\n:00000001FF\n");
+        runs.push_back({"update", firmware.string(), "--device", kind, "--simulate", bench,
+                        "--sim-state", "st"});
+    }
+    // Each update alone: the flash it leaves.
+    std::vector<std::vector<uint8_t>> updated;
+    for (std::size_t n = 0; n < runs.size(); ++n) {
+        const fs::path alone = folder / ("alone-" + kinds[n]);
+        fs::create_directory(alone);
+        ASSERT_EQ(ForkedRun(runs[n], alone).finish().exitCode, 0);
+        updated.push_back(readFile(alone / "st" / flashFiles[n]));
+    }
     for (int round = 0; round < 30; ++round) {
         SCOPED_TRACE(round);
-        auto first = std::make_unique<CliProcess>(list, folder.path());
-        auto second = std::make_unique<CliProcess>(list, folder.path());
-        for (CliProcess* cli : {first.get(), second.get()}) {
-            const CliResult result = cli->finish();
+        const fs::path shared = folder / ("round-" + std::to_string(round));
+        fs::create_directory(shared);
+        auto first = std::make_unique<ForkedRun>(runs[0], shared);
+        auto second = std::make_unique<ForkedRun>(runs[1], shared);
+        for (ForkedRun* run : {first.get(), second.get()}) {
+            const CliResult result = run->finish();
             ASSERT_EQ(result.exitCode, 0) << result.err;
             // At most the note that it waits for the other run.
             EXPECT_THAT(result.err, ::testing::AnyOf("", HasSubstr("waiting for another run")));
         }
+        EXPECT_EQ(namesIn(shared / "st"),
+                  (std::vector<std::string>{".lock", flashFiles[0], flashFiles[1]}));
+        for (std::size_t n = 0; n < runs.size(); ++n) {
+            EXPECT_TRUE(readFile(shared / "st" / flashFiles[n]) == updated[n]) << kinds[n];
+        }
     }
-    EXPECT_EQ(namesIn(folder / "st"),
-              (std::vector<std::string>{".lock", "brio.flash", "brio.presets"}));
 }
 
 }  // namespace

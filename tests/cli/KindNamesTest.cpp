@@ -29,10 +29,10 @@ INSTANTIATE_TEST_SUITE_P(
     Names, KindNameMatch,
     ::testing::Values(NameCase{"Nimbus", {kNimbus}}, NameCase{"nIMBUS", {kNimbus}},
                       NameCase{"Dyad 2", {kDyad2}}, NameCase{"dyad2", {kDyad2}},
-                      NameCase{"DYAD-1", {kDyad1}}, NameCase{"loom", {kLoom}},
-                      NameCase{"dyad", {kDyad1, kDyad2}}, NameCase{"Dyad", {kDyad1, kDyad2}},
-                      NameCase{"dyad 3", {}}, NameCase{"", {}}, NameCase{"brio ", {kBrio}},
-                      NameCase{"bri", {}}, NameCase{"Brio2", {}}));
+                      NameCase{"DYAD-1", {kDyad1}}, NameCase{"dyad_2", {kDyad2}},
+                      NameCase{"loom", {kLoom}}, NameCase{"dyad", {kDyad1, kDyad2}},
+                      NameCase{"Dyad", {kDyad1, kDyad2}}, NameCase{"dyad 3", {}}, NameCase{"", {}},
+                      NameCase{"brio ", {kBrio}}, NameCase{"bri", {}}, NameCase{"Brio2", {}}));
 
 TEST(KindNameProblem, SaysWhatAnAmbiguousOrUnknownNameCouldMean) {
     KnownKinds kinds;

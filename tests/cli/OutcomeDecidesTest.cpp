@@ -5,13 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "cli/CommandLine.h"
-#include "cli/Run.h"
+#include "cli/ConsoleWindow.h"
+#include "tests/cli/InProcessRun.h"
 #include "tests/cli/RunCli.h"
 
 namespace orvanta::cli {
@@ -26,6 +28,22 @@ bool interruptsCaught() {
     return current.sa_handler != SIG_DFL;
 }
 
+// The console, with every status text passed through wording before it is shown and kept.
+class RewordingConsole final : public ConsoleWindow {
+  public:
+    RewordingConsole(const DeviceCatalogue& catalogue, std::ostream& out, std::ostream* bar,
+                     std::function<std::string(const std::string&)> wording)
+        : ConsoleWindow(catalogue, out, bar), wording_(std::move(wording)) {}
+
+  protected:
+    void applyStatus(const std::string& text) override {
+        ConsoleWindow::applyStatus(wording_(text));
+    }
+
+  private:
+    std::function<std::string(const std::string&)> wording_;
+};
+
 struct Ending {
     int exitStatus = -1;
     nlohmann::json report;
@@ -33,18 +51,10 @@ struct Ending {
 };
 
 // interruptAt: a text at which Ctrl+C arrives (once caught, so the test lives on).
-Ending run(const std::vector<std::string>& arguments, bool reworded,
-           const std::string& interruptAt = "") {
-    std::vector<const char*> argv{"orvanta-cli"};
-    for (const std::string& argument : arguments) {
-        argv.push_back(argument.c_str());
-    }
-    argv.push_back("--json");
-    const ParsedCommandLine parsed = parseCommandLine(static_cast<int>(argv.size()), argv.data());
-    EXPECT_TRUE(parsed.invocation) << parsed.message;
+Ending run(std::vector<std::string> arguments, bool reworded, const std::string& interruptAt = "") {
+    arguments.push_back("--json");
     Ending ending;
-    RunSeams seams;
-    seams.wording = [&](const std::string& text) {
+    const auto wording = [&](const std::string& text) {
         if (ending.caughtFrom.empty() && interruptsCaught()) {
             ending.caughtFrom = text;
         }
@@ -54,9 +64,14 @@ Ending run(const std::vector<std::string>& arguments, bool reworded,
         return reworded && !text.empty() ? "[" + std::string(text.rbegin(), text.rend()) + "]"
                                          : text;
     };
+    const ConsoleMaker rewording = [&](const DeviceCatalogue& catalogue, std::ostream& out,
+                                       std::ostream* bar) {
+        return std::make_unique<RewordingConsole>(catalogue, out, bar, wording);
+    };
     std::ostringstream out;
     std::ostringstream err;
-    ending.exitStatus = runInvocation(*parsed.invocation, out, err, nullptr, seams);
+    testing::CountingPause pause;
+    ending.exitStatus = testing::runInThisProcess(arguments, out, err, pause, rewording);
     ending.report = nlohmann::json::parse(out.str(), nullptr, false);
     return ending;
 }

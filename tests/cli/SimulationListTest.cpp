@@ -13,15 +13,14 @@ using ::testing::HasSubstr;
 TEST(SimulationList, ReadsKindsAndStatesInOrder) {
     KnownKinds kinds;
     const SimulationListParse parsed = parseSimulationList(
-        kinds.catalogue, "Brio:halfkay,dyad 2,loom:kboot,kite:off,nimbus:running");
+        kinds.catalogue, "Brio:halfkay,dyad 2,loom:kboot,kite:off,nimbus:running,Dyad_1");
     ASSERT_TRUE(parsed.list) << parsed.error;
     const auto& got = parsed.list->instruments;
-    ASSERT_EQ(got.size(), 5u);
-    const std::pair<uint32_t, InstrumentMode> want[] = {{kBrio, InstrumentMode::HalfKay},
-                                                        {kDyad2, InstrumentMode::Running},
-                                                        {kLoom, InstrumentMode::Kboot},
-                                                        {kKite, InstrumentMode::Off},
-                                                        {kNimbus, InstrumentMode::Running}};
+    ASSERT_EQ(got.size(), 6u);
+    const std::pair<uint32_t, InstrumentMode> want[] = {
+        {kBrio, InstrumentMode::HalfKay},   {kDyad2, InstrumentMode::Running},
+        {kLoom, InstrumentMode::Kboot},     {kKite, InstrumentMode::Off},
+        {kNimbus, InstrumentMode::Running}, {kDyad1, InstrumentMode::Running}};
     for (std::size_t n = 0; n < got.size(); ++n) {
         EXPECT_EQ(got[n].kindIndex, want[n].first) << n;
         EXPECT_EQ(got[n].mode, want[n].second) << n;

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
 #include <thread>
 
 #include "devices/KnownKinds.h"
@@ -103,13 +106,17 @@ TEST(SimulationReset, WithoutTheKindAPressDueBeforeAnyOpenWaitsForTheFirst) {
     EXPECT_EQ(simulation.instrumentOf(kBrio)->mode(), InstrumentMode::Running);
 }
 
+// The press is due in an hour: the simulation must end long before. It ends on another thread,
+// so that a wait for the press is reported as a failure after a minute.
 TEST(SimulationReset, APendingPressIsDroppedWhenTheSimulationEnds) {
     KnownKinds kinds;
+    constexpr int kHourMs = 3600 * 1000;
     auto simulation = std::make_unique<Simulation>(kinds.catalogue, specOf(kinds.catalogue, "brio"),
-                                                   BusTiming::Instant, 60000);
+                                                   BusTiming::Instant, kHourMs);
     simulation->resetRequested(kBrio);
-    simulation.reset();  // must not wait for the press
-    SUCCEED();
+    EXPECT_EQ(simulation->instrumentOf(kBrio)->mode(), InstrumentMode::Running);
+    auto ended = std::async(std::launch::async, [&] { simulation.reset(); });
+    EXPECT_EQ(ended.wait_for(std::chrono::seconds(60)), std::future_status::ready);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <random>
 
+#include "tests/support/UniqueFolder.h"
+
 namespace orvanta::testing {
 
 namespace {
@@ -65,12 +67,7 @@ std::vector<uint8_t> patternBytes(std::size_t length) {
     return bytes;
 }
 
-TempDir::TempDir() {
-    std::random_device seed;
-    root_ = std::filesystem::temp_directory_path() /
-            ("orvanta-fw-" + std::to_string(seed()) + "-" + std::to_string(seed()));
-    std::filesystem::create_directories(root_);
-}
+TempDir::TempDir() : root_(makeUniqueFolder("orvanta-fw-")) {}
 
 TempDir::~TempDir() {
     std::error_code ignored;

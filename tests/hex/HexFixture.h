@@ -9,24 +9,15 @@
 #include "firmware/FirmwareImage.h"
 #include "firmware/IntelHexReader.h"
 #include "tests/hex/HexText.h"
+#include "tests/support/UniqueFolder.h"
 
 namespace orvanta::testing {
 
 // A fresh image and reader (over 1 MiB: on the heap) and a temporary directory per test.
 class HexFileTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-        for (char& c : name) {
-            if (c == '/') {
-                c = '_';
-            }
-        }
-        dir_ = std::filesystem::temp_directory_path() / ("orvanta-hex-" + name);
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-    }
+    // A folder of this test's own: the suites run in parallel, and so may two builds' suites.
+    void SetUp() override { dir_ = makeUniqueFolder("orvanta-hex-"); }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
     std::string writeFile(const std::string& text, const char* fileName = "image.hex") {

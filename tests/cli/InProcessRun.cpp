@@ -1,0 +1,35 @@
+#include "tests/cli/InProcessRun.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "cli/CommandLine.h"
+#include "cli/ConsoleWindow.h"
+
+namespace orvanta::testing {
+
+cli::ConsoleMaker plainConsole() {
+    return [](const DeviceCatalogue& catalogue, std::ostream& statusLines, std::ostream* textBar) {
+        return std::make_unique<cli::ConsoleWindow>(catalogue, statusLines, textBar);
+    };
+}
+
+int runInThisProcess(const std::vector<std::string>& arguments, std::ostream& out,
+                     std::ostream& err, CountingPause& pause,
+                     const cli::ConsoleMaker& makeConsole) {
+    std::vector<const char*> argv{"orvanta-cli"};
+    for (const std::string& argument : arguments) {
+        argv.push_back(argument.c_str());
+    }
+    const cli::ParsedCommandLine parsed =
+        cli::parseCommandLine(static_cast<int>(argv.size()), argv.data());
+    if (!parsed.invocation) {
+        ADD_FAILURE() << "not a run: " << parsed.message;
+        return parsed.exitCode;
+    }
+    const cli::RunParts parts{pause, sim::BusTiming::Instant, makeConsole};
+    return cli::runInvocation(*parsed.invocation, out, err, nullptr, parts);
+}
+
+}  // namespace orvanta::testing

@@ -1,0 +1,22 @@
+#pragma once
+// orvanta-cli's run called in the test's own process, on the simulated clock: the tool's
+// pauses are counted and the simulated instruments' time-outs skipped, not waited for.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/Run.h"
+#include "tests/support/CountingPause.h"
+
+namespace orvanta::testing {
+
+// A console as orvanta-cli's main makes it.
+cli::ConsoleMaker plainConsole();
+
+// Runs orvanta-cli with these arguments (without the program's name), its status lines and
+// reports on out and err; makeConsole, when given, makes the console. The exit status.
+int runInThisProcess(const std::vector<std::string>& arguments, std::ostream& out,
+                     std::ostream& err, CountingPause& pause,
+                     const cli::ConsoleMaker& makeConsole = plainConsole());
+
+}  // namespace orvanta::testing
