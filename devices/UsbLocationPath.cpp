@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <charconv>
 #include <optional>
+#include <vector>
 
 #include "devices/UsbPort.h"
 
@@ -20,6 +22,21 @@ std::optional<unsigned> numberIn(std::string_view component, std::string_view na
         return std::nullopt;
     }
     return number;
+}
+
+// The path up to and including its USBROOT(n): the root hub of the device's controller;
+// empty when it has none.
+std::string_view rootHubIn(std::string_view locationPath) {
+    std::size_t start = 0;
+    while (start < locationPath.size()) {
+        const std::size_t hash = locationPath.find('#', start);
+        const std::size_t end = hash == std::string_view::npos ? locationPath.size() : hash;
+        if (numberIn(locationPath.substr(start, end - start), "USBROOT")) {
+            return locationPath.substr(0, end);
+        }
+        start = end + 1;
+    }
+    return {};
 }
 
 }  // namespace
@@ -50,6 +67,28 @@ std::string usbPortInLocationPath(std::string_view locationPath) {
         }
     }
     return hasHop ? port : std::string();
+}
+
+std::string usbPortAmongRootHubs(std::span<const std::string> rootHubPaths,
+                                 std::string_view deviceLocationPath) {
+    const std::string port = usbPortInLocationPath(deviceLocationPath);
+    if (port.empty() || rootHubPaths.empty()) {
+        return {};
+    }
+    std::vector<std::string_view> roots;
+    for (const std::string& path : rootHubPaths) {
+        roots.push_back(rootHubIn(path));
+    }
+    if (std::find(roots.begin(), roots.end(), std::string_view()) != roots.end()) {
+        return rootHubPaths.size() == 1 ? port : std::string();
+    }
+    std::sort(roots.begin(), roots.end());
+    const auto [first, last] =
+        std::equal_range(roots.begin(), roots.end(), rootHubIn(deviceLocationPath));
+    if (last - first != 1) {
+        return {};  // not listed, or two root hubs in the same place: no telling which
+    }
+    return std::to_string(first - roots.begin() + 1) + port.substr(port.find('-'));
 }
 
 }  // namespace orvanta

@@ -19,6 +19,8 @@ using GetDevNodeProperty = CONFIGRET(WINAPI*)(DEVINST, const DEVPROPKEY*, DEVPRO
                                               PULONG, ULONG);
 using GetInterfaceProperty = CONFIGRET(WINAPI*)(LPCWSTR, const DEVPROPKEY*, DEVPROPTYPE*, PBYTE,
                                                 PULONG, ULONG);
+using GetIdListSize = CONFIGRET(WINAPI*)(PULONG, PCWSTR, ULONG);
+using GetIdList = CONFIGRET(WINAPI*)(PCWSTR, PWCHAR, ULONG, ULONG);
 
 // From devpkey.h, without the GUID definitions that header makes.
 constexpr DEVPROPKEY kInstanceId = {
@@ -29,12 +31,21 @@ constexpr DEVPROPKEY kLocationPaths = {
 // USB has its port within these; one above them would be another device's (a Bluetooth radio's
 // for a Bluetooth HID device).
 constexpr int kMostNodesAsked = 3;
+// The root hubs present, whose places number the host controllers: USB devices' instance ids
+// (those of absent ones, which Windows remembers, left out) begin with their enumerator.
+constexpr wchar_t kUsbEnumerator[] = L"USB";
+constexpr wchar_t kRootHubIdStart[] = L"USB\\ROOT_HUB";
+constexpr ULONG kPresentUsbDevices = CM_GETIDLIST_FILTER_ENUMERATOR | CM_GETIDLIST_FILTER_PRESENT;
+// A device plugged between asking the list's size and the list makes it longer: asked again.
+constexpr int kMostListTries = 3;
 
 struct ConfigManager {
     GetInterfaceProperty interfaceProperty = nullptr;
     LocateDevNode locate = nullptr;
     GetParent parent = nullptr;
     GetDevNodeProperty nodeProperty = nullptr;
+    GetIdListSize idListSize = nullptr;
+    GetIdList idList = nullptr;
 };
 
 template <typename Function>
@@ -55,6 +66,8 @@ ConfigManager loadConfigManager() {
     calls.locate = resolve<LocateDevNode>(module, "CM_Locate_DevNodeW");
     calls.parent = resolve<GetParent>(module, "CM_Get_Parent");
     calls.nodeProperty = resolve<GetDevNodeProperty>(module, "CM_Get_DevNode_PropertyW");
+    calls.idListSize = resolve<GetIdListSize>(module, "CM_Get_Device_ID_List_SizeW");
+    calls.idList = resolve<GetIdList>(module, "CM_Get_Device_ID_ListW");
     return calls;
 }
 
@@ -101,37 +114,85 @@ std::string narrowed(const wchar_t* text) {
     return out;
 }
 
+// Each string of a string list, as UTF-16.
+template <typename Each>
+void forEachString(const std::vector<wchar_t>& list, Each each) {
+    for (const wchar_t* text = list.data(); !list.empty() && *text != L'\0';
+         text += wcslen(text) + 1) {
+        each(text);
+    }
+}
+
 struct NodePlace {
-    bool located = false;  // the node has location paths
-    std::string port;      // the one they name, if any
+    bool located = false;      // the node has location paths
+    std::string locationPath;  // the one of them that names a port, if any
 };
 
 // Where the node's location paths put it (Windows gives several, in ACPI and in PCI terms).
-NodePlace placeOfNode(const ConfigManager& calls, DEVINST node) {
+// named tells which path to take.
+template <typename Named>
+NodePlace placeOfNode(const ConfigManager& calls, DEVINST node, Named named) {
     const std::vector<wchar_t> paths =
         stringProperty(DEVPROP_TYPE_STRING_LIST, [&](DEVPROPTYPE* type, PBYTE buffer, PULONG size) {
             return calls.nodeProperty(node, &kLocationPaths, type, buffer, size, 0);
         });
     NodePlace place;
-    for (const wchar_t* path = paths.data(); !paths.empty() && *path != L'\0';
-         path += wcslen(path) + 1) {
+    forEachString(paths, [&](const wchar_t* path) {
         place.located = true;
-        place.port = usbPortInLocationPath(narrowed(path));
-        if (!place.port.empty()) {
-            break;
+        if (place.locationPath.empty() && named(narrowed(path))) {
+            place.locationPath = narrowed(path);
+        }
+    });
+    return place;
+}
+
+// The instance ids of the USB devices present; empty when they cannot be listed.
+std::vector<wchar_t> usbDeviceIds(const ConfigManager& calls) {
+    for (int tries = 0; tries < kMostListTries; ++tries) {
+        ULONG length = 0;
+        if (calls.idListSize(&length, kUsbEnumerator, kPresentUsbDevices) != CR_SUCCESS ||
+            length == 0) {
+            return {};
+        }
+        std::vector<wchar_t> ids(length + 2, L'\0');
+        const CONFIGRET listed =
+            calls.idList(kUsbEnumerator, ids.data(), length, kPresentUsbDevices);
+        if (listed == CR_SUCCESS) {
+            return ids;
+        }
+        if (listed != CR_BUFFER_SMALL) {
+            return {};
         }
     }
-    return place;
+    return {};
+}
+
+// The location path in PCI terms of each root hub present, empty where it cannot be read.
+std::vector<std::string> rootHubPaths(const ConfigManager& calls) {
+    std::vector<std::string> paths;
+    forEachString(usbDeviceIds(calls), [&](const wchar_t* id) {
+        if (_wcsnicmp(id, kRootHubIdStart, wcslen(kRootHubIdStart)) != 0) {
+            return;
+        }
+        DEVINST hub = 0;
+        std::wstring located(id);
+        paths.push_back(calls.locate(&hub, located.data(), CM_LOCATE_DEVNODE_NORMAL) != CR_SUCCESS
+                            ? std::string()
+                            : placeOfNode(calls, hub, [](const std::string& path) {
+                                  return path.find("#USBROOT(") != std::string::npos;
+                              }).locationPath);
+    });
+    return paths;
 }
 
 }  // namespace
 
 // hidapi's path is the HID device interface's name; its device node's location paths, or
-// those of the USB nodes above it, tell the port.
+// those of the USB nodes above it, tell the port, and the root hubs' its bus number.
 std::string usbPortOfHidPath(const std::string& path) {
     const ConfigManager& calls = configManager();
     if (calls.interfaceProperty == nullptr || calls.locate == nullptr || calls.parent == nullptr ||
-        calls.nodeProperty == nullptr) {
+        calls.nodeProperty == nullptr || calls.idListSize == nullptr || calls.idList == nullptr) {
         return {};
     }
     const std::wstring interfaceName = widened(path);
@@ -148,11 +209,16 @@ std::string usbPortOfHidPath(const std::string& path) {
     // Up from the HID node (whose own location, if it has one, may name its collection after
     // the port) until a node names a port; a node above it that is located elsewhere than on
     // a USB port is no USB device, nor is a HID device below it.
+    const auto namesPort = [](const std::string& location) {
+        return !usbPortInLocationPath(location).empty();
+    };
     for (int asked = 0; asked < kMostNodesAsked; ++asked) {
-        const NodePlace place = placeOfNode(calls, node);
-        if (!place.port.empty() || (place.located && asked > 0) ||
-            calls.parent(&node, node, 0) != CR_SUCCESS) {
-            return place.port;
+        const NodePlace place = placeOfNode(calls, node, namesPort);
+        if (!place.locationPath.empty()) {
+            return usbPortAmongRootHubs(rootHubPaths(calls), place.locationPath);
+        }
+        if ((place.located && asked > 0) || calls.parent(&node, node, 0) != CR_SUCCESS) {
+            return {};
         }
     }
     return {};

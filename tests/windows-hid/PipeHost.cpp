@@ -33,19 +33,25 @@ bool numbersReports(std::size_t outputLength) {
     return outputLength == kKbootReportLength;
 }
 
-// The USB device node's location path, in PCI terms, of the port the simulation gives
-// ("1-2.3": PCIROOT(0)#PCI(1400)#USBROOT(0)#USB(2)#USB(3)); empty when it gives none.
-std::string locationPathOf(const std::string& port) {
+// The USB device node's location path, in PCI terms, of a served port ("2-2.3":
+// the second controller's root hub, #USB(2)#USB(3)); empty when there is none.
+std::wstring locationPathOf(const std::string& port) {
     const std::size_t dash = port.find('-');
-    if (dash == 0 || dash == std::string::npos || dash + 1 == port.size()) {
+    if (dash == std::string::npos || dash + 1 == port.size()) {
         return {};
     }
-    std::string path = "PCIROOT(0)#PCI(1400)#USBROOT(" +
-                       std::to_string(std::stoul(port.substr(0, dash)) - 1) + ")#USB(";
-    for (std::size_t i = dash + 1; i < port.size(); ++i) {
-        path += port[i] == '.' ? std::string(")#USB(") : std::string(1, port[i]);
+    const std::string bus = port.substr(0, dash);
+    std::wstring path = bus == "1"   ? ORVANTA_HID_ROOT_HUB_1
+                        : bus == "2" ? ORVANTA_HID_ROOT_HUB_2
+                                     : L"";
+    if (path.empty()) {
+        return {};
     }
-    return path + ")";
+    path += L"#USB(";
+    for (std::size_t i = dash + 1; i < port.size(); ++i) {
+        path += port[i] == '.' ? std::wstring(L")#USB(") : std::wstring(1, port[i]);
+    }
+    return path + L")";
 }
 
 // UTF-8 into a fixed wide field, cut to fit.
@@ -107,8 +113,9 @@ struct PipeHost::Served {
     std::atomic<int> taken{0};
 };
 
-PipeHost::PipeHost(sim::VirtualHidBus& bus, HidBackend& backend, std::wstring tag)
-    : bus_(bus), backend_(backend), tag_(std::move(tag)) {
+PipeHost::PipeHost(sim::VirtualHidBus& bus, HidBackend& backend, std::wstring tag,
+                   std::map<std::string, std::string> ports)
+    : bus_(bus), backend_(backend), tag_(std::move(tag)), ports_(std::move(ports)) {
     // Both pipes exist before the constructor returns, so a program started next finds them.
     const HANDLE control = newInstance(ORVANTA_HID_PIPE_PREFIX + tag_);
     syncWithBus();
@@ -183,7 +190,10 @@ void PipeHost::syncWithBus() {
         served->entry.productId = device->productId();
         served->entry.outputLength = static_cast<uint16_t>(device->outputReportLength());
         served->entry.inputLength = inputLengthFor(device->outputReportLength());
-        copyWide(served->entry.location, locationPathOf(info.port));
+        const auto shown = ports_.find(info.port);
+        const std::wstring location =
+            locationPathOf(shown == ports_.end() ? info.port : shown->second);
+        std::wcsncpy(served->entry.location, location.c_str(), 95);
         served->entry.node =
             static_cast<uint32_t>(served->number + 1) * ORVANTA_HID_NODES_PER_DEVICE;
         // A running instrument or KBOOT bootloader as one interface of a composite device,

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -22,8 +23,10 @@ namespace orvanta::testing {
 class PipeHost {
   public:
     // Opens devices through backend (the simulation's, so that it sees which one the program
-    // works with); tag names the pipes (ORVANTA_HID_PIPES in the program's environment).
-    PipeHost(sim::VirtualHidBus& bus, HidBackend& backend, std::wstring tag);
+    // works with); tag names the pipes (ORVANTA_HID_PIPES in the program's environment). A
+    // device is served on its simulated port ("1-2"), or on the one ports gives for that.
+    PipeHost(sim::VirtualHidBus& bus, HidBackend& backend, std::wstring tag,
+             std::map<std::string, std::string> ports = {});
     ~PipeHost();
     PipeHost(const PipeHost&) = delete;
     PipeHost& operator=(const PipeHost&) = delete;
@@ -44,6 +47,7 @@ class PipeHost {
     sim::VirtualHidBus& bus_;
     HidBackend& backend_;
     const std::wstring tag_;
+    const std::map<std::string, std::string> ports_;
     std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<Served>> served_;

@@ -5,7 +5,8 @@
    \\.\pipe\orvanta-hid-TAG answers any message with the attached devices' entries. TAG is
    the environment variable ORVANTA_HID_PIPES. Each device has device nodes numbered from its
    entry's node: the HID node, then (for a composite device) the USB interface's, then the USB
-   device's, whose location path the entry holds. Plain C: the DLLs are C. */
+   device's, whose location path the entry holds; the root hubs above are fixed. Plain C: the DLLs
+   are C. */
 #ifndef ORVANTA_TESTS_WINDOWS_HID_SHIM_PIPES_H
 #define ORVANTA_TESTS_WINDOWS_HID_SHIM_PIPES_H
 
@@ -17,6 +18,10 @@
 #define ORVANTA_HID_MAX_DEVICES 16
 /* Node numbers each device takes: its entry's node, a multiple of this, is its HID node. */
 #define ORVANTA_HID_NODES_PER_DEVICE 4
+/* Two USB host controllers: a served port "1-n" hangs on the first one's root hub, "2-n" on
+   the second one's. Their location paths in PCI terms. */
+#define ORVANTA_HID_ROOT_HUB_1 L"PCIROOT(0)#PCI(1400)#USBROOT(0)"
+#define ORVANTA_HID_ROOT_HUB_2 L"PCIROOT(0)#PCI(1A00)#USBROOT(0)"
 
 struct OrvantaHidEntry {
     wchar_t pipe[96]; /* the full name, as CreateFileW takes it */

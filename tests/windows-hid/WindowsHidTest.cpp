@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -59,12 +60,14 @@ std::string lastLine(const std::string& text) {
 // when the program asks for it.
 class WindowsHid : public ::testing::Test {
   protected:
-    void start(const char* simulationList) {
+    // ports: where the host serves an instrument instead of its simulated port.
+    void start(const char* simulationList, std::map<std::string, std::string> ports = {}) {
         simulation_ = std::make_unique<sim::Simulation>(
             kinds_.catalogue, *sim::parseSimulationList(kinds_.catalogue, simulationList).list,
             sim::BusTiming::RealTime, kResetDelayMs);
         const std::wstring tag = L"t" + std::to_wstring(::GetCurrentProcessId());
-        host_ = std::make_unique<PipeHost>(simulation_->bus(), simulation_->backend(), tag);
+        host_ = std::make_unique<PipeHost>(simulation_->bus(), simulation_->backend(), tag,
+                                           std::move(ports));
         ::SetEnvironmentVariableW(L"ORVANTA_HID_PIPES", tag.c_str());
     }
 
@@ -168,19 +171,19 @@ TEST_F(WindowsHid, UpdatesThroughHalfKayAndKboot) {
     }
 }
 
-// The port each instrument's USB device node tells, as Linux names it: the simulation's, one
-// each in the order of the list.
+// The port each instrument's USB device node tells, as Linux names it, its bus number the
+// host controller's: port 1 of the second controller is not port 1 of the first.
 TEST_F(WindowsHid, ListShowsEachInstrumentsPortAndPortNamesOne) {
-    start("brio@A1,brio@B2,nimbus:halfkay");
+    start("brio@A1,brio@B2,nimbus:halfkay", {{"1-2", "2-1"}});
     const CliResult run = cli({"list"});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     for (const auto& [device, port] : {std::pair{"serial A1,", ", port 1-1"},
-                                       {"serial B2,", ", port 1-2"},
+                                       {"serial B2,", ", port 2-1"},
                                        {"HalfKay bootloader (Brio or Nimbus)", ", port 1-3"}}) {
         EXPECT_TRUE(lineWith(run.out, device).ends_with(port)) << port << "\n" << run.out;
     }
 
-    const CliResult named = cli({"list", "--device", "brio", "--port", "1-2"});
+    const CliResult named = cli({"list", "--device", "brio", "--port", "2-1"});
     EXPECT_EQ(named.exitCode, 0) << named.err;
     EXPECT_NE(named.out.find("serial B2,"), std::string::npos) << named.out;
     EXPECT_EQ(named.out.find("serial A1,"), std::string::npos) << named.out;
@@ -188,29 +191,42 @@ TEST_F(WindowsHid, ListShowsEachInstrumentsPortAndPortNamesOne) {
 }
 
 // The Nimbus beside the Brio is reset instead of it: its HalfKay bootloader, on the Nimbus's
-// port, is never taken for the Brio's, and nothing is written. The Brio's own reset then
-// updates it, the Nimbus still waiting.
+// port, is never taken for the Brio's, and nothing is written; also when that is the port of
+// the same number on another host controller. The Brio's own reset then updates it, the
+// Nimbus still waiting.
 TEST_F(WindowsHid, AHalfKayBootloaderCountsOnlyOnTheInstrumentsPort) {
-    start("brio,nimbus");
-    sim::SimulatedInstrument& brio = *simulation_->instruments()[0];
-    sim::SimulatedInstrument& nimbus = *simulation_->instruments()[1];
-    const auto bytes = writeFirmware("brio-1.3.hex", 20000);
-    const std::vector<uint8_t> erased(nimbus.flash().size(), 0xFF);
+    const struct {
+        const char* name;
+        std::map<std::string, std::string> ports;  // the Brio's is 1-1, the Nimbus's 1-2
+    } cases[] = {
+        {"the next port", {}},
+        {"the same port of another controller", {{"1-1", "1-2"}, {"1-2", "2-2"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        start("brio,nimbus", c.ports);
+        sim::SimulatedInstrument& brio = *simulation_->instruments()[0];
+        sim::SimulatedInstrument& nimbus = *simulation_->instruments()[1];
+        const auto bytes = writeFirmware("brio-1.3.hex", 20000);
+        const std::vector<uint8_t> erased(nimbus.flash().size(), 0xFF);
 
-    const CliResult wrong = cli({"update", "brio-1.3.hex", "--device", "brio", "--wait", "4"},
-                                [&] { nimbus.pressReset(); });
-    EXPECT_EQ(wrong.exitCode, 1) << wrong.err;
-    EXPECT_EQ(lastLine(wrong.out), "Update failed (timeout exceeded)") << wrong.out << wrong.err;
-    EXPECT_EQ(nimbus.mode(), sim::InstrumentMode::HalfKay);
-    EXPECT_EQ(host_->reportsTaken(1089), 0);
-    EXPECT_TRUE(nimbus.flash() == erased);
+        const CliResult wrong = cli({"update", "brio-1.3.hex", "--device", "brio", "--wait", "4"},
+                                    [&] { nimbus.pressReset(); });
+        EXPECT_EQ(wrong.exitCode, 1) << wrong.err;
+        EXPECT_EQ(lastLine(wrong.out), "Update failed (timeout exceeded)")
+            << wrong.out << wrong.err;
+        EXPECT_EQ(nimbus.mode(), sim::InstrumentMode::HalfKay);
+        EXPECT_EQ(host_->reportsTaken(1089), 0);
+        EXPECT_TRUE(nimbus.flash() == erased);
 
-    const CliResult right =
-        cli({"update", "brio-1.3.hex", "--device", "brio"}, [&] { brio.pressReset(); });
-    EXPECT_EQ(lastLine(right.out), "Updated successfully") << right.out << right.err;
-    expectFlashHolds(brio.flash(), bytes);
-    EXPECT_TRUE(nimbus.flash() == erased);
-    EXPECT_EQ(nimbus.mode(), sim::InstrumentMode::HalfKay);
+        const CliResult right =
+            cli({"update", "brio-1.3.hex", "--device", "brio"}, [&] { brio.pressReset(); });
+        EXPECT_EQ(lastLine(right.out), "Updated successfully") << right.out << right.err;
+        expectFlashHolds(brio.flash(), bytes);
+        EXPECT_TRUE(nimbus.flash() == erased);
+        EXPECT_EQ(nimbus.mode(), sim::InstrumentMode::HalfKay);
+        TearDown();
+    }
 }
 
 }  // namespace
