@@ -1,6 +1,5 @@
 #include "cli/HexFileReport.h"
 
-#include <cstdio>
 #include <memory>
 #include <span>
 
@@ -14,16 +13,11 @@
 #include "files/Utf8Paths.h"
 #include "firmware/FirmwareFileCheck.h"
 #include "firmware/FirmwareImageStorage.h"
+#include "firmware/FlashAddress.h"
 #include "firmware/IntelHexReader.h"
 
 namespace orvanta::cli {
 namespace {
-
-std::string hexAddress(uint32_t address) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%05X", address);
-    return text;
-}
 
 // The one place the binary file is written; replaced only when whole, so a full disk leaves an
 // earlier OUT as it was.
@@ -54,8 +48,8 @@ std::string loadFaultText(FirmwareFileFault fault, const IntelHexReader& reader)
 std::string faultText(FirmwareFileFault fault, const IntelHexReader& reader,
                       const DeviceKind& kind) {
     if (fault == FirmwareFileFault::BeyondFlash) {
-        return "data up to " + hexAddress(reader.image().extent() - 1) + ", beyond " +
-               kind.displayName + "'s flash of " + hexAddress(kind.flashSize) + " bytes";
+        return "data up to " + flashAddressText(reader.image().extent() - 1) + ", beyond " +
+               kind.displayName + "'s flash of " + flashAddressText(kind.flashSize) + " bytes";
     }
     return loadFaultText(fault, reader);
 }
@@ -143,8 +137,8 @@ void printLines(const std::string& file, const Findings& findings, std::ostream&
     } else {
         out << "data bytes: " << findings.loaded << '\n';
         if (findings.hasRange) {
-            out << "lowest address: " << hexAddress(findings.lowest) << '\n'
-                << "highest address: " << hexAddress(findings.highest) << '\n';
+            out << "lowest address: " << flashAddressText(findings.lowest) << '\n'
+                << "highest address: " << flashAddressText(findings.highest) << '\n';
         } else {
             out << "nothing loaded\n";
         }

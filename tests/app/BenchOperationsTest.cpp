@@ -80,7 +80,7 @@ TEST_P(ResetTable, LeavesTheBootloaderOrSaysWhyNot) {
     Bench bench;
     c.arrange(bench);
     BenchRequest request;
-    request.command = BenchCommand::Reset;
+    request.command = HandlerTask::Reset;
     EXPECT_EQ(bench.run(c.kindIndex, request), c.outcome);
     EXPECT_EQ(bench.tool.window.status(), c.finalStatus);
     const sim::SimulatedInstrument& target = c.kindIndex == kLoom ? bench.loom : bench.brio;
@@ -122,7 +122,7 @@ TEST_P(EraseTable, ErasesTheWholeFlashOrSaysWhyNot) {
     Bench bench;
     c.arrange(bench);
     BenchRequest request;
-    request.command = BenchCommand::Erase;
+    request.command = HandlerTask::Erase;
     EXPECT_EQ(bench.run(c.kindIndex, request), c.outcome);
     EXPECT_EQ(bench.tool.window.status(), c.finalStatus);
     const std::vector<uint8_t>& flash = bench.loom.flash();
@@ -173,7 +173,7 @@ TEST_P(ReadTable, WritesTheFlashIntoTheFileOrLeavesItAlone) {
     c.base.arrange(bench);
     const std::string target = bench.files.write("loom.out", "earlier");
     BenchRequest request;
-    request.command = BenchCommand::Read;
+    request.command = HandlerTask::Read;
     request.file = target;
     request.binary = c.binary;
     request.start = c.start;
@@ -267,7 +267,7 @@ TEST_P(VerifyTable, ComparesWithoutWriting) {
     }
     const std::vector<uint8_t> before = flash;
     BenchRequest request;
-    request.command = BenchCommand::Verify;
+    request.command = HandlerTask::Verify;
     request.file = file;
     EXPECT_EQ(bench.run(c.base.kindIndex, request), c.base.outcome);
     EXPECT_EQ(bench.tool.window.status(), c.base.finalStatus);
@@ -327,7 +327,7 @@ TEST(BenchWait, ARunningInstrumentIsAskedForTheResetAndTheChecksAreCounted) {
             }
         });
         BenchRequest request;
-        request.command = BenchCommand::Erase;
+        request.command = HandlerTask::Erase;
         request.bootloaderWaitMs = c.waitMs;
         EXPECT_EQ(bench.run(kLoom, request), c.outcome) << c.waitMs << " " << c.pressAtPause;
         const std::vector<std::string> statuses = bench.tool.window.statuses();
@@ -345,7 +345,7 @@ TEST(BenchWait, AHalfKayBootloaderIsChosenByItsSerialBesideAnother) {
     other.switchTo(InstrumentMode::HalfKay);
     bench.brio.switchTo(InstrumentMode::HalfKay);
     BenchRequest request;
-    request.command = BenchCommand::Reset;
+    request.command = HandlerTask::Reset;
     request.serial = "H1";
     EXPECT_EQ(bench.run(kBrio, request), BenchOutcome::Done);
     EXPECT_EQ(bench.brio.mode(), InstrumentMode::Running);
