@@ -361,6 +361,59 @@ TEST(BenchWait, AHalfKayBootloaderIsChosenByItsSerialBesideAnother) {
     EXPECT_EQ(unnamed.tool.window.status(), "Reset failed (several bootloaders attached)");
 }
 
+// The bench finds its bootloader by update's rule: a HalfKay bootloader that was attached
+// before the reset prompt, or that appears on another instrument's port, is not this one's.
+TEST(BenchWait, ResetFindsItsHalfKayBootloaderByUpdatesRule) {
+    struct RuleCase {
+        const char* name;
+        bool otherWaitsInHalfKay;  // else the other Brio runs and is reset during the wait
+        bool chooseByPath;         // the instrument named by its path, as --path does
+        BenchOutcome outcome;
+        const char* finalStatus;
+    };
+    for (const RuleCase& c : {
+             RuleCase{"a Nimbus waited in HalfKay before the prompt", true, false,
+                      BenchOutcome::Done, "Reset done"},
+             RuleCase{"another Brio enters HalfKay on its own port first", false, true,
+                      BenchOutcome::Done, "Reset done"},
+             RuleCase{"two Brios, neither named, both reset", false, false, BenchOutcome::Failed,
+                      "Reset failed (several bootloaders attached)"},
+         }) {
+        SCOPED_TRACE(c.name);
+        Bench bench;
+        bench.brio.switchTo(InstrumentMode::Running);
+        sim::SimulatedInstrument other(
+            bench.tool.bus, c.otherWaitsInHalfKay ? bench.tool.kinds.nimbus : bench.tool.kinds.brio,
+            "X9");
+        other.switchTo(c.otherWaitsInHalfKay ? InstrumentMode::HalfKay : InstrumentMode::Running);
+        bench.tool.findAndSelect(kBrio);
+        if (c.chooseByPath) {
+            const DeviceChoice choice{bench.tool.kinds.brio.usbVendorId(),
+                                      bench.tool.kinds.brio.usbProductId(), "",
+                                      bench.brio.device()->path()};
+            bench.tool.services->link.choose(&choice);
+        }
+        bench.tool.pause.onPause([&](int n) {
+            if (n == 1 && !c.otherWaitsInHalfKay) {
+                other.pressReset();
+            }
+            if (n == (c.chooseByPath ? 2 : 1)) {
+                bench.brio.pressReset();
+            }
+        });
+        BenchOperations operations(bench.tool.catalogue(), bench.tool.window, *bench.tool.services,
+                                   bench.tool.pause);
+        BenchRequest request;
+        request.command = HandlerTask::Reset;
+        EXPECT_EQ(operations.run(request), c.outcome);
+        EXPECT_EQ(bench.tool.window.status(), c.finalStatus);
+        // Only ours left its bootloader; another instrument's is never restarted.
+        EXPECT_EQ(bench.brio.mode(), c.outcome == BenchOutcome::Done ? InstrumentMode::Running
+                                                                     : InstrumentMode::HalfKay);
+        EXPECT_EQ(other.mode(), InstrumentMode::HalfKay);
+    }
+}
+
 TEST(BenchWait, AnUpdateAskedForOneCheckStopsAfterIt) {
     for (int waitMs : {1, 15000}) {
         Bench bench;
