@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/KindOffers.h"
 #include "cli/DialogPaths.h"
 #include "cli/JsonReport.h"
 #include "cli/PathNames.h"
@@ -73,7 +74,7 @@ struct Findings {
 bool reportChecks(const std::string& file, const DeviceCatalogue& catalogue, int32_t loaded,
                   const IntelHexReader& reader, std::string& line) {
     const DeviceKind& kind = catalogue.selectedKind();
-    if (!DeviceCatalogue::offers(kind, KindOperation::FirmwareUpdate)) {
+    if (kindOffers(kind, HandlerTask::Update) != Offer::Yes) {
         line = "has no firmware update";
         return false;
     }
@@ -96,7 +97,7 @@ std::string kindsThatFit(const DeviceCatalogue& catalogue, int32_t loaded,
     std::string names;
     for (uint32_t i = 0; i < catalogue.size(); ++i) {
         const DeviceKind& kind = catalogue.kindAt(i);
-        if (DeviceCatalogue::offers(kind, KindOperation::FirmwareUpdate) &&
+        if (kindOffers(kind, HandlerTask::Update) == Offer::Yes &&
             firmwareFileFault(loaded, reader, kind.flashSize) == FirmwareFileFault::None) {
             names += (names.empty() ? "" : ", ") + std::string(kind.displayName);
         }
