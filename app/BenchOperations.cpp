@@ -1,83 +1,70 @@
 #include "app/BenchOperations.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <memory>
 #include <vector>
 
+#include "app/KindOffers.h"
 #include "app/MainWindow.h"
 #include "app/ToolServices.h"
 #include "devices/DeviceCatalogue.h"
 #include "files/ReplacingFile.h"
 #include "firmware/FirmwareFileCheck.h"
-#include "firmware/HalfKayFrames.h"
+#include "firmware/FlashAddress.h"
 #include "firmware/IntelHexWriter.h"
 
 namespace orvanta {
 namespace {
 
-std::string hexAddress(uint32_t address) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%05X", address);
-    return text;
-}
-
-const char* progressText(BenchCommand command) {
+const char* progressText(HandlerTask command) {
     switch (command) {
-        case BenchCommand::Reset:
+        case HandlerTask::Reset:
             return "Resetting...";
-        case BenchCommand::Erase:
+        case HandlerTask::Erase:
             return "Erasing in progress...";
-        case BenchCommand::Read:
+        case HandlerTask::Read:
             return "Reading in progress...";
-        case BenchCommand::Verify:
+        case HandlerTask::Verify:
             return "Verifying in progress...";
+        default:
+            return "";
     }
-    return "";
-}
-
-// In the order of BenchCommand.
-constexpr HandlerTask kBenchTasks[] = {HandlerTask::Reset, HandlerTask::Erase, HandlerTask::Read,
-                                       HandlerTask::Verify};
-
-HandlerTask benchTask(BenchCommand command) {
-    return kBenchTasks[static_cast<int>(command)];
 }
 
 }  // namespace
 
-const char* benchCommandName(BenchCommand command) {
+bool isBenchTask(HandlerTask task) {
+    return task == HandlerTask::Reset || task == HandlerTask::Erase || task == HandlerTask::Read ||
+           task == HandlerTask::Verify;
+}
+
+const char* benchCommandName(HandlerTask command) {
     switch (command) {
-        case BenchCommand::Reset:
+        case HandlerTask::Reset:
             return "Reset";
-        case BenchCommand::Erase:
+        case HandlerTask::Erase:
             return "Erase";
-        case BenchCommand::Read:
+        case HandlerTask::Read:
             return "Read";
-        case BenchCommand::Verify:
+        case HandlerTask::Verify:
             return "Verify";
+        default:
+            return "";
     }
-    return "";
 }
 
-bool benchCommandOffered(BenchCommand command, const DeviceKind& kind) {
-    return DeviceCatalogue::offers(kind, command == BenchCommand::Reset
-                                             ? KindOperation::FirmwareUpdate
-                                             : KindOperation::KbootBench);
-}
-
-const char* benchSuccessText(BenchCommand command) {
+const char* benchSuccessText(HandlerTask command) {
     switch (command) {
-        case BenchCommand::Reset:
+        case HandlerTask::Reset:
             return "Reset done";
-        case BenchCommand::Erase:
+        case HandlerTask::Erase:
             return "Erased successfully";
-        case BenchCommand::Read:
+        case HandlerTask::Read:
             return "Read successfully";
-        case BenchCommand::Verify:
+        case HandlerTask::Verify:
             return "Verified";
+        default:
+            return "";
     }
-    return "";
 }
 
 BenchOperations::BenchOperations(const DeviceCatalogue& catalogue, MainWindow& window,
@@ -87,89 +74,58 @@ BenchOperations::BenchOperations(const DeviceCatalogue& catalogue, MainWindow& w
 BenchOutcome BenchOperations::fail(const BenchRequest& request, const std::string& detail,
                                    Fault fault) {
     window_.endWith(std::string(benchCommandName(request.command)) + " failed (" + detail + ")",
-                    {benchTask(request.command), fault});
+                    {request.command, fault});
     return BenchOutcome::Failed;
 }
 
 BenchOutcome BenchOperations::fail(const BenchRequest& request, int code) {
     window_.endWith(
         std::string(benchCommandName(request.command)) + " failed (" + std::to_string(code) + ")",
-        {benchTask(request.command), Fault::Code, code, std::nullopt});
+        {request.command, Fault::Code, code, std::nullopt});
     return BenchOutcome::Failed;
 }
 
-std::string BenchOperations::halfKayPath(const std::string& serial) {
-    for (const HidDeviceInfo& device : services_.link.enumerate(
-             DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId)) {
-        if (serial.empty() || device.serialNumber == serial) {
-            return device.path;
-        }
-    }
-    return {};
+BenchOutcome BenchOperations::ended(const BenchRequest& request, int code) {
+    return code == Bootloader::kSuccess ? BenchOutcome::Done : fail(request, code);
 }
 
-BenchOperations::Found BenchOperations::checkBootloader(const BenchRequest& request,
-                                                        int ownBefore) {
-    const DeviceKind& kind = catalogue_.selectedKind();
-    DeviceLink& link = services_.link;
-    if (kind.has(DeviceKind::FeatureHalfKay) && request.command == BenchCommand::Reset) {
-        if (!request.serial.empty()) {
-            // Every HalfKay bootloader shows the same ids; the serial tells ours.
-            if (!halfKayPath(request.serial).empty()) {
-                return Found::HalfKay;
-            }
-        } else {
-            const int halfKays =
-                link.count(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId);
-            if (halfKays > 1) {
-                return Found::SeveralHalfKay;
-            }
-            const int ownNow = link.count(kind.usbVendorId(), kind.usbProductId());
-            if (halfKays == 1 && (ownBefore == 0 || ownNow < ownBefore)) {
-                return Found::HalfKay;
-            }
-        }
-    }
-    if (kind.has(DeviceKind::FeatureKboot) &&
-        services_.kboot.queryInfo(kind.usbVendorId(), kind.usbProductId())) {
-        return Found::Kboot;
-    }
-    return Found::None;
-}
-
-BenchOperations::Found BenchOperations::waitForBootloader(const BenchRequest& request) {
-    const DeviceKind& kind = catalogue_.selectedKind();
-    const int ownBefore = services_.link.count(kind.usbVendorId(), kind.usbProductId());
-    Found found = checkBootloader(request, ownBefore);
-    if (found != Found::None) {
-        return found;
+SearchResult BenchOperations::waitForBootloader(const BenchRequest& request,
+                                                FoundBootloader& found) {
+    KindBootloaders& bootloaders = services_.bootloaders;
+    // Update's rule: what is attached now is the baseline a bootloader is told apart from.
+    const UpdateBaseline baseline = bootloaders.recordBaseline();
+    SearchResult result = bootloaders.find(baseline, request.serial, found);
+    if (result != SearchResult::NotYet) {
+        return result;
     }
     // Running: its firmware has to give way to the bootloader.
     window_.askUserToAct("Press reset button.");
     // The checks of "Update", less the pause after the last one.
-    for (int elapsedMs = kBootloaderCheckPauseMs; elapsedMs < request.bootloaderWaitMs;
-         elapsedMs += kBootloaderCheckPauseMs) {
-        pause_.pauseMs(kBootloaderCheckPauseMs);
-        found = checkBootloader(request, ownBefore);
-        if (found != Found::None) {
-            return found;
+    constexpr int kPauseMs = UpdateOptions::kBootloaderCheckPauseMs;
+    for (int elapsedMs = kPauseMs; elapsedMs < request.bootloaderWaitMs; elapsedMs += kPauseMs) {
+        pause_.pauseMs(kPauseMs);
+        result = bootloaders.find(baseline, request.serial, found);
+        if (result != SearchResult::NotYet) {
+            return result;
         }
     }
-    return Found::None;
+    return SearchResult::NotYet;
 }
 
 BenchOutcome BenchOperations::run(const BenchRequest& request) {
     const DeviceKind& kind = catalogue_.selectedKind();
     const std::string name = benchCommandName(request.command);
-    if (!benchCommandOffered(request.command, kind)) {
+    if (const Offer offer = kindOffers(kind, request.command); offer != Offer::Yes) {
+        const char* cannot = bootloaderThatCannotRead(kind);
         window_.endWith(name + " not offered by the " + kind.displayName +
-                            (kind.has(DeviceKind::FeatureHalfKay) ? "'s HalfKay bootloader"
-                                                                  : ", which has no bootloader"),
-                        {benchTask(request.command), Fault::NotOffered});
+                            (offer == Offer::NotByBootloader && cannot != nullptr
+                                 ? "'s " + std::string(cannot) + " bootloader"
+                                 : std::string(", which has no bootloader")),
+                        {request.command, Fault::NotOffered});
         return BenchOutcome::NotOffered;
     }
     uint32_t verifyLength = 0;
-    if (request.command == BenchCommand::Verify) {
+    if (request.command == HandlerTask::Verify) {
         // A file that cannot be compared must not leave the instrument in its bootloader.
         const uint8_t* bytes = nullptr;
         const int32_t loaded = services_.hexReader.load(request.file.c_str(), bytes);
@@ -181,7 +137,7 @@ BenchOutcome BenchOperations::run(const BenchRequest& request) {
         }
         verifyLength = KbootClient::writeLength(services_.image);
     }
-    if (request.command == BenchCommand::Read) {
+    if (request.command == HandlerTask::Read) {
         const uint64_t end =
             static_cast<uint64_t>(request.start) + request.length.value_or(kind.flashSize);
         if (end > kind.flashSize || (request.length && *request.length == 0)) {
@@ -190,101 +146,77 @@ BenchOutcome BenchOperations::run(const BenchRequest& request) {
     }
 
     window_.showBusyProgress();
-    const Found found = waitForBootloader(request);
-    if (found == Found::SeveralHalfKay) {
+    FoundBootloader found;
+    const SearchResult search = waitForBootloader(request, found);
+    if (search == SearchResult::Several) {
         window_.hideProgress();
         return fail(request, "several bootloaders attached", Fault::SeveralBootloaders);
     }
-    if (found == Found::None) {
+    if (search == SearchResult::NotYet) {
         window_.hideProgress();
         return fail(request, "timeout exceeded", Fault::NoBootloader);
     }
     window_.resetProgress();
     // A reset moves no data; an erase changes the flash; a read and a verify only read it.
-    const bool transfers = request.command != BenchCommand::Reset;
+    const bool transfers = request.command != HandlerTask::Reset;
     if (transfers) {
-        window_.transferStarted(request.command == BenchCommand::Erase
+        window_.transferStarted(request.command == HandlerTask::Erase
                                     ? TransferKind::ChangesInstrument
                                     : TransferKind::ReadsInstrument);
     }
     window_.setStatus(progressText(request.command));
+    Bootloader& bootloader = services_.bootloaders.of(found.protocol);
     BenchOutcome outcome = BenchOutcome::Failed;
     switch (request.command) {
-        case BenchCommand::Reset:
-            outcome = reset(request, found);
+        case HandlerTask::Reset:
+            outcome = ended(request, bootloader.leave(found, kind));
             break;
-        case BenchCommand::Erase:
-            outcome = erase(request);
+        case HandlerTask::Erase:
+            outcome = ended(request, bootloader.erase(found, kind.flashSize));
             break;
-        case BenchCommand::Read:
-            outcome = read(request);
+        case HandlerTask::Read:
+            outcome = read(request, bootloader, found);
             break;
-        case BenchCommand::Verify:
-            outcome = verify(request, verifyLength);
+        case HandlerTask::Verify:
+            outcome = verify(request, bootloader, found, verifyLength);
+            break;
+        default:
             break;
     }
     if (transfers) {
         window_.transferEnded();
     }
     if (outcome == BenchOutcome::Done) {
-        window_.endWith(benchSuccessText(request.command),
-                        {benchTask(request.command), Fault::None});
+        window_.endWith(benchSuccessText(request.command), {request.command, Fault::None});
         window_.hideProgress();
     }
     return outcome;
 }
 
-BenchOutcome BenchOperations::reset(const BenchRequest& request, Found found) {
-    const DeviceKind& kind = catalogue_.selectedKind();
-    if (found == Found::HalfKay) {
-        DeviceLink& link = services_.link;
-        const std::string path = halfKayPath(request.serial);
-        if (path.empty() || !link.openPath(path)) {
-            return fail(request, kHalfKayRebootFailed);
-        }
-        // The reboot frame is as long as the kind's data frames.
-        std::vector<uint8_t> report(1 + halfkay::kHeaderLength + kind.blockSize, 0);
-        halfkay::buildRebootFrame(std::span<uint8_t>(report).subspan(1));
-        // As the first frame of a session it may wait as long as a first block.
-        const int written = link.writeRaw(report.data(), static_cast<int>(report.size()),
-                                          HalfKayWriter::kFirstBlockBudgetMs);
-        link.close();
-        return written > 0 ? BenchOutcome::Done : fail(request, kHalfKayRebootFailed);
-    }
-    const int code = services_.kboot.resetDevice(kind.usbVendorId(), kind.usbProductId());
-    return code == KbootClient::kSuccess ? BenchOutcome::Done : fail(request, code);
-}
-
-BenchOutcome BenchOperations::erase(const BenchRequest& request) {
-    const DeviceKind& kind = catalogue_.selectedKind();
-    const int code =
-        services_.kboot.eraseFlash(kind.usbVendorId(), kind.usbProductId(), kind.flashSize);
-    return code == KbootClient::kSuccess ? BenchOutcome::Done : fail(request, code);
-}
-
-BenchOutcome BenchOperations::readFailure(const BenchRequest& request, int code) {
-    if (code == KbootClient::kInterrupted) {
+BenchOutcome BenchOperations::readFailure(const BenchRequest& request, const Bootloader& bootloader,
+                                          int code) {
+    if (code == Bootloader::kInterrupted) {
         window_.endWith(std::string(benchCommandName(request.command)) + " interrupted",
-                        {benchTask(request.command), Fault::Interrupted});
+                        {request.command, Fault::Interrupted});
         return BenchOutcome::Interrupted;
     }
     if (code > KbootClient::kVerifyCommandFailedBase && code <= KbootClient::kVerifyMismatch) {
-        const uint32_t address = services_.kboot.verifyFailureAddress();
+        const uint32_t address = bootloader.failureAddress();
         window_.endWith(std::string(benchCommandName(request.command)) + " failed at " +
-                            hexAddress(address) + " (" + std::to_string(code) + ")",
-                        {benchTask(request.command), Fault::Code, code, address});
+                            flashAddressText(address) + " (" + std::to_string(code) + ")",
+                        {request.command, Fault::Code, code, address});
         return BenchOutcome::Failed;
     }
     return fail(request, code);
 }
 
-BenchOutcome BenchOperations::read(const BenchRequest& request) {
+BenchOutcome BenchOperations::read(const BenchRequest& request, Bootloader& bootloader,
+                                   const FoundBootloader& found) {
     const DeviceKind& kind = catalogue_.selectedKind();
     std::vector<uint8_t> bytes(request.length.value_or(kind.flashSize - request.start));
-    const int code =
-        services_.kboot.readFlash(kind.usbVendorId(), kind.usbProductId(), request.start, bytes);
-    if (code != KbootClient::kSuccess) {
-        return readFailure(request, code);
+    const int code = bootloader.read(found, request.start, bytes);
+    if (code != Bootloader::kSuccess) {
+        return readFailure(request, bootloader, code);
     }
     files::ReplacingFile file;
     bool written = file.create(request.file);
@@ -302,18 +234,18 @@ BenchOutcome BenchOperations::read(const BenchRequest& request) {
     return BenchOutcome::Done;
 }
 
-BenchOutcome BenchOperations::verify(const BenchRequest& request, uint32_t length) {
-    const DeviceKind& kind = catalogue_.selectedKind();
+BenchOutcome BenchOperations::verify(const BenchRequest& request, Bootloader& bootloader,
+                                     const FoundBootloader& found, uint32_t length) {
     std::vector<uint8_t> flash(length);
-    const int code = services_.kboot.readFlash(kind.usbVendorId(), kind.usbProductId(), 0, flash);
-    if (code != KbootClient::kSuccess) {
-        return readFailure(request, code);
+    const int code = bootloader.read(found, 0, flash);
+    if (code != Bootloader::kSuccess) {
+        return readFailure(request, bootloader, code);
     }
     const uint8_t* expected = services_.image.bytes.data();
     const auto differs = std::mismatch(flash.begin(), flash.end(), expected);
     if (differs.first != flash.end()) {
         const auto address = static_cast<uint32_t>(differs.first - flash.begin());
-        window_.endWith("Verify failed at " + hexAddress(address) + " (" +
+        window_.endWith("Verify failed at " + flashAddressText(address) + " (" +
                             std::to_string(KbootClient::kVerifyMismatch) + ")",
                         {HandlerTask::Verify, Fault::Code, KbootClient::kVerifyMismatch, address});
         return BenchOutcome::Failed;

@@ -2,12 +2,15 @@
 // The bootloader commands of a repair bench, beside "Update": leave the bootloader, erase the
 // flash, read it into a file, compare it with a file. Each works with the selected kind and,
 // like "Update", asks for the reset button when the instrument is running, waits for its
-// bootloader, and ends with one final status text. Worker thread only.
+// bootloader, found by update's rule (KindBootloaders), and ends with one final status text.
+// Worker thread only.
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "app/HandlerOutcome.h"
+#include "firmware/Bootloader.h"
+#include "firmware/UpdateOptions.h"
 
 namespace orvanta {
 
@@ -17,11 +20,10 @@ class Pause;
 struct DeviceKind;
 struct ToolServices;
 
-enum class BenchCommand { Reset, Erase, Read, Verify };
-
 // What the command was asked to do beyond the selected kind.
 struct BenchRequest {
-    BenchCommand command = BenchCommand::Reset;
+    // HandlerTask::Reset, Erase, Read or Verify.
+    HandlerTask command = HandlerTask::Reset;
     // Read: the file to write; Verify: the Intel HEX file to compare with.
     std::string file;
     // Read: raw bytes instead of Intel HEX.
@@ -34,7 +36,7 @@ struct BenchRequest {
     std::string serial;
     // The bootloader is checked every 2000 ms while the pauses counted stay below this; one
     // check for 0 and below.
-    int bootloaderWaitMs = 15000;
+    int bootloaderWaitMs = UpdateOptions::kDefaultBootloaderWaitMs;
 };
 
 enum class BenchOutcome {
@@ -44,19 +46,16 @@ enum class BenchOutcome {
     Interrupted,  // the watched flag ended it
 };
 
+// True for the four bench tasks.
+bool isBenchTask(HandlerTask task);
 // "Reset", "Erase", "Read", "Verify": the first word of the command's failure texts.
-const char* benchCommandName(BenchCommand command);
-// Whether the kind's bootloader can carry the command out: Reset for every kind with a
-// bootloader, the others only through KBOOT alone (HalfKay can neither erase nor read).
-bool benchCommandOffered(BenchCommand command, const DeviceKind& kind);
+const char* benchCommandName(HandlerTask command);
 // The success text: "Reset done", "Erased successfully", "Read successfully", "Verified".
-const char* benchSuccessText(BenchCommand command);
+const char* benchSuccessText(HandlerTask command);
 
 class BenchOperations {
   public:
-    static constexpr int kBootloaderCheckPauseMs = 2000;
-    // Failure codes beside the KBOOT client's (11, 31-34, 51-54, 60-66).
-    static constexpr int kHalfKayRebootFailed = 1;
+    // Failure code beside the bootloaders' (HalfKay's 1; KBOOT's 11, 31-34, 51-54, 60-66).
     static constexpr int kUnwritableFile = 2;
 
     BenchOperations(const DeviceCatalogue& catalogue, MainWindow& window, ToolServices& services,
@@ -65,17 +64,15 @@ class BenchOperations {
     BenchOutcome run(const BenchRequest& request);
 
   private:
-    enum class Found { None, HalfKay, Kboot, SeveralHalfKay };
-    Found checkBootloader(const BenchRequest& request, int ownBefore);
-    Found waitForBootloader(const BenchRequest& request);
+    SearchResult waitForBootloader(const BenchRequest& request, FoundBootloader& found);
     BenchOutcome fail(const BenchRequest& request, const std::string& detail, Fault fault);
     BenchOutcome fail(const BenchRequest& request, int code);
-    BenchOutcome reset(const BenchRequest& request, Found found);
-    BenchOutcome erase(const BenchRequest& request);
-    BenchOutcome read(const BenchRequest& request);
-    BenchOutcome verify(const BenchRequest& request, uint32_t length);
-    BenchOutcome readFailure(const BenchRequest& request, int code);
-    std::string halfKayPath(const std::string& serial);
+    BenchOutcome ended(const BenchRequest& request, int code);
+    BenchOutcome read(const BenchRequest& request, Bootloader& bootloader,
+                      const FoundBootloader& found);
+    BenchOutcome verify(const BenchRequest& request, Bootloader& bootloader,
+                        const FoundBootloader& found, uint32_t length);
+    BenchOutcome readFailure(const BenchRequest& request, const Bootloader& bootloader, int code);
 
     const DeviceCatalogue& catalogue_;
     MainWindow& window_;

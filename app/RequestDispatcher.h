@@ -34,7 +34,7 @@ class RequestDispatcher {
   public:
     static constexpr int kSlotCount = 8;
     static constexpr int kUpdateWaitLimitMs = UpdateOptions::kDefaultBootloaderWaitMs;
-    static constexpr int kBootloaderCheckPauseMs = 2000;
+    static constexpr int kBootloaderCheckPauseMs = UpdateOptions::kBootloaderCheckPauseMs;
 
     RequestDispatcher(DeviceCatalogue& catalogue, MainWindow& window, ToolServices& services,
                       Pause& pause);

@@ -9,9 +9,12 @@
 #include "devices/Pause.h"
 #include "firmware/FirmwareImage.h"
 #include "firmware/FlashDriver.h"
+#include "firmware/HalfKayProtocol.h"
 #include "firmware/HalfKayWriter.h"
 #include "firmware/IntelHexReader.h"
 #include "firmware/KbootClient.h"
+#include "firmware/KbootProtocol.h"
+#include "firmware/KindBootloaders.h"
 #include "presets/PresetTransfer.h"
 
 namespace orvanta {
@@ -22,7 +25,10 @@ struct ToolServices {
           hexReader(image),
           kboot(link, hexReader, image, catalogue),
           halfKay(link, hexReader, image, catalogue, pause),
-          flashDriver(catalogue, link, hexReader, halfKay, kboot),
+          halfKayProtocol(halfKay, link, catalogue),
+          kbootProtocol(kboot, link),
+          bootloaders(catalogue, link, halfKayProtocol, kbootProtocol),
+          flashDriver(catalogue, hexReader, bootloaders),
           presetTransfer(link, catalogue) {}
     ToolServices(const ToolServices&) = delete;
     ToolServices& operator=(const ToolServices&) = delete;
@@ -39,6 +45,10 @@ struct ToolServices {
     IntelHexReader hexReader;
     KbootClient kboot;
     HalfKayWriter halfKay;
+    HalfKayProtocol halfKayProtocol;
+    KbootProtocol kbootProtocol;
+    // The one rule for the selected instrument's bootloader, for "Update" and the bench.
+    KindBootloaders bootloaders;
     FlashDriver flashDriver;
     PresetTransfer presetTransfer;
 };

@@ -1,5 +1,4 @@
 // "Update": wait for a bootloader, choose and check a file, flash it.
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -8,6 +7,7 @@
 #include "app/ToolServices.h"
 #include "devices/DeviceCatalogue.h"
 #include "devices/Pause.h"
+#include "firmware/FlashAddress.h"
 
 namespace orvanta {
 
@@ -92,11 +92,9 @@ void RequestDispatcher::updateFirmware() {
     if (result >= KbootClient::kVerifyCommandFailedBase + 1 &&
         result <= KbootClient::kVerifyMismatch) {
         // Only a front end that asks for the read-back gets here; no Reset was sent.
-        char address[16];
-        std::snprintf(address, sizeof address, "0x%05X", driver.verifyFailureAddress());
-        window_.endWith(
-            "Verify failed at " + std::string(address) + " (" + std::to_string(result) + ")",
-            {HandlerTask::Update, Fault::Code, result, driver.verifyFailureAddress()});
+        window_.endWith("Verify failed at " + flashAddressText(driver.verifyFailureAddress()) +
+                            " (" + std::to_string(result) + ")",
+                        {HandlerTask::Update, Fault::Code, result, driver.verifyFailureAddress()});
         return;
     }
     if (result != FlashDriver::kSuccess) {

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "app/KindOffers.h"
+#include "cli/Operations.h"
 #include "devices/DeviceKind.h"
 
 namespace orvanta::cli {
@@ -24,19 +26,12 @@ std::optional<uint32_t> parseNumber(const std::string& text) {
 
 }  // namespace
 
-std::optional<BenchCommand> benchCommandOf(Command command) {
-    switch (command) {
-        case Command::Reset:
-            return BenchCommand::Reset;
-        case Command::Erase:
-            return BenchCommand::Erase;
-        case Command::Read:
-            return BenchCommand::Read;
-        case Command::Verify:
-            return BenchCommand::Verify;
-        default:
-            return std::nullopt;
+std::optional<HandlerTask> benchCommandOf(Command command) {
+    const Operation* operation = operationOf(command);
+    if (operation == nullptr || !isBenchTask(operation->task)) {
+        return std::nullopt;
     }
+    return operation->task;
 }
 
 std::optional<FlashRange> parseFlashRange(const std::string& text) {
@@ -53,17 +48,16 @@ std::optional<FlashRange> parseFlashRange(const std::string& text) {
 }
 
 std::optional<std::string> checkBenchChoices(const DeviceKind& kind, const Invocation& invocation) {
-    const std::optional<BenchCommand> command = benchCommandOf(invocation.command);
+    const std::optional<HandlerTask> command = benchCommandOf(invocation.command);
     if (!command) {
         return std::nullopt;
     }
     const std::string name = kind.displayName;
-    if (!benchCommandOffered(*command, kind)) {
-        const char* what = *command == BenchCommand::Erase ? "erase its flash" : "read its flash";
-        return std::string(*command == BenchCommand::Erase  ? "erase"
-                           : *command == BenchCommand::Read ? "read"
-                                                            : "verify") +
-               ": the " + name + "'s HalfKay bootloader cannot " + what +
+    const char* cannot = bootloaderThatCannotRead(kind);
+    if (kindOffers(kind, *command) == Offer::NotByBootloader && cannot != nullptr) {
+        const bool erase = *command == HandlerTask::Erase;
+        return std::string(operationOf(invocation.command)->name) + ": the " + name + "'s " +
+               cannot + " bootloader cannot " + (erase ? "erase its flash" : "read its flash") +
                " (only a KBOOT bootloader can)";
     }
     if (!invocation.range.empty()) {
@@ -82,7 +76,7 @@ std::optional<std::string> checkBenchChoices(const DeviceKind& kind, const Invoc
 
 BenchRequest benchRequest(const Invocation& invocation, const std::string& file) {
     BenchRequest request;
-    request.command = benchCommandOf(invocation.command).value_or(BenchCommand::Reset);
+    request.command = benchCommandOf(invocation.command).value_or(HandlerTask::Reset);
     request.file = file;
     request.binary = invocation.readBinary;
     if (const auto range = parseFlashRange(invocation.range)) {

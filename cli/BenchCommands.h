@@ -13,8 +13,8 @@ struct DeviceKind;
 
 namespace orvanta::cli {
 
-// The bench command of a command-line command; nothing for the others.
-std::optional<BenchCommand> benchCommandOf(Command command);
+// The bench task of a command-line command; nothing for the others.
+std::optional<HandlerTask> benchCommandOf(Command command);
 
 // START:LEN, each decimal or 0x hexadecimal, LEN above 0; nothing when malformed.
 struct FlashRange {

@@ -1,7 +1,8 @@
 #include "cli/BenchExplanations.h"
 
-#include <cstdio>
 #include <utility>
+
+#include "firmware/FlashAddress.h"
 
 namespace orvanta::cli {
 namespace {
@@ -113,10 +114,7 @@ std::span<const BenchExplanation> benchExplanations() {
 
 std::optional<std::string> explainBenchFailure(const HandlerOutcome& outcome,
                                                const std::string& kind) {
-    char address[16] = "";
-    if (outcome.address) {
-        std::snprintf(address, sizeof address, "0x%05X", *outcome.address);
-    }
+    const std::string address = outcome.address ? flashAddressText(*outcome.address) : "";
     const int code = outcome.code.value_or(kNoCode);
     for (const BenchExplanation& entry : kExplanations) {
         if (entry.task != outcome.task || entry.fault != outcome.fault || entry.code != code) {

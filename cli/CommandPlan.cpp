@@ -73,7 +73,7 @@ std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invo
     }
     if (plan.operation != nullptr) {
         const DeviceKind& kind = catalogue.kindAt(plan.kindIndex);
-        if (!plan.operation->offeredBy(kind)) {
+        if (!offeredBy(*plan.operation, kind)) {
             const std::string offered = offeredCommands(kind);
             return std::string(kind.displayName) + " does not offer " + plan.operation->name +
                    (offered.empty() ? "; it offers no operation" : "; it offers " + offered);

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
+
+#include "firmware/FlashAddress.h"
 
 namespace orvanta::cli {
 namespace {
@@ -283,10 +284,7 @@ std::optional<std::string> explainFailure(const HandlerOutcome& outcome, Directi
         text.erase(linux, text.size() - 1 - linux);
     }
 #endif
-    char address[16] = "";
-    if (outcome.address) {
-        std::snprintf(address, sizeof address, "0x%05X", *outcome.address);
-    }
+    const std::string address = outcome.address ? flashAddressText(*outcome.address) : "";
     replaceAll(text, "{kind}", context.kind);
     replaceAll(text, "{key}", context.key);
     replaceAll(text, "{file}", shellWord(context.file));

@@ -1,11 +1,11 @@
 #include "cli/HexFileReport.h"
 
-#include <cstdio>
 #include <memory>
 #include <span>
 
 #include <nlohmann/json.hpp>
 
+#include "app/KindOffers.h"
 #include "cli/DialogPaths.h"
 #include "cli/JsonReport.h"
 #include "cli/PathNames.h"
@@ -14,16 +14,11 @@
 #include "files/Utf8Paths.h"
 #include "firmware/FirmwareFileCheck.h"
 #include "firmware/FirmwareImageStorage.h"
+#include "firmware/FlashAddress.h"
 #include "firmware/IntelHexReader.h"
 
 namespace orvanta::cli {
 namespace {
-
-std::string hexAddress(uint32_t address) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%05X", address);
-    return text;
-}
 
 // The one place the binary file is written; replaced only when whole, so a full disk leaves an
 // earlier OUT as it was.
@@ -54,8 +49,8 @@ std::string loadFaultText(FirmwareFileFault fault, const IntelHexReader& reader)
 std::string faultText(FirmwareFileFault fault, const IntelHexReader& reader,
                       const DeviceKind& kind) {
     if (fault == FirmwareFileFault::BeyondFlash) {
-        return "data up to " + hexAddress(reader.image().extent() - 1) + ", beyond " +
-               kind.displayName + "'s flash of " + hexAddress(kind.flashSize) + " bytes";
+        return "data up to " + flashAddressText(reader.image().extent() - 1) + ", beyond " +
+               kind.displayName + "'s flash of " + flashAddressText(kind.flashSize) + " bytes";
     }
     return loadFaultText(fault, reader);
 }
@@ -79,7 +74,7 @@ struct Findings {
 bool reportChecks(const std::string& file, const DeviceCatalogue& catalogue, int32_t loaded,
                   const IntelHexReader& reader, std::string& line) {
     const DeviceKind& kind = catalogue.selectedKind();
-    if (!DeviceCatalogue::offers(kind, KindOperation::FirmwareUpdate)) {
+    if (kindOffers(kind, HandlerTask::Update) != Offer::Yes) {
         line = "has no firmware update";
         return false;
     }
@@ -102,7 +97,7 @@ std::string kindsThatFit(const DeviceCatalogue& catalogue, int32_t loaded,
     std::string names;
     for (uint32_t i = 0; i < catalogue.size(); ++i) {
         const DeviceKind& kind = catalogue.kindAt(i);
-        if (DeviceCatalogue::offers(kind, KindOperation::FirmwareUpdate) &&
+        if (kindOffers(kind, HandlerTask::Update) == Offer::Yes &&
             firmwareFileFault(loaded, reader, kind.flashSize) == FirmwareFileFault::None) {
             names += (names.empty() ? "" : ", ") + std::string(kind.displayName);
         }
@@ -143,8 +138,8 @@ void printLines(const std::string& file, const Findings& findings, std::ostream&
     } else {
         out << "data bytes: " << findings.loaded << '\n';
         if (findings.hasRange) {
-            out << "lowest address: " << hexAddress(findings.lowest) << '\n'
-                << "highest address: " << hexAddress(findings.highest) << '\n';
+            out << "lowest address: " << flashAddressText(findings.lowest) << '\n'
+                << "highest address: " << flashAddressText(findings.highest) << '\n';
         } else {
             out << "nothing loaded\n";
         }

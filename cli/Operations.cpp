@@ -1,35 +1,26 @@
 #include "cli/Operations.h"
 
-#include "devices/DeviceCatalogue.h"
+#include "app/KindOffers.h"
 
 namespace orvanta::cli {
 namespace {
 
-bool canUpdate(const DeviceKind& kind) {
-    return DeviceCatalogue::offers(kind, KindOperation::FirmwareUpdate);
-}
-
-bool hasPresetsOrBanks(const DeviceKind& kind) {
-    return DeviceCatalogue::offers(kind, KindOperation::PresetTransfer);
-}
-
-bool hasBanks(const DeviceKind& kind) {
-    return DeviceCatalogue::offers(kind, KindOperation::Banks);
-}
-
 constexpr Operation kOperations[] = {
-    {Command::Update, "update", &RequestDispatcher::updateFirmware, canUpdate, true, true},
-    {Command::Save, "save", &RequestDispatcher::savePresets, hasPresetsOrBanks, false, true},
-    {Command::SaveBankB, "save-bank-b", &RequestDispatcher::saveBankB, hasBanks, false, true},
-    {Command::Load, "load", &RequestDispatcher::loadPresets, hasPresetsOrBanks, true, true},
-    {Command::LoadBankB, "load-bank-b", &RequestDispatcher::loadBankB, hasBanks, true, true},
-    {Command::LoadWavetables, "load-wavetables", &RequestDispatcher::loadWavetables, hasBanks, true,
+    {Command::Update, "update", &RequestDispatcher::updateFirmware, HandlerTask::Update, true,
      true},
+    {Command::Save, "save", &RequestDispatcher::savePresets, HandlerTask::SavePresets, false, true},
+    {Command::SaveBankB, "save-bank-b", &RequestDispatcher::saveBankB, HandlerTask::SaveBankB,
+     false, true},
+    {Command::Load, "load", &RequestDispatcher::loadPresets, HandlerTask::LoadPresets, true, true},
+    {Command::LoadBankB, "load-bank-b", &RequestDispatcher::loadBankB, HandlerTask::LoadBankB, true,
+     true},
+    {Command::LoadWavetables, "load-wavetables", &RequestDispatcher::loadWavetables,
+     HandlerTask::LoadWavetables, true, true},
     // The bench commands run the core's BenchOperations, not a dispatcher handler.
-    {Command::Reset, "reset", nullptr, canUpdate, false, false},
-    {Command::Erase, "erase", nullptr, canUpdate, false, false},
-    {Command::Read, "read", nullptr, canUpdate, false, true},
-    {Command::Verify, "verify", nullptr, canUpdate, true, true},
+    {Command::Reset, "reset", nullptr, HandlerTask::Reset, false, false},
+    {Command::Erase, "erase", nullptr, HandlerTask::Erase, false, false},
+    {Command::Read, "read", nullptr, HandlerTask::Read, false, true},
+    {Command::Verify, "verify", nullptr, HandlerTask::Verify, true, true},
 };
 
 }  // namespace
@@ -43,10 +34,14 @@ const Operation* operationOf(Command command) {
     return nullptr;
 }
 
+bool offeredBy(const Operation& operation, const DeviceKind& kind) {
+    return kindOffers(kind, operation.task) != Offer::NotByKind;
+}
+
 std::string offeredCommands(const DeviceKind& kind) {
     std::string names;
     for (const Operation& operation : kOperations) {
-        if (operation.offeredBy(kind)) {
+        if (offeredBy(operation, kind)) {
             names += names.empty() ? "" : ", ";
             names += operation.name;
         }

@@ -32,7 +32,7 @@ std::string whatItIs(const DeviceCatalogue& catalogue, const InaccessibleDevice&
     }
     std::vector<uint32_t> halfKayKinds;
     for (uint32_t i = 0; i < catalogue.size(); ++i) {
-        if (catalogue.kindAt(i).has(DeviceKind::FeatureHalfKay)) {
+        if (catalogue.kindAt(i).hasBootloader(BootloaderFamily::HalfKay)) {
             halfKayKinds.push_back(i);
         }
     }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "devices/DeviceCatalogue.h"
+#include "app/KindOffers.h"
 #include "devices/DeviceKind.h"
 #include "firmware/UpdateOptions.h"
 
@@ -10,7 +10,7 @@ namespace orvanta::cli {
 
 std::optional<std::string> checkUpdateChoices(const DeviceKind& kind,
                                               const Invocation& invocation) {
-    if (DeviceCatalogue::offers(kind, KindOperation::KbootBench)) {
+    if (offersUpdateSteps(kind)) {
         return std::nullopt;
     }
     const std::string name = kind.displayName;

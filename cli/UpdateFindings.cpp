@@ -11,7 +11,7 @@ std::string unconfirmedHalfKayNote(const DeviceCatalogue& catalogue, const std::
     std::string others;
     for (uint32_t i = 0; i < catalogue.size(); ++i) {
         const DeviceKind& kind = catalogue.kindAt(i);
-        if (&kind != &selected && kind.has(DeviceKind::FeatureHalfKay)) {
+        if (&kind != &selected && kind.hasBootloader(BootloaderFamily::HalfKay)) {
             others += std::string(others.empty() ? "" : " or ") + "a " + kind.displayName;
         }
     }

@@ -24,10 +24,22 @@ void DeviceCatalogue::select(uint32_t i) {
     }
 }
 
+namespace {
+
+bool readsAndLeavesOnCommand(const DeviceKind& kind) {
+    const auto bootloaders = kind.bootloaders();
+    return !bootloaders.empty() &&
+           std::all_of(bootloaders.begin(), bootloaders.end(), [](const BootloaderEntry& entry) {
+               return entry.erasesAndReads && entry.leaveBy == LeaveBy::ResetCommand;
+           });
+}
+
+}  // namespace
+
 bool DeviceCatalogue::offers(const DeviceKind& kind, KindOperation operation) {
     switch (operation) {
         case KindOperation::FirmwareUpdate:
-            return kind.has(DeviceKind::FeatureHalfKay) || kind.has(DeviceKind::FeatureKboot);
+            return !kind.bootloaders().empty();
         case KindOperation::PresetFile:
             return kind.has(DeviceKind::FeaturePresets);
         case KindOperation::Banks:
@@ -35,7 +47,7 @@ bool DeviceCatalogue::offers(const DeviceKind& kind, KindOperation operation) {
         case KindOperation::PresetTransfer:
             return kind.has(DeviceKind::FeaturePresets) || kind.has(DeviceKind::FeatureBanks);
         case KindOperation::KbootBench:
-            return kind.has(DeviceKind::FeatureKboot) && !kind.has(DeviceKind::FeatureHalfKay);
+            return readsAndLeavesOnCommand(kind);
     }
     return false;
 }
@@ -63,9 +75,15 @@ std::vector<UsbIds> DeviceCatalogue::knownUsbIds() const {
         }
     };
     for (const DeviceKind* kind : kinds_) {
-        addOnce({kind->usbVendorId(), kind->usbProductId()});
+        addOnce(kind->ownIds());
     }
-    addOnce({halfKayVendorId, halfKayProductId});
+    // The HalfKay ids always: a bootloader at them may be of any HalfKay kind.
+    addOnce(kHalfKayIds);
+    for (const DeviceKind* kind : kinds_) {
+        for (const BootloaderEntry& entry : kind->bootloaders()) {
+            addOnce(entry.ids);
+        }
+    }
     return ids;
 }
 
@@ -88,9 +106,12 @@ bool DeviceCatalogue::discover(DeviceLink& link) {
         if (link.probe(kind->usbVendorId(), kind->usbProductId())) {
             kind->attached = 1;
         }
-        if (kind->has(DeviceKind::FeatureHalfKay) &&
-            link.probe(halfKayVendorId, halfKayProductId)) {
-            kind->attached = 1;
+        for (const BootloaderEntry& entry : kind->bootloaders()) {
+            // A KBOOT bootloader shows the own ids, probed already.
+            if (entry.ids != kind->ownIds() &&
+                link.probe(entry.ids.vendorId, entry.ids.productId)) {
+                kind->attached = 1;
+            }
         }
         found = found || kind->attached != 0;
     }

@@ -10,20 +10,15 @@ namespace orvanta {
 class DeviceLink;
 class ProgressSink;
 
-struct UsbIds {
-    uint16_t vendorId;
-    uint16_t productId;
-    bool operator==(const UsbIds&) const = default;
-};
-
 // What a kind can be asked to do, as the front ends offer it.
 enum class KindOperation {
-    FirmwareUpdate,  // "Update", and the bench commands that talk to the bootloader
+    FirmwareUpdate,  // "Update", and the bench commands that talk to the bootloader: any bootloader
     PresetFile,      // "Save Presets" and "Load Presets"
     Banks,           // the bank and wavetable operations
     PresetTransfer,  // saving or loading presets at all: a preset file or bank A
     // Erasing, reading and verifying flash, and an update that reads back or leaves the
-    // instrument in its bootloader: KBOOT is the kind's only bootloader.
+    // instrument in its bootloader: every bootloader of the kind erases, reads and leaves by a
+    // command of its own (KBOOT is the kind's only bootloader).
     KbootBench,
 };
 
@@ -32,8 +27,8 @@ enum class KindOperation {
 // attached flags and the selection.
 class DeviceCatalogue {
   public:
-    static constexpr uint16_t halfKayVendorId = 0x16C0;
-    static constexpr uint16_t halfKayProductId = 0x0478;
+    static constexpr uint16_t halfKayVendorId = kHalfKayIds.vendorId;
+    static constexpr uint16_t halfKayProductId = kHalfKayIds.productId;
 
     DeviceCatalogue() = default;
     DeviceCatalogue(const DeviceCatalogue&) = delete;
@@ -50,7 +45,8 @@ class DeviceCatalogue {
     const DeviceKind& kindAt(uint32_t i) const { return *kinds_[i]; }
     DeviceKind& kindAt(uint32_t i) { return *kinds_[i]; }
     int32_t pictureIdOf(uint32_t i) const { return kinds_[i]->pictureId; }
-    // The one place that decides, from its features, whether a kind offers an operation.
+    // The one place that decides, from its features and bootloaders, whether a kind offers an
+    // operation.
     static bool offers(const DeviceKind& kind, KindOperation operation);
     // False when i is out of range.
     bool offers(uint32_t i, KindOperation operation) const;
@@ -59,12 +55,12 @@ class DeviceCatalogue {
     // Bit n (0 to 7) of the selected kind's features.
     bool hasFeature(int n) const;
     // Every pair of ids a known instrument shows, each once: the kinds' own in catalogue order,
-    // then the HalfKay ids.
+    // then their bootloaders' ids (the HalfKay ids).
     std::vector<UsbIds> knownUsbIds() const;
     // True when the selected kind's key occurs in the ASCII-lower-cased name, folders included.
     bool nameHasKey(std::string_view fileName) const;
 
-    // Probes every kind (and the HalfKay ids for HalfKay kinds) and sets the attached flags;
+    // Probes every kind at its own ids and its bootloaders' and sets the attached flags;
     // true when at least one kind is attached. Worker thread.
     bool discover(DeviceLink& link);
 

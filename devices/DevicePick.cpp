@@ -25,10 +25,12 @@ DevicePick pickDevice(DeviceLink& link, const DeviceKind& kind, const std::strin
         return pick;
     }
     std::vector<HidDeviceInfo> candidates = own;
-    if (kind.has(DeviceKind::FeatureHalfKay)) {
-        const auto halfKay =
-            link.enumerate(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId);
-        candidates.insert(candidates.end(), halfKay.begin(), halfKay.end());
+    for (const BootloaderEntry& entry : kind.bootloaders()) {
+        // A bootloader at the own ids is among own already.
+        if (entry.ids != kind.ownIds()) {
+            const auto there = link.enumerate(entry.ids.vendorId, entry.ids.productId);
+            candidates.insert(candidates.end(), there.begin(), there.end());
+        }
     }
     for (const HidDeviceInfo& device : candidates) {
         if (namesDevice(device, serial, path, port)) {

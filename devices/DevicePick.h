@@ -33,8 +33,8 @@ struct DevicePick {
 bool namesDevice(const HidDeviceInfo& device, const std::string& serial, const std::string& path,
                  const std::string& port = {});
 
-// Looks at the devices with the kind's own ids (and, for a HalfKay kind, at the HalfKay ids for
-// a device named by serial, path or port). Nothing is opened.
+// Looks at the devices with the kind's own ids (and at its bootloaders' ids, the HalfKay ids,
+// for a device named by serial, path or port). Nothing is opened.
 DevicePick pickDevice(DeviceLink& link, const DeviceKind& kind, const std::string& serial,
                       const std::string& path, const std::string& port = {});
 

@@ -1,5 +1,7 @@
 #include "devices/PlugInWait.h"
 
+#include <algorithm>
+
 #include "devices/DeviceCatalogue.h"
 #include "devices/DeviceLink.h"
 #include "devices/DevicePick.h"
@@ -20,19 +22,26 @@ bool attached(DeviceLink& link, uint16_t vendorId, uint16_t productId, const std
 
 bool present(DeviceLink& link, const DeviceCatalogue& catalogue, std::optional<uint32_t> kindIndex,
              const std::string& serial, const std::string& path) {
-    bool halfKay = false;
+    // The bootloaders' ids other than the own, each once, looked at after every own.
+    std::vector<UsbIds> shared;
     for (uint32_t i = 0; i < catalogue.size(); ++i) {
         if (kindIndex && *kindIndex != i) {
             continue;
         }
         const DeviceKind& kind = catalogue.kindAt(i);
-        halfKay = halfKay || kind.has(DeviceKind::FeatureHalfKay);
+        for (const BootloaderEntry& entry : kind.bootloaders()) {
+            if (entry.ids != kind.ownIds() &&
+                std::find(shared.begin(), shared.end(), entry.ids) == shared.end()) {
+                shared.push_back(entry.ids);
+            }
+        }
         if (attached(link, kind.usbVendorId(), kind.usbProductId(), serial, path)) {
             return true;
         }
     }
-    return halfKay && attached(link, DeviceCatalogue::halfKayVendorId,
-                               DeviceCatalogue::halfKayProductId, serial, path);
+    return std::any_of(shared.begin(), shared.end(), [&](const UsbIds& ids) {
+        return attached(link, ids.vendorId, ids.productId, serial, path);
+    });
 }
 
 }  // namespace

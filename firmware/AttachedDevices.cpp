@@ -23,13 +23,14 @@ std::vector<AttachedDevice> listAttached(const DeviceCatalogue& catalogue, Devic
             continue;
         }
         const DeviceKind& kind = catalogue.kindAt(i);
-        halfKayKind = halfKayKind || kind.has(DeviceKind::FeatureHalfKay);
+        halfKayKind = halfKayKind || kind.hasBootloader(BootloaderFamily::HalfKay);
         for (const HidDeviceInfo& device :
              link.enumerate(kind.usbVendorId(), kind.usbProductId())) {
             if (!namesDevice(device, serial, path, port)) {
                 continue;
             }
-            const bool kboot = kind.has(DeviceKind::FeatureKboot);
+            // A KBOOT bootloader shows the own ids: only its answer tells it apart.
+            const bool kboot = kind.hasBootloader(BootloaderFamily::Kboot);
             if (kboot) {
                 queried.push_back(device.path);
                 queriedAt.push_back(devices.size());
@@ -40,7 +41,7 @@ std::vector<AttachedDevice> listAttached(const DeviceCatalogue& catalogue, Devic
     }
     if (halfKayKind) {
         for (const HidDeviceInfo& device :
-             link.enumerate(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId)) {
+             link.enumerate(kHalfKayIds.vendorId, kHalfKayIds.productId)) {
             if (namesDevice(device, serial, path, port)) {
                 devices.push_back(
                     {nullptr, AttachedState::HalfKayBootloader, device, std::nullopt});

@@ -64,7 +64,7 @@ bool stillAttached(const FoundBootloader& found, std::span<const HidDeviceInfo> 
     expected.path = found.path;
     expected.serialNumber = found.serialNumber;
     const bool there =
-        isIn(expected, found.protocol == BootloaderProtocol::Kboot ? ownNow : halfKayNow);
+        isIn(expected, found.protocol == BootloaderFamily::Kboot ? ownNow : halfKayNow);
     return there && std::all_of(halfKayNow.begin(), halfKayNow.end(), [&](const HidDeviceInfo& d) {
                return isIn(d, found.halfKayAtCheck);
            });

@@ -1,22 +1,22 @@
 #pragma once
 // Which attached bootloader an update may write: every HalfKay bootloader shows the same ids
 // whatever the instrument, so one counts only when it can be told to be the selected
-// instrument's. Pure rules over enumerations; FlashDriver takes them.
+// instrument's. Pure rules over enumerations; the bootloaders' find takes them
+// (KindBootloaders).
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "devices/BootloaderEntry.h"
 #include "devices/HidBackend.h"
 
 namespace orvanta {
 
-enum class BootloaderProtocol { HalfKay, Kboot };
-
 // The bootloader a check found, as the write must find it again.
 struct FoundBootloader {
-    BootloaderProtocol protocol = BootloaderProtocol::HalfKay;
+    BootloaderFamily protocol = BootloaderFamily::HalfKay;
     uint16_t vendorId = 0;
     uint16_t productId = 0;
     std::string path;

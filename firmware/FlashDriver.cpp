@@ -1,94 +1,41 @@
 #include "firmware/FlashDriver.h"
 
 #include "devices/DeviceCatalogue.h"
-#include "devices/DeviceLink.h"
-#include "firmware/HalfKayWriter.h"
 #include "firmware/IntelHexReader.h"
 #include "firmware/KbootClient.h"
+#include "firmware/KindBootloaders.h"
 
 namespace orvanta {
 
-FlashDriver::FlashDriver(const DeviceCatalogue& catalogue, DeviceLink& link, IntelHexReader& reader,
-                         HalfKayWriter& halfKay, KbootClient& kboot)
-    : catalogue_(catalogue), link_(link), reader_(reader), halfKay_(halfKay), kboot_(kboot) {}
+FlashDriver::FlashDriver(const DeviceCatalogue& catalogue, IntelHexReader& reader,
+                         KindBootloaders& bootloaders)
+    : catalogue_(catalogue), reader_(reader), bootloaders_(bootloaders) {}
 
 bool FlashDriver::detectBootloader() {
-    const DeviceKind& kind = catalogue_.selectedKind();
-    if (kind.has(DeviceKind::FeatureHalfKay) &&
-        halfKay_.probe(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId)) {
-        return true;
-    }
-    return kind.has(DeviceKind::FeatureKboot) &&
-           kboot_.queryInfo(kind.usbVendorId(), kind.usbProductId());
+    return bootloaders_.anyAnswers();
 }
 
 UpdateBaseline FlashDriver::recordBaseline() {
     lastFound_.reset();
-    const DeviceKind& kind = catalogue_.selectedKind();
-    UpdateBaseline baseline;
-    if (kind.has(DeviceKind::FeatureHalfKay)) {
-        baseline.halfKay =
-            link_.enumerate(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId);
-    }
-    baseline.own = link_.candidates(kind.usbVendorId(), kind.usbProductId());
-    return baseline;
+    return bootloaders_.recordBaseline();
 }
 
 FlashDriver::BootloaderCheck FlashDriver::checkBootloader(const UpdateBaseline& baseline,
                                                           FoundBootloader& found) {
-    const DeviceKind& kind = catalogue_.selectedKind();
-    std::vector<HidDeviceInfo> halfKays;
-    if (kind.has(DeviceKind::FeatureHalfKay)) {
-        halfKays =
-            link_.enumerate(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId);
-        // An instrument named by its serial is the HalfKay bootloader that shows it.
-        const HalfKayPick pick = options.halfKaySerial.empty()
-                                     ? pickHalfKay(baseline, halfKays)
-                                     : pickHalfKayBySerial(halfKays, options.halfKaySerial);
-        if (pick.verdict == HalfKayVerdict::Several) {
+    switch (bootloaders_.find(baseline, options.halfKaySerial, found)) {
+        case SearchResult::Several:
             return BootloaderCheck::SeveralHalfKay;
-        }
-        if (pick.verdict == HalfKayVerdict::One && link_.openPath(pick.device.path)) {
-            link_.close();
-            found = FoundBootloader{BootloaderProtocol::HalfKay,
-                                    DeviceCatalogue::halfKayVendorId,
-                                    DeviceCatalogue::halfKayProductId,
-                                    pick.device.path,
-                                    pick.device.serialNumber,
-                                    pick.kindUnconfirmed,
-                                    halfKays};
+        case SearchResult::Found:
             lastFound_ = found;
             return BootloaderCheck::Found;
-        }
-    }
-    if (kind.has(DeviceKind::FeatureKboot)) {
-        // The device that opening the kind's ids takes, asked by its path so that the write
-        // goes to exactly that one.
-        const std::vector<HidDeviceInfo> own =
-            link_.candidates(kind.usbVendorId(), kind.usbProductId());
-        if (!own.empty() && kboot_.queryInfoAt(own.front().path)) {
-            found = FoundBootloader{BootloaderProtocol::Kboot,
-                                    kind.usbVendorId(),
-                                    kind.usbProductId(),
-                                    own.front().path,
-                                    own.front().serialNumber,
-                                    false,
-                                    halfKays};
-            lastFound_ = found;
-            return BootloaderCheck::Found;
-        }
+        case SearchResult::NotYet:
+            break;
     }
     return BootloaderCheck::NotYet;
 }
 
 bool FlashDriver::confirmBootloader(const FoundBootloader& found) {
-    const DeviceKind& kind = catalogue_.selectedKind();
-    const std::vector<HidDeviceInfo> halfKays =
-        kind.has(DeviceKind::FeatureHalfKay)
-            ? link_.enumerate(DeviceCatalogue::halfKayVendorId, DeviceCatalogue::halfKayProductId)
-            : std::vector<HidDeviceInfo>{};
-    return stillAttached(found, halfKays,
-                         link_.candidates(kind.usbVendorId(), kind.usbProductId()));
+    return bootloaders_.confirm(found);
 }
 
 int FlashDriver::checkFirmwareFile(const char* path) {
@@ -108,39 +55,44 @@ int FlashDriver::flashFirmware(const FoundBootloader& found) {
         return kNoSelectedKind;
     }
     const DeviceKind& kind = catalogue_.selectedKind();
-    const KbootSteps steps{options.verify, options.reset};
-    if (found.protocol == BootloaderProtocol::Kboot) {
-        // A HalfKay bootloader at the shared ids may be another instrument's: never tried.
-        const int k = kboot_.flashImageAt(found.path, steps);
-        return k == KbootClient::kInterrupted ? kInterrupted : k;
-    }
-    const int h = halfKay_.flashImage(found.path, static_cast<int32_t>(kind.flashSize),
-                                      static_cast<int32_t>(kind.blockSize));
-    if (h == HalfKayWriter::kSuccess) {
-        // The writer's last block leaves the bar at 99; the write is complete.
-        catalogue_.reportProgress(100);
-        return kSuccess;
-    }
-    if (h == HalfKayWriter::kInterrupted) {
+    const WriteSteps steps{options.verify, options.reset};
+    lastWriter_ = &bootloaders_.of(found.protocol);
+    const int first = lastWriter_->write(found, kind, steps);
+    if (first == Bootloader::kInterrupted) {
         return kInterrupted;
+    }
+    if (first == Bootloader::kSuccess || UsbIds{found.vendorId, found.productId} == kind.ownIds()) {
+        // A bootloader at the shared ids may be another instrument's: never tried after one
+        // at the own ids.
+        return first;
     }
     // The fall-back reaches only the kind's own ids, which no other kind shows.
-    const int k = kboot_.flashImage(kind.usbVendorId(), kind.usbProductId(), steps);
-    if (k == KbootClient::kInterrupted) {
-        return kInterrupted;
+    for (const BootloaderEntry& entry : kind.bootloaders()) {
+        if (entry.family == found.protocol || entry.ids != kind.ownIds()) {
+            continue;
+        }
+        const FoundBootloader own{
+            entry.family, entry.ids.vendorId, entry.ids.productId, {}, {}, false, {}};
+        lastWriter_ = &bootloaders_.of(entry.family);
+        const int next = lastWriter_->write(own, kind, steps);
+        if (next == Bootloader::kInterrupted) {
+            return kInterrupted;
+        }
+        return next != Bootloader::kSuccess ? first * 100 + next : next;
     }
-    return k != 0 ? h * 100 + k : k;
+    return first;
 }
 
 long FlashDriver::bytesToWrite(const DeviceKind& kind, const FirmwareImage& image) {
-    if (kind.has(DeviceKind::FeatureHalfKay)) {
+    const auto bootloaders = kind.bootloaders();
+    if (!bootloaders.empty() && !bootloaders.front().erasesAndReads) {
         return static_cast<long>(kind.flashSize);
     }
     return static_cast<long>(KbootClient::writeLength(image));
 }
 
 uint32_t FlashDriver::verifyFailureAddress() const {
-    return kboot_.verifyFailureAddress();
+    return lastWriter_ != nullptr ? lastWriter_->failureAddress() : 0;
 }
 
 }  // namespace orvanta

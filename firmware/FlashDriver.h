@@ -9,16 +9,15 @@
 
 namespace orvanta {
 
+class Bootloader;
 class DeviceCatalogue;
-class DeviceLink;
 struct DeviceKind;
 class FirmwareImage;
-class HalfKayWriter;
 class IntelHexReader;
-class KbootClient;
+class KindBootloaders;
 
-// The firmware path and the bootloader detection and flashing steps of an update. One per
-// process; worker thread only.
+// The firmware path and the bootloader detection and flashing steps of an update, through the
+// selected kind's bootloaders. One per process; worker thread only.
 class FlashDriver {
   public:
     static constexpr int kSuccess = 0;
@@ -38,8 +37,8 @@ class FlashDriver {
         SeveralHalfKay,  // more than one HalfKay bootloader: which one is ours cannot be told
     };
 
-    FlashDriver(const DeviceCatalogue& catalogue, DeviceLink& link, IntelHexReader& reader,
-                HalfKayWriter& halfKay, KbootClient& kboot);
+    FlashDriver(const DeviceCatalogue& catalogue, IntelHexReader& reader,
+                KindBootloaders& bootloaders);
 
     // True when a bootloader of the selected kind answers now: the HalfKay ids opened (HalfKay
     // kinds), else the KBOOT property queries answered at the kind's ids (up to 1000 ms each).
@@ -47,9 +46,9 @@ class FlashDriver {
     // What is attached before the update asks for the reset, for checkBootloader. Forgets the
     // last bootloader found.
     UpdateBaseline recordBaseline();
-    // One check of the update's wait: a HalfKay bootloader that pickHalfKay gives (HalfKay
-    // kinds), else a KBOOT bootloader that answers at the kind's ids. With Found, found says
-    // which device it is; lastFound() keeps it for the front ends.
+    // One check of the update's wait by the kind's bootloaders in order (options.halfKaySerial
+    // names the instrument). With Found, found says which device it is; lastFound() keeps it
+    // for the front ends.
     BootloaderCheck checkBootloader(const UpdateBaseline& baseline, FoundBootloader& found);
     // Right before the write: found is still attached at its path with its serial number, and
     // no HalfKay bootloader has appeared since the check that found it.
@@ -64,16 +63,16 @@ class FlashDriver {
     // the file into the image.
     int checkFirmwareFile(const char* path);
     // After the last checkFirmwareFile passed: writes the image it loaded (the file is not read
-    // again) through found, in found's protocol. A HalfKay bootloader that fails is followed
-    // by KBOOT at the kind's own ids (h x 100 + k when both fail); a KBOOT bootloader found is
-    // the only one tried. 0, 1, the KBOOT code; 2 when either writer was interrupted. The KBOOT
-    // writer reads back and resets as options say.
+    // again) through found, in found's protocol. A bootloader at the shared HalfKay ids that
+    // fails is followed by the kind's next one at its own ids (h x 100 + k when both fail); one
+    // found at the own ids is the only one tried. 0, 1, the KBOOT code; 2 when a write was
+    // interrupted. KBOOT reads back and resets as options say.
     int flashFirmware(const FoundBootloader& found);
     // What the last checkFirmwareFile found (with kFileDoesNotFit the reader still tells
     // more), for the front ends' explanations.
     const FirmwareFileVerdict& lastFileVerdict() const { return lastFileVerdict_; }
-    // The bytes an update of kind sends with image: HalfKay writes every block of the flash,
-    // KBOOT the image up to its extent.
+    // The bytes an update of kind sends with image: a bootloader that cannot erase (HalfKay)
+    // writes every block of the flash, the others the image up to its extent.
     static long bytesToWrite(const DeviceKind& kind, const FirmwareImage& image);
     // After a read-back code (61 to 66): the first address it did not confirm.
     uint32_t verifyFailureAddress() const;
@@ -83,11 +82,11 @@ class FlashDriver {
 
   private:
     const DeviceCatalogue& catalogue_;
-    DeviceLink& link_;
     IntelHexReader& reader_;
-    HalfKayWriter& halfKay_;
-    KbootClient& kboot_;
+    KindBootloaders& bootloaders_;
     std::optional<FoundBootloader> lastFound_;
+    // The bootloader that did the last write, for its read-back's address.
+    Bootloader* lastWriter_ = nullptr;
     FirmwareFileVerdict lastFileVerdict_;
 };
 

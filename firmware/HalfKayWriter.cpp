@@ -37,6 +37,20 @@ int HalfKayWriter::flashImage(const std::string& devicePath, int32_t flashSize, 
     return result;
 }
 
+int HalfKayWriter::rebootAt(const std::string& devicePath, int32_t blockSize) {
+    if (blockSize <= 0 || kHeaderLength + static_cast<std::size_t>(blockSize) > kLongestFrame ||
+        !link_.openPath(devicePath)) {
+        return kFailed;
+    }
+    const std::size_t length = kHeaderLength + static_cast<std::size_t>(blockSize);
+    buildRebootFrame(frameArea().first(length));
+    report_[0] = kReportId;
+    const int written =
+        link_.writeRaw(report_.data(), static_cast<int>(length + 1), kFirstBlockBudgetMs);
+    link_.close();
+    return written > 0 ? kSuccess : kFailed;
+}
+
 int HalfKayWriter::writeBlocks(const char* path, int32_t flashSize, int32_t blockSize) {
     const uint8_t* bytes = nullptr;
     if (reader_.load(path, bytes) < 0) {

@@ -44,6 +44,11 @@ class HalfKayWriter {
     // image as the last load left it: the file is not read again.
     int flashImage(const std::string& devicePath, int32_t flashSize, int32_t blockSize);
 
+    // Sends only the reboot frame, as long as a data frame of blockSize, to the device at
+    // devicePath: the instrument leaves the bootloader without a write. As the first frame of
+    // a session it may take as long as a first block. 0 or 1.
+    int rebootAt(const std::string& devicePath, int32_t blockSize);
+
     // From now on flashFile stops after the block in flight once flag is set.
     void watchInterrupts(const InterruptFlag& flag) { interrupt_ = &flag; }
 

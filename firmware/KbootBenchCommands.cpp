@@ -9,8 +9,8 @@ namespace orvanta {
 
 using namespace kboot;
 
-int KbootClient::eraseFlash(uint16_t vendorId, uint16_t productId, uint32_t byteCount) {
-    if (!link_.open(vendorId, productId)) {
+int KbootClient::eraseFlashAt(const std::string& devicePath, uint32_t byteCount) {
+    if (!link_.openPath(devicePath)) {
         return kNoDevice;
     }
     const int code = eraseRegion(kStartAddress, eraseByteCount(byteCount));
@@ -18,9 +18,9 @@ int KbootClient::eraseFlash(uint16_t vendorId, uint16_t productId, uint32_t byte
     return code;
 }
 
-int KbootClient::readFlash(uint16_t vendorId, uint16_t productId, uint32_t start,
-                           std::span<uint8_t> into) {
-    if (!link_.open(vendorId, productId)) {
+int KbootClient::readFlashAt(const std::string& devicePath, uint32_t start,
+                             std::span<uint8_t> into) {
+    if (!link_.openPath(devicePath)) {
         return kNoDevice;
     }
     const int code = readData(start, into);
@@ -28,8 +28,8 @@ int KbootClient::readFlash(uint16_t vendorId, uint16_t productId, uint32_t start
     return code;
 }
 
-int KbootClient::resetDevice(uint16_t vendorId, uint16_t productId) {
-    if (!link_.open(vendorId, productId)) {
+int KbootClient::resetDeviceAt(const std::string& devicePath) {
+    if (!link_.openPath(devicePath)) {
         return kNoDevice;
     }
     const int code = reset();

@@ -7,6 +7,7 @@
 
 #include "devices/InterruptFlag.h"
 #include "firmware/KbootFrames.h"
+#include "firmware/WriteSteps.h"
 
 namespace orvanta {
 
@@ -15,11 +16,8 @@ class DeviceLink;
 class FirmwareImage;
 class IntelHexReader;
 
-// What follows the write of an image. The default is the whole update: no read-back, then Reset.
-struct KbootSteps {
-    bool verify = false;
-    bool reset = true;
-};
+// KBOOT takes both steps of a write; HalfKay always restarts the instrument and reads nothing.
+using KbootSteps = WriteSteps;
 
 // Client of a KBOOT bootloader over HID (36-byte frames, report ids 1 to 4). One per process;
 // worker thread only, one operation at a time (the frame buffer is shared by all exchanges).
@@ -72,15 +70,15 @@ class KbootClient {
     int flashImageAt(const std::string& devicePath, KbootSteps steps = {});
     // After a code of 61 to 66: the first address that the read-back did not confirm.
     uint32_t verifyFailureAddress() const { return verifyFailureAddress_; }
-    // The bench commands, one session each (open, command, close). Erases byteCount bytes
-    // from address 0: 0, 11 or 31-34.
-    int eraseFlash(uint16_t vendorId, uint16_t productId, uint32_t byteCount);
+    // The bench commands, one session each (open the device at devicePath, command, close).
+    // Erases byteCount bytes from address 0: 0, 11 or 31-34.
+    int eraseFlashAt(const std::string& devicePath, uint32_t byteCount);
     // Reads into.size() bytes from start with ReadMemory, reporting progress up to 100: 0,
     // 11, 60 when the watched flag was set, 61-64 for the command, 65 when the data stop
     // short (verifyFailureAddress() then tells where).
-    int readFlash(uint16_t vendorId, uint16_t productId, uint32_t start, std::span<uint8_t> into);
+    int readFlashAt(const std::string& devicePath, uint32_t start, std::span<uint8_t> into);
     // Sends Reset: 0, 11 or 51-54.
-    int resetDevice(uint16_t vendorId, uint16_t productId);
+    int resetDeviceAt(const std::string& devicePath);
 
     // From now on flashFile stops after the frame in flight once flag is set.
     void watchInterrupts(const InterruptFlag& flag) { interrupt_ = &flag; }

@@ -8,6 +8,8 @@ namespace orvanta {
 
 struct UpdateOptions {
     static constexpr int kDefaultBootloaderWaitMs = 15000;
+    // Between two checks for the bootloader, by "Update" and the bench commands alike.
+    static constexpr int kBootloaderCheckPauseMs = 2000;
 
     // The bootloader is checked every 2000 ms while the pauses counted stay below this; at
     // least one check is made for any value above 0.

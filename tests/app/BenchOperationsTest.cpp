@@ -80,7 +80,7 @@ TEST_P(ResetTable, LeavesTheBootloaderOrSaysWhyNot) {
     Bench bench;
     c.arrange(bench);
     BenchRequest request;
-    request.command = BenchCommand::Reset;
+    request.command = HandlerTask::Reset;
     EXPECT_EQ(bench.run(c.kindIndex, request), c.outcome);
     EXPECT_EQ(bench.tool.window.status(), c.finalStatus);
     const sim::SimulatedInstrument& target = c.kindIndex == kLoom ? bench.loom : bench.brio;
@@ -122,7 +122,7 @@ TEST_P(EraseTable, ErasesTheWholeFlashOrSaysWhyNot) {
     Bench bench;
     c.arrange(bench);
     BenchRequest request;
-    request.command = BenchCommand::Erase;
+    request.command = HandlerTask::Erase;
     EXPECT_EQ(bench.run(c.kindIndex, request), c.outcome);
     EXPECT_EQ(bench.tool.window.status(), c.finalStatus);
     const std::vector<uint8_t>& flash = bench.loom.flash();
@@ -173,7 +173,7 @@ TEST_P(ReadTable, WritesTheFlashIntoTheFileOrLeavesItAlone) {
     c.base.arrange(bench);
     const std::string target = bench.files.write("loom.out", "earlier");
     BenchRequest request;
-    request.command = BenchCommand::Read;
+    request.command = HandlerTask::Read;
     request.file = target;
     request.binary = c.binary;
     request.start = c.start;
@@ -267,7 +267,7 @@ TEST_P(VerifyTable, ComparesWithoutWriting) {
     }
     const std::vector<uint8_t> before = flash;
     BenchRequest request;
-    request.command = BenchCommand::Verify;
+    request.command = HandlerTask::Verify;
     request.file = file;
     EXPECT_EQ(bench.run(c.base.kindIndex, request), c.base.outcome);
     EXPECT_EQ(bench.tool.window.status(), c.base.finalStatus);
@@ -327,7 +327,7 @@ TEST(BenchWait, ARunningInstrumentIsAskedForTheResetAndTheChecksAreCounted) {
             }
         });
         BenchRequest request;
-        request.command = BenchCommand::Erase;
+        request.command = HandlerTask::Erase;
         request.bootloaderWaitMs = c.waitMs;
         EXPECT_EQ(bench.run(kLoom, request), c.outcome) << c.waitMs << " " << c.pressAtPause;
         const std::vector<std::string> statuses = bench.tool.window.statuses();
@@ -345,7 +345,7 @@ TEST(BenchWait, AHalfKayBootloaderIsChosenByItsSerialBesideAnother) {
     other.switchTo(InstrumentMode::HalfKay);
     bench.brio.switchTo(InstrumentMode::HalfKay);
     BenchRequest request;
-    request.command = BenchCommand::Reset;
+    request.command = HandlerTask::Reset;
     request.serial = "H1";
     EXPECT_EQ(bench.run(kBrio, request), BenchOutcome::Done);
     EXPECT_EQ(bench.brio.mode(), InstrumentMode::Running);
@@ -359,6 +359,59 @@ TEST(BenchWait, AHalfKayBootloaderIsChosenByItsSerialBesideAnother) {
     request.serial.clear();
     EXPECT_EQ(unnamed.run(kBrio, request), BenchOutcome::Failed);
     EXPECT_EQ(unnamed.tool.window.status(), "Reset failed (several bootloaders attached)");
+}
+
+// The bench finds its bootloader by update's rule: a HalfKay bootloader that was attached
+// before the reset prompt, or that appears on another instrument's port, is not this one's.
+TEST(BenchWait, ResetFindsItsHalfKayBootloaderByUpdatesRule) {
+    struct RuleCase {
+        const char* name;
+        bool otherWaitsInHalfKay;  // else the other Brio runs and is reset during the wait
+        bool chooseByPath;         // the instrument named by its path, as --path does
+        BenchOutcome outcome;
+        const char* finalStatus;
+    };
+    for (const RuleCase& c : {
+             RuleCase{"a Nimbus waited in HalfKay before the prompt", true, false,
+                      BenchOutcome::Done, "Reset done"},
+             RuleCase{"another Brio enters HalfKay on its own port first", false, true,
+                      BenchOutcome::Done, "Reset done"},
+             RuleCase{"two Brios, neither named, both reset", false, false, BenchOutcome::Failed,
+                      "Reset failed (several bootloaders attached)"},
+         }) {
+        SCOPED_TRACE(c.name);
+        Bench bench;
+        bench.brio.switchTo(InstrumentMode::Running);
+        sim::SimulatedInstrument other(
+            bench.tool.bus, c.otherWaitsInHalfKay ? bench.tool.kinds.nimbus : bench.tool.kinds.brio,
+            "X9");
+        other.switchTo(c.otherWaitsInHalfKay ? InstrumentMode::HalfKay : InstrumentMode::Running);
+        bench.tool.findAndSelect(kBrio);
+        if (c.chooseByPath) {
+            const DeviceChoice choice{bench.tool.kinds.brio.usbVendorId(),
+                                      bench.tool.kinds.brio.usbProductId(), "",
+                                      bench.brio.device()->path()};
+            bench.tool.services->link.choose(&choice);
+        }
+        bench.tool.pause.onPause([&](int n) {
+            if (n == 1 && !c.otherWaitsInHalfKay) {
+                other.pressReset();
+            }
+            if (n == (c.chooseByPath ? 2 : 1)) {
+                bench.brio.pressReset();
+            }
+        });
+        BenchOperations operations(bench.tool.catalogue(), bench.tool.window, *bench.tool.services,
+                                   bench.tool.pause);
+        BenchRequest request;
+        request.command = HandlerTask::Reset;
+        EXPECT_EQ(operations.run(request), c.outcome);
+        EXPECT_EQ(bench.tool.window.status(), c.finalStatus);
+        // Only ours left its bootloader; another instrument's is never restarted.
+        EXPECT_EQ(bench.brio.mode(), c.outcome == BenchOutcome::Done ? InstrumentMode::Running
+                                                                     : InstrumentMode::HalfKay);
+        EXPECT_EQ(other.mode(), InstrumentMode::HalfKay);
+    }
 }
 
 TEST(BenchWait, AnUpdateAskedForOneCheckStopsAfterIt) {

@@ -56,6 +56,12 @@ INSTANTIATE_TEST_SUITE_P(
                                0,
                                "Reset done",
                                ""},
+                      // Found by update's rule: the Nimbus's bootloader was there before.
+                      BenchRun{"ResetFindsItsOwnBesideAnotherHalfKay",
+                               {"reset", "--device", "brio", "--simulate", "brio,nimbus:halfkay"},
+                               0,
+                               "Reset done",
+                               ""},
                       BenchRun{"EraseThroughKboot",
                                {"erase", "--device", "pike", "--simulate", "pike:kboot", "--json"},
                                0,

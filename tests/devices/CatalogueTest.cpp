@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "devices/DeviceLink.h"
 #include "devices/KnownKinds.h"
@@ -69,6 +70,27 @@ TEST(Catalogue, HoldsTheEightKindsInTableOrderAndAnswersForTheSelectedOne) {
         for (int unusedBit = 4; unusedBit < 8; ++unusedBit) {
             EXPECT_FALSE(catalogue.hasFeature(unusedBit));
         }
+    }
+}
+
+TEST(Catalogue, ListsEachKindsBootloadersInTheOrderAnUpdateTriesThem) {
+    KnownKinds kinds;
+    const BootloaderEntry halfKay{BootloaderFamily::HalfKay, kHalfKayIds, LeaveBy::RebootFrame,
+                                  false};
+    for (uint32_t i = 0; i < kinds.catalogue.size(); ++i) {
+        const DeviceKind& kind = kinds.catalogue.kindAt(i);
+        SCOPED_TRACE(kind.displayName);
+        const BootloaderEntry kboot{BootloaderFamily::Kboot, kind.ownIds(), LeaveBy::ResetCommand,
+                                    true};
+        const std::vector<BootloaderEntry> expected =
+            i == kBrio || i == kNimbus  ? std::vector{halfKay, kboot}
+            : i == kDyad1 || i == kKite ? std::vector<BootloaderEntry>{}
+                                        : std::vector{kboot};
+        EXPECT_EQ(std::vector(kind.bootloaders().begin(), kind.bootloaders().end()), expected);
+        // The feature bits follow the list.
+        EXPECT_EQ(kind.has(DeviceKind::FeatureHalfKay),
+                  kind.hasBootloader(BootloaderFamily::HalfKay));
+        EXPECT_EQ(kind.has(DeviceKind::FeatureKboot), kind.hasBootloader(BootloaderFamily::Kboot));
     }
 }
 

@@ -103,7 +103,7 @@ TEST(BootloaderSearch, AHalfKayBootloaderCountsOnlyWhenItCanBeTheInstruments) {
 TEST(BootloaderSearch, TheBootloaderFoundMustStillBeThereAndAloneInItsNewness) {
     const HidDeviceInfo other = device("/dev/hidraw1", "BRIO0001");
     FoundBootloader found;
-    found.protocol = BootloaderProtocol::HalfKay;
+    found.protocol = BootloaderFamily::HalfKay;
     found.path = "/dev/hidraw0";
     found.serialNumber = "NIMBUS0001";
     found.halfKayAtCheck = {device("/dev/hidraw0", "NIMBUS0001"), other};
@@ -116,7 +116,7 @@ TEST(BootloaderSearch, TheBootloaderFoundMustStillBeThereAndAloneInItsNewness) {
     EXPECT_FALSE(stillAttached(found, std::vector{same, device("/dev/hidraw2", "C3")}, {}))
         << "a newcomer";
 
-    found.protocol = BootloaderProtocol::Kboot;
+    found.protocol = BootloaderFamily::Kboot;
     found.halfKayAtCheck = {};
     EXPECT_TRUE(stillAttached(found, {}, std::vector{same}));
     EXPECT_FALSE(stillAttached(found, {}, std::vector{other}));
