@@ -16,12 +16,6 @@
 namespace orvanta {
 namespace {
 
-std::string hexAddress(uint32_t address) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%05X", address);
-    return text;
-}
-
 const char* progressText(BenchCommand command) {
     switch (command) {
         case BenchCommand::Reset:
@@ -46,55 +40,23 @@ HandlerTask benchTask(BenchCommand command) {
 
 }  // namespace
 
-const char* benchCommandName(BenchCommand command) {
-    switch (command) {
-        case BenchCommand::Reset:
-            return "Reset";
-        case BenchCommand::Erase:
-            return "Erase";
-        case BenchCommand::Read:
-            return "Read";
-        case BenchCommand::Verify:
-            return "Verify";
-    }
-    return "";
-}
-
 bool benchCommandOffered(BenchCommand command, const DeviceKind& kind) {
     return DeviceCatalogue::offers(kind, command == BenchCommand::Reset
                                              ? KindOperation::FirmwareUpdate
                                              : KindOperation::KbootBench);
 }
 
-const char* benchSuccessText(BenchCommand command) {
-    switch (command) {
-        case BenchCommand::Reset:
-            return "Reset done";
-        case BenchCommand::Erase:
-            return "Erased successfully";
-        case BenchCommand::Read:
-            return "Read successfully";
-        case BenchCommand::Verify:
-            return "Verified";
-    }
-    return "";
-}
-
 BenchOperations::BenchOperations(const DeviceCatalogue& catalogue, MainWindow& window,
                                  ToolServices& services, Pause& pause)
     : catalogue_(catalogue), window_(window), services_(services), pause_(pause) {}
 
-BenchOutcome BenchOperations::fail(const BenchRequest& request, const std::string& detail,
-                                   Fault fault) {
-    window_.endWith(std::string(benchCommandName(request.command)) + " failed (" + detail + ")",
-                    {benchTask(request.command), fault});
+BenchOutcome BenchOperations::fail(const BenchRequest& request, Fault fault) {
+    window_.endWith({benchTask(request.command), fault});
     return BenchOutcome::Failed;
 }
 
 BenchOutcome BenchOperations::fail(const BenchRequest& request, int code) {
-    window_.endWith(
-        std::string(benchCommandName(request.command)) + " failed (" + std::to_string(code) + ")",
-        {benchTask(request.command), Fault::Code, code, std::nullopt});
+    window_.endWith({benchTask(request.command), Fault::Code, code, std::nullopt});
     return BenchOutcome::Failed;
 }
 
@@ -160,12 +122,8 @@ BenchOperations::Found BenchOperations::waitForBootloader(const BenchRequest& re
 
 BenchOutcome BenchOperations::run(const BenchRequest& request) {
     const DeviceKind& kind = catalogue_.selectedKind();
-    const std::string name = benchCommandName(request.command);
     if (!benchCommandOffered(request.command, kind)) {
-        window_.endWith(name + " not offered by the " + kind.displayName +
-                            (kind.has(DeviceKind::FeatureHalfKay) ? "'s HalfKay bootloader"
-                                                                  : ", which has no bootloader"),
-                        {benchTask(request.command), Fault::NotOffered});
+        window_.endWith({benchTask(request.command), Fault::NotOffered});
         return BenchOutcome::NotOffered;
     }
     uint32_t verifyLength = 0;
@@ -175,8 +133,8 @@ BenchOutcome BenchOperations::run(const BenchRequest& request) {
         const int32_t loaded = services_.hexReader.load(request.file.c_str(), bytes);
         if (firmwareFileFault(loaded, services_.hexReader, kind.flashSize) !=
             FirmwareFileFault::None) {
-            window_.endWith("Invalid firmware file (3)",
-                            {HandlerTask::Verify, Fault::FileRefused, 3, std::nullopt});
+            window_.endWith(
+                {HandlerTask::Verify, Fault::FileRefused, kFirmwareFileDoesNotFit, std::nullopt});
             return BenchOutcome::Failed;
         }
         verifyLength = KbootClient::writeLength(services_.image);
@@ -185,7 +143,7 @@ BenchOutcome BenchOperations::run(const BenchRequest& request) {
         const uint64_t end =
             static_cast<uint64_t>(request.start) + request.length.value_or(kind.flashSize);
         if (end > kind.flashSize || (request.length && *request.length == 0)) {
-            return fail(request, "range beyond the flash", Fault::FailedOther);
+            return fail(request, Fault::RangeBeyondFlash);
         }
     }
 
@@ -193,11 +151,11 @@ BenchOutcome BenchOperations::run(const BenchRequest& request) {
     const Found found = waitForBootloader(request);
     if (found == Found::SeveralHalfKay) {
         window_.hideProgress();
-        return fail(request, "several bootloaders attached", Fault::SeveralBootloaders);
+        return fail(request, Fault::SeveralBootloaders);
     }
     if (found == Found::None) {
         window_.hideProgress();
-        return fail(request, "timeout exceeded", Fault::NoBootloader);
+        return fail(request, Fault::NoBootloader);
     }
     window_.resetProgress();
     // A reset moves no data; an erase changes the flash; a read and a verify only read it.
@@ -227,8 +185,7 @@ BenchOutcome BenchOperations::run(const BenchRequest& request) {
         window_.transferEnded();
     }
     if (outcome == BenchOutcome::Done) {
-        window_.endWith(benchSuccessText(request.command),
-                        {benchTask(request.command), Fault::None});
+        window_.endWith({benchTask(request.command), Fault::None});
         window_.hideProgress();
     }
     return outcome;
@@ -264,15 +221,12 @@ BenchOutcome BenchOperations::erase(const BenchRequest& request) {
 
 BenchOutcome BenchOperations::readFailure(const BenchRequest& request, int code) {
     if (code == KbootClient::kInterrupted) {
-        window_.endWith(std::string(benchCommandName(request.command)) + " interrupted",
-                        {benchTask(request.command), Fault::Interrupted});
+        window_.endWith({benchTask(request.command), Fault::Interrupted});
         return BenchOutcome::Interrupted;
     }
     if (code > KbootClient::kVerifyCommandFailedBase && code <= KbootClient::kVerifyMismatch) {
         const uint32_t address = services_.kboot.verifyFailureAddress();
-        window_.endWith(std::string(benchCommandName(request.command)) + " failed at " +
-                            hexAddress(address) + " (" + std::to_string(code) + ")",
-                        {benchTask(request.command), Fault::Code, code, address});
+        window_.endWith({benchTask(request.command), Fault::Code, code, address});
         return BenchOutcome::Failed;
     }
     return fail(request, code);
@@ -313,9 +267,7 @@ BenchOutcome BenchOperations::verify(const BenchRequest& request, uint32_t lengt
     const auto differs = std::mismatch(flash.begin(), flash.end(), expected);
     if (differs.first != flash.end()) {
         const auto address = static_cast<uint32_t>(differs.first - flash.begin());
-        window_.endWith("Verify failed at " + hexAddress(address) + " (" +
-                            std::to_string(KbootClient::kVerifyMismatch) + ")",
-                        {HandlerTask::Verify, Fault::Code, KbootClient::kVerifyMismatch, address});
+        window_.endWith({HandlerTask::Verify, Fault::Code, KbootClient::kVerifyMismatch, address});
         return BenchOutcome::Failed;
     }
     return BenchOutcome::Done;

@@ -44,13 +44,9 @@ enum class BenchOutcome {
     Interrupted,  // the watched flag ended it
 };
 
-// "Reset", "Erase", "Read", "Verify": the first word of the command's failure texts.
-const char* benchCommandName(BenchCommand command);
 // Whether the kind's bootloader can carry the command out: Reset for every kind with a
 // bootloader, the others only through KBOOT alone (HalfKay can neither erase nor read).
 bool benchCommandOffered(BenchCommand command, const DeviceKind& kind);
-// The success text: "Reset done", "Erased successfully", "Read successfully", "Verified".
-const char* benchSuccessText(BenchCommand command);
 
 class BenchOperations {
   public:
@@ -68,7 +64,7 @@ class BenchOperations {
     enum class Found { None, HalfKay, Kboot, SeveralHalfKay };
     Found checkBootloader(const BenchRequest& request, int ownBefore);
     Found waitForBootloader(const BenchRequest& request);
-    BenchOutcome fail(const BenchRequest& request, const std::string& detail, Fault fault);
+    BenchOutcome fail(const BenchRequest& request, Fault fault);
     BenchOutcome fail(const BenchRequest& request, int code);
     BenchOutcome reset(const BenchRequest& request, Found found);
     BenchOutcome erase(const BenchRequest& request);
