@@ -26,7 +26,6 @@ constexpr TaskSet kPresetLoads = taskBit(T::LoadPresets) | taskBit(T::LoadBankB)
 constexpr TaskSet kWavetables = taskBit(T::LoadWavetables);
 constexpr TaskSet kLoads = kPresetLoads | kWavetables;
 constexpr TaskSet kPresets = kSaves | kLoads;
-constexpr TaskSet kEveryTask = ~TaskSet{0};
 
 // A HalfKay kind whose KBOOT attempt failed adds this to the KBOOT code.
 constexpr int kCombinedBase = 100;
@@ -97,13 +96,14 @@ constexpr FaultEntry kFaults[] = {
      kFailedExitStatus,
      "The kind cannot do it (the window shows no such button); nothing was opened.",
      {{{kBench, Fault::NotOffered},
-       {kPresets, Fault::NotOffered},
-       {kSaves | kPresetLoads, Fault::Code, kNoPresetKind, kNoPresetKind}}}},
+       {taskBit(T::SaveBankB) | taskBit(T::LoadBankB) | kWavetables, Fault::NotOffered},
+       {taskBit(T::SavePresets) | taskBit(T::LoadPresets), Fault::Code, kNoPresetKind,
+        kNoPresetKind}}}},
     {"cancelled",
      kFailedExitStatus,
      "The file dialog was cancelled, or would not take the path given (too long); nothing was "
      "sent.",
-     {{{kEveryTask, Fault::Cancelled}}}},
+     {{{kUpdate | kPresets, Fault::Cancelled}}}},
     {"file_refused",
      kFailedExitStatus,
      "The chosen file failed its checks (not for this kind, not Intel HEX, does not fit, or the "
@@ -118,7 +118,7 @@ constexpr FaultEntry kFaults[] = {
     {"several_bootloaders",
      kFailedExitStatus,
      "More than one HalfKay bootloader could be the instrument's; nothing was written.",
-     {{{kFirmware, Fault::SeveralBootloaders}}}},
+     {{{kUpdate | kReset, Fault::SeveralBootloaders}}}},
     {"bootloader_changed",
      kFailedExitStatus,
      "The bootloader found left, or another appeared, before the write began; nothing was "
@@ -127,13 +127,13 @@ constexpr FaultEntry kFaults[] = {
     {"interrupted",
      kFailedExitStatus,
      "Ctrl+C or a signal ended the transfer between two steps.",
-     {{{kFirmware, Fault::Interrupted},
+     {{{kUpdate | kRead | kVerify, Fault::Interrupted},
        {kSaves, Fault::Code, PresetTransfer::kSaveInterrupted, PresetTransfer::kSaveInterrupted},
        {kLoads, Fault::Code, PresetTransfer::kLoadInterrupted, PresetTransfer::kLoadInterrupted}}}},
     {"range_beyond_flash",
      kFailedExitStatus,
      "The range to read leaves the kind's flash; nothing was opened.",
-     {{{kBench, Fault::RangeBeyondFlash}}}},
+     {{{kRead, Fault::RangeBeyondFlash}}}},
     {"no_kind_selected",
      kFailedExitStatus,
      "No instrument kind was selected, which a normal run never leaves.",
@@ -304,6 +304,14 @@ const FaultEntry* faultEntryOf(const HandlerOutcome& outcome) {
     for (const FaultEntry& entry : kFaults) {
         for (const OutcomeMatch& match : entry.matches) {
             if (match.tasks != 0 && matches(match, outcome)) {
+                return &entry;
+            }
+        }
+    }
+    // A fault without a code means the same for a task that no row lists; a code does not.
+    for (const FaultEntry& entry : kFaults) {
+        for (const OutcomeMatch& match : entry.matches) {
+            if (match.tasks != 0 && outcome.fault != Fault::Code && match.fault == outcome.fault) {
                 return &entry;
             }
         }
