@@ -9,7 +9,6 @@
 #include "devices/DeviceCatalogue.h"
 #include "files/ReplacingFile.h"
 #include "firmware/FirmwareFileCheck.h"
-#include "firmware/FlashAddress.h"
 #include "firmware/IntelHexWriter.h"
 
 namespace orvanta {
@@ -37,51 +36,17 @@ bool isBenchTask(HandlerTask task) {
            task == HandlerTask::Verify;
 }
 
-const char* benchCommandName(HandlerTask command) {
-    switch (command) {
-        case HandlerTask::Reset:
-            return "Reset";
-        case HandlerTask::Erase:
-            return "Erase";
-        case HandlerTask::Read:
-            return "Read";
-        case HandlerTask::Verify:
-            return "Verify";
-        default:
-            return "";
-    }
-}
-
-const char* benchSuccessText(HandlerTask command) {
-    switch (command) {
-        case HandlerTask::Reset:
-            return "Reset done";
-        case HandlerTask::Erase:
-            return "Erased successfully";
-        case HandlerTask::Read:
-            return "Read successfully";
-        case HandlerTask::Verify:
-            return "Verified";
-        default:
-            return "";
-    }
-}
-
 BenchOperations::BenchOperations(const DeviceCatalogue& catalogue, MainWindow& window,
                                  ToolServices& services, Pause& pause)
     : catalogue_(catalogue), window_(window), services_(services), pause_(pause) {}
 
-BenchOutcome BenchOperations::fail(const BenchRequest& request, const std::string& detail,
-                                   Fault fault) {
-    window_.endWith(std::string(benchCommandName(request.command)) + " failed (" + detail + ")",
-                    {request.command, fault});
+BenchOutcome BenchOperations::fail(const BenchRequest& request, Fault fault) {
+    window_.endWith({request.command, fault});
     return BenchOutcome::Failed;
 }
 
 BenchOutcome BenchOperations::fail(const BenchRequest& request, int code) {
-    window_.endWith(
-        std::string(benchCommandName(request.command)) + " failed (" + std::to_string(code) + ")",
-        {request.command, Fault::Code, code, std::nullopt});
+    window_.endWith({request.command, Fault::Code, code, std::nullopt});
     return BenchOutcome::Failed;
 }
 
@@ -114,14 +79,8 @@ SearchResult BenchOperations::waitForBootloader(const BenchRequest& request,
 
 BenchOutcome BenchOperations::run(const BenchRequest& request) {
     const DeviceKind& kind = catalogue_.selectedKind();
-    const std::string name = benchCommandName(request.command);
-    if (const Offer offer = kindOffers(kind, request.command); offer != Offer::Yes) {
-        const char* cannot = bootloaderThatCannotRead(kind);
-        window_.endWith(name + " not offered by the " + kind.displayName +
-                            (offer == Offer::NotByBootloader && cannot != nullptr
-                                 ? "'s " + std::string(cannot) + " bootloader"
-                                 : std::string(", which has no bootloader")),
-                        {request.command, Fault::NotOffered});
+    if (kindOffers(kind, request.command) != Offer::Yes) {
+        window_.endWith({request.command, Fault::NotOffered});
         return BenchOutcome::NotOffered;
     }
     uint32_t verifyLength = 0;
@@ -131,8 +90,8 @@ BenchOutcome BenchOperations::run(const BenchRequest& request) {
         const int32_t loaded = services_.hexReader.load(request.file.c_str(), bytes);
         if (firmwareFileFault(loaded, services_.hexReader, kind.flashSize) !=
             FirmwareFileFault::None) {
-            window_.endWith("Invalid firmware file (3)",
-                            {HandlerTask::Verify, Fault::FileRefused, 3, std::nullopt});
+            window_.endWith(
+                {HandlerTask::Verify, Fault::FileRefused, kFirmwareFileDoesNotFit, std::nullopt});
             return BenchOutcome::Failed;
         }
         verifyLength = KbootClient::writeLength(services_.image);
@@ -141,7 +100,7 @@ BenchOutcome BenchOperations::run(const BenchRequest& request) {
         const uint64_t end =
             static_cast<uint64_t>(request.start) + request.length.value_or(kind.flashSize);
         if (end > kind.flashSize || (request.length && *request.length == 0)) {
-            return fail(request, "range beyond the flash", Fault::FailedOther);
+            return fail(request, Fault::RangeBeyondFlash);
         }
     }
 
@@ -150,11 +109,11 @@ BenchOutcome BenchOperations::run(const BenchRequest& request) {
     const SearchResult search = waitForBootloader(request, found);
     if (search == SearchResult::Several) {
         window_.hideProgress();
-        return fail(request, "several bootloaders attached", Fault::SeveralBootloaders);
+        return fail(request, Fault::SeveralBootloaders);
     }
     if (search == SearchResult::NotYet) {
         window_.hideProgress();
-        return fail(request, "timeout exceeded", Fault::NoBootloader);
+        return fail(request, Fault::NoBootloader);
     }
     window_.resetProgress();
     // A reset moves no data; an erase changes the flash; a read and a verify only read it.
@@ -187,7 +146,7 @@ BenchOutcome BenchOperations::run(const BenchRequest& request) {
         window_.transferEnded();
     }
     if (outcome == BenchOutcome::Done) {
-        window_.endWith(benchSuccessText(request.command), {request.command, Fault::None});
+        window_.endWith({request.command, Fault::None});
         window_.hideProgress();
     }
     return outcome;
@@ -196,15 +155,12 @@ BenchOutcome BenchOperations::run(const BenchRequest& request) {
 BenchOutcome BenchOperations::readFailure(const BenchRequest& request, const Bootloader& bootloader,
                                           int code) {
     if (code == Bootloader::kInterrupted) {
-        window_.endWith(std::string(benchCommandName(request.command)) + " interrupted",
-                        {request.command, Fault::Interrupted});
+        window_.endWith({request.command, Fault::Interrupted});
         return BenchOutcome::Interrupted;
     }
     if (code > KbootClient::kVerifyCommandFailedBase && code <= KbootClient::kVerifyMismatch) {
         const uint32_t address = bootloader.failureAddress();
-        window_.endWith(std::string(benchCommandName(request.command)) + " failed at " +
-                            flashAddressText(address) + " (" + std::to_string(code) + ")",
-                        {request.command, Fault::Code, code, address});
+        window_.endWith({request.command, Fault::Code, code, address});
         return BenchOutcome::Failed;
     }
     return fail(request, code);
@@ -245,9 +201,7 @@ BenchOutcome BenchOperations::verify(const BenchRequest& request, Bootloader& bo
     const auto differs = std::mismatch(flash.begin(), flash.end(), expected);
     if (differs.first != flash.end()) {
         const auto address = static_cast<uint32_t>(differs.first - flash.begin());
-        window_.endWith("Verify failed at " + flashAddressText(address) + " (" +
-                            std::to_string(KbootClient::kVerifyMismatch) + ")",
-                        {HandlerTask::Verify, Fault::Code, KbootClient::kVerifyMismatch, address});
+        window_.endWith({HandlerTask::Verify, Fault::Code, KbootClient::kVerifyMismatch, address});
         return BenchOutcome::Failed;
     }
     return BenchOutcome::Done;

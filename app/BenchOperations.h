@@ -48,10 +48,6 @@ enum class BenchOutcome {
 
 // True for the four bench tasks.
 bool isBenchTask(HandlerTask task);
-// "Reset", "Erase", "Read", "Verify": the first word of the command's failure texts.
-const char* benchCommandName(HandlerTask command);
-// The success text: "Reset done", "Erased successfully", "Read successfully", "Verified".
-const char* benchSuccessText(HandlerTask command);
 
 class BenchOperations {
   public:
@@ -65,7 +61,7 @@ class BenchOperations {
 
   private:
     SearchResult waitForBootloader(const BenchRequest& request, FoundBootloader& found);
-    BenchOutcome fail(const BenchRequest& request, const std::string& detail, Fault fault);
+    BenchOutcome fail(const BenchRequest& request, Fault fault);
     BenchOutcome fail(const BenchRequest& request, int code);
     BenchOutcome ended(const BenchRequest& request, int code);
     BenchOutcome read(const BenchRequest& request, Bootloader& bootloader,

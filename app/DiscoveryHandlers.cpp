@@ -13,12 +13,12 @@ void RequestDispatcher::findDevices() {
     window_.hideDeviceButtons();
     window_.setStatus("Searching for devices...");
     if (catalogue_.discover(services_.link)) {
-        window_.setStatus("Devices found, select one");
         selectionState_ = 1;
+        window_.endWith({HandlerTask::FindDevices, Fault::None});
         window_.layoutDeviceButtons();
     } else {
-        window_.setStatus("No devices found");
         selectionState_ = 0;
+        window_.endWith({HandlerTask::FindDevices, Fault::NoDevices});
     }
 }
 
@@ -29,7 +29,7 @@ void RequestDispatcher::selectDevice(uint32_t kindIndex) {
     catalogue_.select(kindIndex);
     window_.showSelectedDeviceOnly();
     selectionState_ = 2;
-    window_.setStatus("Device selected");
+    window_.endWith({HandlerTask::SelectDevice, Fault::None});
     if (catalogue_.offers(kindIndex, KindOperation::FirmwareUpdate)) {
         window_.showUpdateButton();
     }
@@ -38,6 +38,14 @@ void RequestDispatcher::selectDevice(uint32_t kindIndex) {
     }
     if (catalogue_.offers(kindIndex, KindOperation::Banks)) {
         window_.showBankButtons();
+    }
+}
+
+void RequestDispatcher::selectNamedKind(uint32_t kindIndex) {
+    selectDevice(kindIndex);
+    // Found something, but not this kind: "Devices found, select one" would speak of others.
+    if (selectionState_ == 1) {
+        window_.endWith({HandlerTask::SelectDevice, Fault::DeviceNotFound});
     }
 }
 

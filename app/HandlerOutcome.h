@@ -1,6 +1,6 @@
 #pragma once
-// What a handler's run came to, beside its status text. Front ends decide from this value
-// (exit statuses, reports, explanations), never by reading the texts back.
+// What a handler's run came to. Its status text, its name for scripts and its exit status are
+// read from this value (app/OutcomeTable.h); front ends decide from it, never from the texts.
 #include <cstdint>
 #include <optional>
 
@@ -8,6 +8,7 @@ namespace orvanta {
 
 enum class HandlerTask {
     FindDevices,
+    SelectDevice,
     Update,
     SavePresets,
     SaveBankB,
@@ -31,8 +32,9 @@ enum class Fault {
     Interrupted,         // an interruption ended it between steps
     Cancelled,           // a file dialog was cancelled
     NoDevices,           // no known instrument answered
+    DeviceNotFound,      // the kind or the device asked for is not among those found
     NotOffered,          // the kind cannot do it
-    FailedOther,         // failed for a reason that has no code
+    RangeBeyondFlash,    // the range asked for leaves the kind's flash
 };
 
 struct HandlerOutcome {

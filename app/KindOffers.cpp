@@ -14,6 +14,7 @@ Offer offeredIf(bool offered) {
 Offer kindOffers(const DeviceKind& kind, HandlerTask task) {
     switch (task) {
         case HandlerTask::FindDevices:
+        case HandlerTask::SelectDevice:
             return Offer::Yes;
         case HandlerTask::Update:
         case HandlerTask::Reset:

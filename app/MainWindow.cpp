@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/OutcomeTable.h"
 #include "devices/DeviceCatalogue.h"
 
 namespace orvanta {
@@ -11,6 +12,13 @@ MainWindow::MainWindow(const DeviceCatalogue& catalogue, std::string versionText
 
 void MainWindow::setStatus(std::string text) {
     applyStatus(text);
+}
+
+void MainWindow::endWith(const HandlerOutcome& outcome) {
+    if (const std::optional<std::string> text = statusText(outcome, catalogue_.selectedKind())) {
+        setStatus(*text);
+    }
+    applyOutcome(outcome);
 }
 
 void MainWindow::showBusyProgress() {

@@ -40,12 +40,10 @@ class MainWindow : public ProgressSink {
         applyUserPrompt(text);
     }
 
-    // A handler's last word: its status text, then what it came to.
-    void endWith(std::string text, const HandlerOutcome& outcome) {
-        setStatus(std::move(text));
-        applyOutcome(outcome);
-    }
-    // What a handler came to when it ends without a text of its own.
+    // A handler's last word: what it came to, shown as the outcome table's status text for it
+    // (a row without one leaves the status line as it is).
+    void endWith(const HandlerOutcome& outcome);
+    // What a handler came to, leaving the status line as it is.
     void report(const HandlerOutcome& outcome) { applyOutcome(outcome); }
     // Around the part of a handler that moves data to or from the instrument.
     void transferStarted(TransferKind kind) { applyTransferStarted(kind); }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/MainWindow.h"
+#include "app/OutcomeTable.h"
 #include "app/RequestDispatcher.h"
 #include "app/ToolServices.h"
 #include "devices/DeviceCatalogue.h"
@@ -11,12 +12,6 @@
 namespace orvanta {
 
 namespace {
-
-// Result kept when the selected kind has no presets at all.
-constexpr int kNoPresetKind = 99;
-
-constexpr const char* kPresetsFailed = "Presets transfer failed (";
-constexpr const char* kWavetablesFailed = "Wavetables transfer failed (";
 
 // What the selected kind holds.
 struct Holds {
@@ -31,13 +26,10 @@ struct PresetHandler {
     bool (MainWindow::*dialog)(PathBuffer&);
     // A save's suggested name; null for a load, which offers the last path.
     const char* (*defaultName)(Holds holds);
-    // A load's check of the chosen file, and the text when it fails; null for a save.
+    // A load's check of the chosen file; null for a save.
     bool (*fileFits)(const DeviceCatalogue& catalogue, const char* path);
-    const char* wrongFileText;
     int (*transfer)(PresetTransfer& transfer, Holds holds);
     TransferKind kind;
-    const char* failurePrefix;
-    const char* successText;
 };
 
 constexpr PresetHandler kSavePresets{HandlerTask::SavePresets,
@@ -50,7 +42,6 @@ constexpr PresetHandler kSavePresets{HandlerTask::SavePresets,
                                                               : nullptr;
                                      },
                                      nullptr,
-                                     nullptr,
                                      [](PresetTransfer& transfer, Holds holds) {
                                          if (holds.presets) {
                                              return transfer.saveToFile(0, 0, 256);
@@ -58,9 +49,7 @@ constexpr PresetHandler kSavePresets{HandlerTask::SavePresets,
                                          return holds.banks ? transfer.saveToFile(0, 0, 64)
                                                             : kNoPresetKind;
                                      },
-                                     TransferKind::ReadsInstrument,
-                                     kPresetsFailed,
-                                     "File saved successfully"};
+                                     TransferKind::ReadsInstrument};
 
 constexpr PresetHandler kSaveBankB{
     HandlerTask::SaveBankB,
@@ -69,11 +58,8 @@ constexpr PresetHandler kSaveBankB{
     &MainWindow::choosePresetFileToSave,
     [](Holds) -> const char* { return PresetFiles::kBankBDefaultName; },
     nullptr,
-    nullptr,
     [](PresetTransfer& transfer, Holds) { return transfer.saveToFile(1, 0, 64); },
-    TransferKind::ReadsInstrument,
-    kPresetsFailed,
-    "File saved successfully"};
+    TransferKind::ReadsInstrument};
 
 constexpr PresetHandler kLoadPresets{HandlerTask::LoadPresets,
                                      false,
@@ -81,7 +67,6 @@ constexpr PresetHandler kLoadPresets{HandlerTask::LoadPresets,
                                      &MainWindow::choosePresetFileToLoad,
                                      nullptr,
                                      PresetFiles::isPresetFile,
-                                     "Wrong presets file",
                                      [](PresetTransfer& transfer, Holds holds) {
                                          if (holds.presets) {
                                              return transfer.loadFromFile(-1);
@@ -89,9 +74,7 @@ constexpr PresetHandler kLoadPresets{HandlerTask::LoadPresets,
                                          return holds.banks ? transfer.loadFromFile(0)
                                                             : kNoPresetKind;
                                      },
-                                     TransferKind::ChangesInstrument,
-                                     kPresetsFailed,
-                                     "File loaded successfully"};
+                                     TransferKind::ChangesInstrument};
 
 constexpr PresetHandler kLoadBankB{
     HandlerTask::LoadBankB,
@@ -100,11 +83,8 @@ constexpr PresetHandler kLoadBankB{
     &MainWindow::choosePresetFileToLoad,
     nullptr,
     PresetFiles::isPresetFile,
-    "Wrong presets file",
     [](PresetTransfer& transfer, Holds) { return transfer.loadFromFile(1); },
-    TransferKind::ChangesInstrument,
-    kPresetsFailed,
-    "Presets loaded successfully"};
+    TransferKind::ChangesInstrument};
 
 constexpr PresetHandler kLoadWavetables{
     HandlerTask::LoadWavetables,
@@ -113,17 +93,14 @@ constexpr PresetHandler kLoadWavetables{
     &MainWindow::chooseWavetableFile,
     nullptr,
     PresetFiles::isWavetableFile,
-    "Wrong wavetables file",
     [](PresetTransfer& transfer, Holds) { return transfer.loadFromFile(-1); },
-    TransferKind::ChangesInstrument,
-    kWavetablesFailed,
-    "Wavetables loaded successfully"};
+    TransferKind::ChangesInstrument};
 
 void runPresetHandler(const PresetHandler& handler, const DeviceCatalogue& catalogue,
                       MainWindow& window, ToolServices& services) {
     // Presets can only move while the instrument runs its firmware, not its bootloader.
     if (services.flashDriver.detectBootloader()) {
-        window.endWith("Restart device", {handler.task, Fault::InBootloader});
+        window.endWith({handler.task, Fault::InBootloader});
         return;
     }
     const Holds holds{catalogue.hasFeature(DeviceKind::FeaturePresets),
@@ -140,11 +117,11 @@ void runPresetHandler(const PresetHandler& handler, const DeviceCatalogue& catal
         }
     }
     if (!(window.*handler.dialog)(transfer.filePath)) {
-        window.endWith("", {handler.task, Fault::Cancelled});
+        window.endWith({handler.task, Fault::Cancelled});
         return;
     }
     if (handler.fileFits != nullptr && !handler.fileFits(catalogue, transfer.filePath.c_str())) {
-        window.endWith(handler.wrongFileText, {handler.task, Fault::FileRefused});
+        window.endWith({handler.task, Fault::FileRefused});
         return;
     }
     window.resetProgress();
@@ -153,10 +130,9 @@ void runPresetHandler(const PresetHandler& handler, const DeviceCatalogue& catal
     const int result = handler.transfer(transfer, holds);
     window.transferEnded();
     if (result != 0) {
-        window.endWith(std::string(handler.failurePrefix) + std::to_string(result) + ")",
-                       {handler.task, Fault::Code, result, std::nullopt});
+        window.endWith({handler.task, Fault::Code, result, std::nullopt});
     } else {
-        window.endWith(handler.successText, {handler.task, Fault::None});
+        window.endWith({handler.task, Fault::None});
     }
     window.hideProgress();
 }

@@ -61,6 +61,9 @@ class RequestDispatcher {
     // Handlers, run by the worker.
     void findDevices();
     void selectDevice(uint32_t kindIndex);
+    // As a press of the kind's button by a front end that names the kind instead: one that
+    // was not found ends with "Device not found".
+    void selectNamedKind(uint32_t kindIndex);
     void updateFirmware();
     void savePresets();
     void saveBankB();

@@ -1,13 +1,11 @@
 // "Update": wait for a bootloader, choose and check a file, flash it.
 #include <optional>
-#include <string>
 
 #include "app/MainWindow.h"
 #include "app/RequestDispatcher.h"
 #include "app/ToolServices.h"
 #include "devices/DeviceCatalogue.h"
 #include "devices/Pause.h"
-#include "firmware/FlashAddress.h"
 
 namespace orvanta {
 
@@ -17,8 +15,7 @@ bool RequestDispatcher::refuseFirmwareFile(const char* path) {
     if (failed == FlashDriver::kFilePasses) {
         return false;
     }
-    window_.endWith("Invalid firmware file (" + std::to_string(failed) + ")",
-                    {HandlerTask::Update, Fault::FileRefused, failed, std::nullopt});
+    window_.endWith({HandlerTask::Update, Fault::FileRefused, failed, std::nullopt});
     window_.hideProgress();
     return true;
 }
@@ -40,8 +37,7 @@ void RequestDispatcher::updateFirmware() {
         FoundBootloader candidate;
         const FlashDriver::BootloaderCheck check = driver.checkBootloader(baseline, candidate);
         if (check == FlashDriver::BootloaderCheck::SeveralHalfKay) {
-            window_.endWith("Update failed (several bootloaders attached)",
-                            {HandlerTask::Update, Fault::SeveralBootloaders});
+            window_.endWith({HandlerTask::Update, Fault::SeveralBootloaders});
             window_.hideProgress();
             return;
         }
@@ -56,8 +52,7 @@ void RequestDispatcher::updateFirmware() {
         pause_.pauseMs(kBootloaderCheckPauseMs);
     }
     if (!found) {
-        window_.endWith("Update failed (timeout exceeded)",
-                        {HandlerTask::Update, Fault::NoBootloader});
+        window_.endWith({HandlerTask::Update, Fault::NoBootloader});
         window_.hideProgress();
         return;
     }
@@ -65,7 +60,7 @@ void RequestDispatcher::updateFirmware() {
     window_.setStatus("Select firmware file");
     if (!window_.chooseFirmwareFile(driver.firmwarePath)) {
         window_.hideProgress();
-        window_.endWith("", {HandlerTask::Update, Fault::Cancelled});
+        window_.endWith({HandlerTask::Update, Fault::Cancelled});
         return;
     }
     const char* path = driver.firmwarePath.c_str();
@@ -74,8 +69,7 @@ void RequestDispatcher::updateFirmware() {
     }
     // The dialog may have stayed open long: the instrument unplugged, another reset meanwhile.
     if (!driver.confirmBootloader(*found)) {
-        window_.endWith("Update failed (bootloader changed)",
-                        {HandlerTask::Update, Fault::BootloaderChanged});
+        window_.endWith({HandlerTask::Update, Fault::BootloaderChanged});
         window_.hideProgress();
         return;
     }
@@ -86,24 +80,21 @@ void RequestDispatcher::updateFirmware() {
     const int result = driver.flashFirmware(*found);
     window_.transferEnded();
     if (result == FlashDriver::kInterrupted) {
-        window_.endWith("Update interrupted", {HandlerTask::Update, Fault::Interrupted});
+        window_.endWith({HandlerTask::Update, Fault::Interrupted});
         return;
     }
     if (result >= KbootClient::kVerifyCommandFailedBase + 1 &&
         result <= KbootClient::kVerifyMismatch) {
         // Only a front end that asks for the read-back gets here; no Reset was sent.
-        window_.endWith("Verify failed at " + flashAddressText(driver.verifyFailureAddress()) +
-                            " (" + std::to_string(result) + ")",
-                        {HandlerTask::Update, Fault::Code, result, driver.verifyFailureAddress()});
+        window_.endWith({HandlerTask::Update, Fault::Code, result, driver.verifyFailureAddress()});
         return;
     }
     if (result != FlashDriver::kSuccess) {
         // The bar stays where the writers left it.
-        window_.endWith("Update failed (" + std::to_string(result) + ")",
-                        {HandlerTask::Update, Fault::Code, result, std::nullopt});
+        window_.endWith({HandlerTask::Update, Fault::Code, result, std::nullopt});
         return;
     }
-    window_.endWith("Updated successfully", {HandlerTask::Update, Fault::None});
+    window_.endWith({HandlerTask::Update, Fault::None});
     window_.hideProgress();
 }
 

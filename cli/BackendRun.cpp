@@ -7,6 +7,7 @@
 
 #include "app/BenchOperations.h"
 #include "app/MainWindow.h"
+#include "app/OutcomeTable.h"
 #include "app/RequestDispatcher.h"
 #include "app/ToolServices.h"
 #include "cli/AccessNotes.h"
@@ -29,9 +30,6 @@
 
 namespace orvanta::cli {
 namespace {
-
-// The status text of a command whose named kind or device is not attached.
-constexpr const char* kDeviceNotFound = "Device not found";
 
 std::string attachedKinds(const DeviceCatalogue& catalogue) {
     std::string names;
@@ -112,6 +110,8 @@ class BackendRun {
     int listDevices();
     std::optional<int> selectKind();
     int runCommand();
+    // The exit status of the outcome reported last.
+    int endedWith() const;
     void prepareBar();
     void reportAfterHandler(bool succeeded);
     // --quiet: the one status line, at the end.
@@ -185,7 +185,7 @@ std::optional<int> BackendRun::chooseDevice() {
         if (selection.refusal == kExitBadArguments) {
             outputs_.refusal = selection.problem.front();
         } else {
-            session_.window().setStatus(kDeviceNotFound);
+            session_.window().endWith({HandlerTask::SelectDevice, Fault::DeviceNotFound});
             printFinalStatus();
         }
         for (const std::string& line : selection.problem) {
@@ -224,8 +224,7 @@ int BackendRun::listDevices() {
         return kExitFailure;
     }
     if (session_.dispatcher().selectionState() != 1) {
-        outputs_.outcome = HandlerOutcome(HandlerTask::FindDevices, Fault::NoDevices);
-        return kExitFailure;
+        return endedWith();
     }
     if (outputs_.listed.empty()) {
         // Found, but not what the options named.
@@ -241,16 +240,11 @@ int BackendRun::listDevices() {
 
 std::optional<int> BackendRun::selectKind() {
     RequestDispatcher& dispatcher = session_.dispatcher();
-    dispatcher.selectDevice(plan_.kindIndex);
+    dispatcher.selectNamedKind(plan_.kindIndex);
     if (dispatcher.selectionState() == 2) {
         return std::nullopt;
     }
-    // "Devices found, select one" would speak of other kinds.
-    if (dispatcher.selectionState() == 1) {
-        session_.window().setStatus(kDeviceNotFound);
-    } else {
-        outputs_.outcome = HandlerOutcome(HandlerTask::FindDevices, Fault::NoDevices);
-    }
+    // Discovery ended on "No devices found", or the selection on "Device not found".
     printFinalStatus();
     const std::string found = attachedKinds(catalogue_);
     outputs_.err << "orvanta-cli: no " << catalogue_.kindAt(plan_.kindIndex).displayName << " found"
@@ -258,7 +252,11 @@ std::optional<int> BackendRun::selectKind() {
     if (simulation_ == nullptr) {
         printAccessNotes(catalogue_, backend_, outputs_.err);
     }
-    return kExitFailure;
+    return endedWith();
+}
+
+int BackendRun::endedWith() const {
+    return outputs_.outcome ? exitStatusOf(*outputs_.outcome) : kExitFailure;
 }
 
 void BackendRun::prepareBar() {
@@ -279,22 +277,26 @@ void BackendRun::prepareBar() {
 int BackendRun::runCommand() {
     ConsoleWindow& window = session_.window();
     ToolServices& services = session_.services();
+    // From here the command's own outcome decides, not the selection's.
+    outputs_.outcome.reset();
     // A bad file must not leave the instrument waiting in its bootloader, nor a path the
     // firmware dialog would not take.
     const bool update = plan_.operation->command == Command::Update;
     if (update) {
         if (const auto refusal =
                 dialogRefusal(fileDialogRules(FileDialogKind::Firmware), plan_.dialogAnswer)) {
+            // As the dialog would end it, before the reset prompt.
+            window.report({HandlerTask::Update, Fault::Cancelled});
             printFinalStatus();
             outputs_.err << "orvanta-cli: " << *refusal << '\n';
-            return kExitFailure;
+            return endedWith();
         }
     }
     if (update && session_.dispatcher().refuseFirmwareFile(plan_.dialogAnswer.c_str())) {
         printFinalStatus();
         reportUpdateFindings(catalogue_, services.flashDriver, services.hexReader,
                              plan_.dialogAnswer, outputs_.err);
-        return kExitFailure;
+        return endedWith();
     }
     if (outputs_.bar != nullptr) {
         prepareBar();
@@ -304,13 +306,13 @@ int BackendRun::runCommand() {
         BenchOperations bench(catalogue_, window, services, session_.pause());
         BenchRequest request = benchRequest(invocation_, plan_.dialogAnswer);
         request.serial = services.flashDriver.options.halfKaySerial;
-        const BenchOutcome outcome = bench.run(request);
+        bench.run(request);
         printFinalStatus();
-        return outcome == BenchOutcome::Done ? kExitSuccess : kExitFailure;
+        return endedWith();
     }
     (session_.dispatcher().*plan_.operation->handler)();
     printFinalStatus();
-    const bool succeeded = outputs_.outcome && outputs_.outcome->succeeded();
+    const bool succeeded = endedWith() == kExitSuccess;
     reportAfterHandler(succeeded);
     if (update) {
         reportUpdateFindings(catalogue_, services.flashDriver, services.hexReader,
@@ -321,7 +323,7 @@ int BackendRun::runCommand() {
                      << dialogRefusal(*refused, plan_.dialogAnswer).value_or(plan_.dialogAnswer)
                      << '\n';
     }
-    return succeeded ? kExitSuccess : kExitFailure;
+    return endedWith();
 }
 
 // What the saved file's folder did that the status text does not say.

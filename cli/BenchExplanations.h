@@ -11,10 +11,8 @@
 namespace orvanta::cli {
 
 struct BenchExplanation {
-    // The status text, as the table is shown; "ADDRESS" stands for every address ("Read
-    // failed at ADDRESS (65)").
-    const char* status;
-    // The outcome it explains: the command, the fault and its code (-1 for none).
+    // The outcome it explains, whose status text the table shows beside it: the command, the
+    // fault and its code (-1 for none).
     HandlerTask task;
     Fault fault;
     int code;
@@ -27,6 +25,10 @@ std::span<const BenchExplanation> benchExplanations();
 // The explanation of a bench command's outcome, or nothing for one the table does not hold.
 std::optional<std::string> explainBenchFailure(const HandlerOutcome& outcome,
                                                const std::string& kind);
+
+// The status text of an entry as the table shows it; "ADDRESS" stands for every address
+// ("Read failed at ADDRESS (65)").
+std::string benchStatusText(const BenchExplanation& entry);
 
 // The table as docs/cli.md shows it: Markdown, one row per entry.
 std::string benchExplanationsMarkdown();

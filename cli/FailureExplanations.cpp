@@ -5,6 +5,8 @@
 
 #include "firmware/FlashAddress.h"
 
+#include "app/OutcomeTable.h"
+
 namespace orvanta::cli {
 namespace {
 
@@ -15,169 +17,166 @@ constexpr Direction Load = Direction::Load;
 constexpr int kNoCode = -1;
 // The entry that leads the explanation of a code 1NN.
 constexpr int kCombinedCode = -2;
-constexpr const char* kCombinedKey = "Update failed (1NN)";
 [[maybe_unused]] constexpr std::string_view kLinuxClause = "; on Linux";
 // A HalfKay kind whose KBOOT attempt failed adds this to the KBOOT code.
 constexpr int kCombinedBase = 100;
 
 constexpr FailureExplanation kExplanations[] = {
-    {"No devices found", Any, Subject::Any, Fault::NoDevices, kNoCode,
+    {HandlerTask::FindDevices, Any, Subject::Any, Fault::NoDevices, kNoCode,
      "No known instrument answered: check the USB cable and that the instrument is switched on; "
      "on Linux this user needs access to its hidraw node, which the udev rule gives (see "
      "/usr/share/doc/orvanta-tool/docs/install.md)."},
-    {"Restart device", Any, Subject::Any, Fault::InBootloader, kNoCode,
+    {HandlerTask::LoadPresets, Any, Subject::Any, Fault::InBootloader, kNoCode,
      "The instrument runs its bootloader, where presets cannot move: unplug it and plug it in "
      "again so that its firmware starts, then try again."},
-    {"Update failed (timeout exceeded)", Any, Subject::Firmware, Fault::NoBootloader, kNoCode,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::NoBootloader, kNoCode,
      "No bootloader answered within the wait: press the instrument's reset button when \"Press "
      "reset button.\" appears, or give it longer with --wait SECONDS."},
-    {"Invalid firmware file (1)", Any, Subject::Firmware, Fault::FileRefused, 1,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::FileRefused, 1,
      "The file's path does not contain \"{key}\": the file is not meant for a {kind}; choose the "
      "{kind} firmware. Nothing was written."},
-    {"Invalid firmware file (2)", Any, Subject::Firmware, Fault::FileRefused, 2,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::FileRefused, 2,
      "The file does not begin like Intel HEX text (a colon and two hexadecimal digits): choose "
      "the .hex or .orb file of a firmware release. Nothing was written."},
-    {"Invalid firmware file (3)", Any, Subject::Firmware, Fault::FileRefused, 3,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::FileRefused, 3,
      "The file does not load completely into the {kind}'s flash (a line that is not a record, no "
      "end-of-file record, no data, or data beyond its flash); nothing was written. "
      "orvanta-cli inspect {file} --device {key} shows the file's contents."},
-    {"Update failed (several bootloaders attached)", Any, Subject::Firmware,
-     Fault::SeveralBootloaders, kNoCode,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::SeveralBootloaders, kNoCode,
      "More than one HalfKay bootloader appeared after the reset prompt (or, with no {kind} "
      "running before it, more than one is attached), so which one is this {kind}'s cannot be "
      "told; nothing was written. Restart or unplug the other instruments that wait in their "
      "bootloader, then update again."},
-    {"Update failed (bootloader changed)", Any, Subject::Firmware, Fault::BootloaderChanged,
-     kNoCode,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::BootloaderChanged, kNoCode,
      "The bootloader found after the reset left, or another HalfKay bootloader appeared, "
      "before the write began; nothing was written. Keep the other instruments as they are and "
      "update again."},
-    {"Update interrupted", Any, Subject::Firmware, Fault::Interrupted, kNoCode,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::Interrupted, kNoCode,
      "The update stopped at Ctrl+C or a kill after the frame in flight: the instrument is left in "
      "its bootloader; the update can simply be run again."},
-    {"Update failed (1)", Any, Subject::Firmware, Fault::Code, 1,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::Code, 1,
      "No instrument kind was selected, which a normal run never leaves; send a --trace of the "
      "run to support."},
-    {"Update failed (11)", Any, Subject::Firmware, Fault::Code, 11,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::Code, 11,
      "No bootloader could be opened at the {kind}'s USB ids: it left its bootloader or was "
      "unplugged. Reset it into its bootloader and update again."},
-    {"Update failed (21)", Any, Subject::Firmware, Fault::Code, 21,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::Code, 21,
      "The file is not valid Intel HEX further in (a bad record, a wrong checksum or an address "
      "beyond 1 MiB); nothing was written. Download the file again."},
-    {"Update failed (31)", Any, Subject::Firmware, Fault::Code, 31,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::Code, 31,
      "The bootloader did not answer the erase command within 1000 ms: the device at the "
      "{kind}'s ids does not speak KBOOT. Reset it into its bootloader and update again."},
-    {"Update failed (32)", Any, Subject::Firmware, Fault::Code, 32,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::Code, 32,
      "The answer to the erase command was not a KBOOT generic response: the device at the "
      "{kind}'s ids is not its bootloader. Reset it into its bootloader and update again."},
-    {"Update failed (33)", Any, Subject::Firmware, Fault::Code, 33,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::Code, 33,
      "The bootloader answered the erase command as if to another one: the exchange went out of "
      "step. Reset the instrument into its bootloader and update again."},
-    {"Update failed (34)", Any, Subject::Firmware, Fault::Code, 34,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::Code, 34,
      "The bootloader refused to erase the flash (a protected region, or a range beyond its "
      "flash); nothing was written. Check that the file is meant for a {kind}."},
-    {"Update failed (41)", Any, Subject::Firmware, Fault::Code, 41,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::Code, 41,
      "The write command got no answer within 1000 ms after the erase: the flash is erased and "
      "holds no firmware, so the instrument stays in its bootloader. Update again."},
-    {"Update failed (42)", Any, Subject::Firmware, Fault::Code, 42,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::Code, 42,
      "The answer to the write command was not a KBOOT generic response; the flash is erased. "
      "Update again."},
-    {"Update failed (43)", Any, Subject::Firmware, Fault::Code, 43,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::Code, 43,
      "The bootloader answered the write command as if to another one; the flash is erased. "
      "Update again."},
-    {"Update failed (44)", Any, Subject::Firmware, Fault::Code, 44,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::Code, 44,
      "The bootloader refused the write command: the image is larger than its flash. The flash "
      "is erased; check that the file is meant for a {kind}."},
-    {"Update failed (45)", Any, Subject::Firmware, Fault::Code, 45,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::Code, 45,
      "The bootloader did not confirm the data within 10 seconds: data frames were lost on the "
      "way. The firmware is incomplete; update again, straight on a USB port of the computer."},
-    {"Update failed (46)", Any, Subject::Firmware, Fault::Code, 46,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::Code, 46,
      "After the data the bootloader sent something other than a generic response; the firmware "
      "may be incomplete. Update again."},
-    {"Update failed (47)", Any, Subject::Firmware, Fault::Code, 47,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::Code, 47,
      "After the data the bootloader answered as if to another command; the firmware may be "
      "incomplete. Update again."},
-    {"Update failed (48)", Any, Subject::Firmware, Fault::Code, 48,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::Code, 48,
      "The bootloader reported the data transfer as failed (frames lost or refused); the "
      "firmware is incomplete. Update again, straight on a USB port of the computer."},
-    {"Update failed (51)", Any, Subject::Firmware, Fault::Code, 51,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::Code, 51,
      "The firmware is written, but the Reset command got no answer: unplug the instrument and "
      "plug it in again to start it."},
-    {"Update failed (52)", Any, Subject::Firmware, Fault::Code, 52,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::Code, 52,
      "The firmware is written, but the answer to Reset was not a generic response: unplug the "
      "instrument and plug it in again to start it."},
-    {"Update failed (53)", Any, Subject::Firmware, Fault::Code, 53,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::Code, 53,
      "The firmware is written, but the bootloader answered Reset as if to another command: "
      "unplug the instrument and plug it in again to start it."},
-    {"Update failed (54)", Any, Subject::Firmware, Fault::Code, 54,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::Code, 54,
      "The firmware is written, but the bootloader refused to reset: unplug the instrument and "
      "plug it in again to start it."},
-    {kCombinedKey, Any, Subject::Firmware, Fault::Code, kCombinedCode,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::Code, kCombinedCode,
      "The HalfKay write failed (no HalfKay bootloader, or it refused a block), and the KBOOT "
      "attempt at the {kind}'s own ids that followed failed with NN:"},
-    {"Verify failed at ADDRESS (61)", Any, Subject::Firmware, Fault::Code, 61,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::Code, 61,
      "The read-back command got no answer within 1000 ms; nothing was compared and no Reset "
      "sent, so the instrument waits in its bootloader. Update again."},
-    {"Verify failed at ADDRESS (62)", Any, Subject::Firmware, Fault::Code, 62,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::Code, 62,
      "The bootloader does not answer the read-back command as expected; nothing was compared "
      "and no Reset sent. Update again, or without --verify if it keeps happening."},
-    {"Verify failed at ADDRESS (63)", Any, Subject::Firmware, Fault::Code, 63,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::Code, 63,
      "The bootloader offered to read back another number of bytes than written; nothing was "
      "compared and no Reset sent. Update again."},
-    {"Verify failed at ADDRESS (64)", Any, Subject::Firmware, Fault::Code, 64,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::Code, 64,
      "The bootloader refused to read its flash back (its flash security may be on); nothing was "
      "compared and no Reset sent. Update again without --verify."},
-    {"Verify failed at ADDRESS (65)", Any, Subject::Firmware, Fault::Code, 65,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::Code, 65,
      "The read-back stopped short (data lost on the way, or a failed closing answer); the flash "
      "from {address} on is unchecked and no Reset was sent. Update again."},
-    {"Verify failed at ADDRESS (66)", Any, Subject::Firmware, Fault::Code, 66,
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::Code, 66,
      "The flash differs from the file at {address}: the firmware written is faulty. No Reset "
      "was sent and the instrument waits in its bootloader: update again."},
-    {"Wrong presets file", Load, Subject::Presets, Fault::FileRefused, kNoCode,
+    {HandlerTask::LoadPresets, Load, Subject::Presets, Fault::FileRefused, kNoCode,
      "The file has {size} bytes, but a {kind} preset file has {expected}: choose a file saved "
      "from a {kind}. Nothing was sent."},
-    {"Wrong wavetables file", Load, Subject::Wavetables, Fault::FileRefused, kNoCode,
+    {HandlerTask::LoadWavetables, Load, Subject::Wavetables, Fault::FileRefused, kNoCode,
      "The file has {size} bytes, but a wavetable file has {expected}: choose a wavetable file. "
      "Nothing was sent."},
-    {"Presets transfer failed (1)", Save, Subject::Presets, Fault::Code, 1,
+    {HandlerTask::SavePresets, Save, Subject::Presets, Fault::Code, 1,
      "The instrument could not be opened: it was unplugged, or another program holds it. Close "
      "that program and try again."},
-    {"Presets transfer failed (2)", Save, Subject::Presets, Fault::Code, 2,
+    {HandlerTask::SavePresets, Save, Subject::Presets, Fault::Code, 2,
      "The preset file could not be created or written (a full disk, or no right to write "
      "there); the instrument is unchanged. Save into another folder."},
-    {"Presets transfer failed (3)", Save, Subject::Presets, Fault::Code, 3,
+    {HandlerTask::SavePresets, Save, Subject::Presets, Fault::Code, 3,
      "The request for the presets could not be sent: check the cable and try again."},
-    {"Presets transfer failed (4)", Save, Subject::Presets, Fault::Code, 4,
+    {HandlerTask::SavePresets, Save, Subject::Presets, Fault::Code, 4,
      "The instrument stopped answering during the save (nothing within 1000 ms); an earlier "
      "file of that name is kept. Try again."},
-    {"Presets transfer failed (5)", Save, Subject::Presets, Fault::Code, 5,
+    {HandlerTask::SavePresets, Save, Subject::Presets, Fault::Code, 5,
      "The instrument sent more or fewer presets than a file holds, so the file would not load; "
      "an earlier file of that name is kept. Try again."},
-    {"Presets transfer failed (6)", Save, Subject::Presets, Fault::Code, 6,
+    {HandlerTask::SavePresets, Save, Subject::Presets, Fault::Code, 6,
      "The save stopped at Ctrl+C or a kill; an earlier file of that name is kept and the "
      "instrument is unchanged."},
-    {"Presets transfer failed (1)", Load, Subject::Presets, Fault::Code, 1,
+    {HandlerTask::LoadPresets, Load, Subject::Presets, Fault::Code, 1,
      "The preset file could not be read; nothing was sent. Check that it is still there and "
      "readable."},
-    {"Presets transfer failed (2)", Load, Subject::Presets, Fault::Code, 2,
+    {HandlerTask::LoadPresets, Load, Subject::Presets, Fault::Code, 2,
      "The instrument could not be opened: it was unplugged, or another program holds it; "
      "nothing was sent. Close that program and try again."},
-    {"Presets transfer failed (3)", Load, Subject::Presets, Fault::Code, 3,
+    {HandlerTask::LoadPresets, Load, Subject::Presets, Fault::Code, 3,
      "Sending stopped part way (the instrument was unplugged?); it may hold part of the file. "
      "Load the file again."},
-    {"Presets transfer failed (5)", Load, Subject::Presets, Fault::Code, 5,
+    {HandlerTask::LoadPresets, Load, Subject::Presets, Fault::Code, 5,
      "Everything was sent, but the instrument refused or did not acknowledge part of it; it may "
      "hold part of the file. Load the file again."},
-    {"Wavetables transfer failed (1)", Load, Subject::Wavetables, Fault::Code, 1,
+    {HandlerTask::LoadWavetables, Load, Subject::Wavetables, Fault::Code, 1,
      "The wavetable file could not be read; nothing was sent. Check that it is still there and "
      "readable."},
-    {"Wavetables transfer failed (2)", Load, Subject::Wavetables, Fault::Code, 2,
+    {HandlerTask::LoadWavetables, Load, Subject::Wavetables, Fault::Code, 2,
      "The instrument could not be opened: it was unplugged, or another program holds it; "
      "nothing was sent. Close that program and try again."},
-    {"Wavetables transfer failed (3)", Load, Subject::Wavetables, Fault::Code, 3,
+    {HandlerTask::LoadWavetables, Load, Subject::Wavetables, Fault::Code, 3,
      "Sending stopped part way (the instrument was unplugged?); it may hold part of the "
      "wavetables. Load the file again."},
-    {"Wavetables transfer failed (5)", Load, Subject::Wavetables, Fault::Code, 5,
+    {HandlerTask::LoadWavetables, Load, Subject::Wavetables, Fault::Code, 5,
      "Everything was sent, but the instrument refused or did not acknowledge part of it. Load "
      "the file again."},
 };
@@ -294,6 +293,15 @@ std::optional<std::string> explainFailure(const HandlerOutcome& outcome, Directi
     return text;
 }
 
+std::string failureStatusText(const FailureExplanation& entry) {
+    const bool combined = entry.code == kCombinedCode;
+    const std::optional<int> code =
+        entry.code >= 0 ? std::optional<int>(entry.code) : std::optional<int>();
+    const ShownValues shown{combined ? "1NN" : std::to_string(entry.code), "ADDRESS", ""};
+    return statusTextShown(entry.shownAs, entry.fault, combined ? kCombinedBase : code, shown)
+        .value_or("");
+}
+
 std::string failureExplanationsMarkdown() {
     std::string table = "| Status text | Commands | What it means and what to do |\n";
     table += "| --- | --- | --- |\n";
@@ -301,8 +309,8 @@ std::string failureExplanationsMarkdown() {
         const char* commands = entry.direction == Save   ? "save, save-bank-b"
                                : entry.direction == Load ? "load, load-bank-b, load-wavetables"
                                                          : "any";
-        table += std::string("| ") + entry.status + " | " + commands + " | " + entry.explanation +
-                 " |\n";
+        table +=
+            "| " + failureStatusText(entry) + " | " + commands + " | " + entry.explanation + " |\n";
     }
     return table;
 }

@@ -17,10 +17,9 @@ enum class Direction { Any, Save, Load };
 enum class Subject { Any, Firmware, Presets, Wavetables };
 
 struct FailureExplanation {
-    // The status text, as the table is shown. "Verify failed at ADDRESS (N)" stands for every
-    // address; "Update failed (1NN)" for the codes of a HalfKay kind whose KBOOT attempt failed
-    // with NN.
-    const char* status;
+    // A task whose status text the table shows beside the explanation; the text itself is the
+    // outcome table's.
+    HandlerTask shownAs;
     Direction direction;
     // The outcome it explains: the fault and its code (-1 for one without a code).
     Subject subject;
@@ -45,6 +44,11 @@ struct FailureContext {
 // not a failure the table knows.
 std::optional<std::string> explainFailure(const HandlerOutcome& outcome, Direction direction,
                                           const FailureContext& context);
+
+// The status text of an entry as the table shows it: "Verify failed at ADDRESS (N)" stands
+// for every address, "Update failed (1NN)" for the codes of a HalfKay kind whose KBOOT attempt
+// failed with NN.
+std::string failureStatusText(const FailureExplanation& entry);
 
 // The table as docs/cli.md shows it: Markdown, one row per entry.
 std::string failureExplanationsMarkdown();

@@ -33,6 +33,7 @@ nlohmann::json operationJson(const OperationReport& report) {
             {"statuses", report.statuses},
             {"final_status", report.finalStatus},
             {"code", report.code ? nlohmann::json(*report.code) : nlohmann::json(nullptr)},
+            {"fault", orNull(report.fault)},
             {"written", report.written},
             {"exit_status", report.exitStatus}};
 }

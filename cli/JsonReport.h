@@ -32,6 +32,7 @@ struct OperationReport {
     std::vector<std::string> statuses;  // every status text shown, in order
     std::string finalStatus;            // the last status text set ("" when it was cleared)
     std::optional<int> code;            // the code the handler ended with, if any
+    std::optional<std::string> fault;   // how it failed (app/OutcomeTable.h); nothing: success
     bool written = false;               // a report reached the instrument during a transfer
     int exitStatus = 0;
 };
@@ -40,7 +41,7 @@ struct OperationReport {
 // bootloader_version; the ids as numbers, serial, path and bootloader_version null when unknown.
 nlohmann::json listJson(const std::vector<ListedDevice>& devices);
 // An object with command, kind, serial, path, statuses, final_status, code (null when
-// the handler ended on none), written and exit_status.
+// the handler ended on none), fault (null on success), written and exit_status.
 nlohmann::json operationJson(const OperationReport& report);
 // A refused command line (exit status 2): an object with error (the message) and exit_status.
 std::string refusalJson(const std::string& message);

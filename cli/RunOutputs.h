@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/HandlerOutcome.h"
+#include "app/OutcomeTable.h"
 #include "cli/CommandLine.h"
 #include "cli/HidTrace.h"
 #include "cli/JsonReport.h"
@@ -16,8 +17,8 @@
 
 namespace orvanta::cli {
 
-inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitFailure = 1;
+inline constexpr int kExitSuccess = kSucceededExitStatus;
+inline constexpr int kExitFailure = kFailedExitStatus;
 inline constexpr int kExitBadArguments = 2;
 
 struct Outputs {

@@ -5,6 +5,7 @@
 
 #include "app/FileDialogs.h"
 #include "app/MainWindow.h"
+#include "app/OutcomeTable.h"
 #include "cli/BenchCommands.h"
 #include "cli/BenchExplanations.h"
 #include "cli/FailureExplanations.h"
@@ -103,6 +104,13 @@ void printJson(const DeviceCatalogue& catalogue, const Plan& plan, const Outputs
     report.finalStatus = outputs.recorder.finalStatus();
     if (outputs.outcome) {
         report.code = outputs.outcome->code;
+        if (const char* fault = faultName(*outputs.outcome)) {
+            report.fault = fault;
+        }
+    }
+    if (status != kExitSuccess && !report.fault) {
+        // The operation succeeded, but not the run (its state files or output).
+        report.fault = kOtherFault;
     }
     report.written = plan.operation->command != Command::Save &&
                      plan.operation->command != Command::SaveBankB &&

@@ -11,7 +11,9 @@
 #include <QTimer>
 #include <cstdio>
 #include <memory>
+#include <string>
 
+#include "app/OutcomeTable.h"
 #include "app/qt/QtMainWindow.h"
 #include "app/qt/ToolWindowApp.h"
 #include "devices/KnownKinds.h"
@@ -37,9 +39,12 @@ QWidget* mainWindow() {
     return nullptr;
 }
 
-bool shows(QWidget* window, const char* status, std::initializer_list<const char*> visible) {
+// The window shows the status text of this outcome and these controls.
+bool shows(QWidget* window, orvanta::HandlerTask task, std::initializer_list<const char*> visible) {
+    const std::string status =
+        orvanta::statusTextShown(task, orvanta::Fault::None, std::nullopt, {}).value_or("");
     auto* text = window->findChild<QLabel*>(QLatin1String(QtMainWindow::kStatusTextName));
-    if (text == nullptr || text->text() != QLatin1String(status)) {
+    if (text == nullptr || text->text() != QString::fromStdString(status)) {
         return false;
     }
     for (const char* name : visible) {
@@ -88,12 +93,13 @@ void startSteps() {
         }
         if (*step == 0 && window->isVisible()) {
             click(window, "201");
-        } else if (*step == 1 && shows(window, "Devices found, select one", {"301", "313"})) {
+        } else if (*step == 1 && shows(window, orvanta::HandlerTask::FindDevices, {"301", "313"})) {
             if (!save(window, "screenshot-found.png")) {
                 QCoreApplication::exit(1);
             }
             click(window, "313");
-        } else if (*step == 2 && shows(window, "Device selected", {"313", "202", "207"})) {
+        } else if (*step == 2 &&
+                   shows(window, orvanta::HandlerTask::SelectDevice, {"313", "202", "207"})) {
             timer->stop();
             QCoreApplication::exit(save(window, "screenshot-nimbus.png") ? 0 : 1);
             return;

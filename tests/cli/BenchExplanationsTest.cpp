@@ -31,7 +31,7 @@ TEST(BenchExplanations, FillInTheAddressAndTheKindAndKnowOnlyTheirOutcomes) {
                                      entry.code < 0 ? std::nullopt : std::optional<int>(entry.code),
                                      0x00010};
         const auto text = explainBenchFailure(outcome, "Quill");
-        ASSERT_TRUE(text) << entry.status;
+        ASSERT_TRUE(text) << benchStatusText(entry);
         EXPECT_EQ(text->find('{'), std::string::npos) << *text;
     }
 }

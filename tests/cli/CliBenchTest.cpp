@@ -213,6 +213,7 @@ struct JsonCase {
     int exitStatus;
     std::vector<std::string> lastStatuses;  // after "Searching for devices..."
     nlohmann::json code;
+    nlohmann::json fault;
     bool written;
     friend void PrintTo(const JsonCase& c, std::ostream* os) { *os << c.name; }
 };
@@ -232,7 +233,7 @@ TEST_P(CliJsonOperation, EndsWithOneObjectOfTheOutcome) {
     EXPECT_EQ(result.exitCode, c.exitStatus) << result.err;
     const nlohmann::json report = parsed(result);
     ASSERT_TRUE(report.is_object()) << result.out;
-    EXPECT_EQ(report.size(), 9u) << report.dump();
+    EXPECT_EQ(report.size(), 10u) << report.dump();
     EXPECT_EQ(report.at("command"), c.arguments.front());
     EXPECT_EQ(report.at("kind"), "Loom");
     EXPECT_TRUE(report.at("serial").is_null() || report.at("serial").is_string());
@@ -242,6 +243,7 @@ TEST_P(CliJsonOperation, EndsWithOneObjectOfTheOutcome) {
     EXPECT_EQ(report.at("statuses").get<std::vector<std::string>>(), statuses);
     EXPECT_EQ(report.at("final_status"), statuses.back());
     EXPECT_EQ(report.at("code"), c.code);
+    EXPECT_EQ(report.at("fault"), c.fault);
     EXPECT_EQ(report.at("written"), c.written);
     EXPECT_EQ(report.at("exit_status"), c.exitStatus);
 }
@@ -255,6 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Devices found, select one", "Device selected", "Press reset button.",
                   "Select firmware file", "Updating in progress...", "Updated successfully"},
                  nullptr,
+                 nullptr,
                  true},
         JsonCase{
             "verify_failure",
@@ -264,18 +267,21 @@ INSTANTIATE_TEST_SUITE_P(
             {"Devices found, select one", "Device selected", "Press reset button.",
              "Select firmware file", "Updating in progress...", "Verify failed at 0x00020 (66)"},
             66,
+            "mismatch",
             true},
         JsonCase{"refused_file",
                  {"update", "loom-text.hex", "--device", "loom", "--simulate", "loom:kboot"},
                  1,
                  {"Devices found, select one", "Device selected", "Invalid firmware file (2)"},
                  2,
+                 "file_refused",
                  false},
         JsonCase{"not_found",
                  {"update", "loom-fw.hex", "--device", "loom", "--simulate", "brio"},
                  1,
                  {"Devices found, select one", "Device not found"},
                  nullptr,
+                 "device_not_found",
                  false}));
 
 TEST(CliJson, InspectReportsTheLoadedRange) {

@@ -128,15 +128,16 @@ TEST(FailureExplanations, EachRowsTextNamesTheCodeItIsKeyedOn) {
     };
     int checked = 0;
     for (const FailureExplanation& row : failureExplanations()) {
-        const std::string_view text = row.status;
+        const std::string text = failureStatusText(row);
         if (const auto code = codeInText(text); code && text.find("(1NN)") == std::string::npos) {
-            EXPECT_EQ(*code, row.code) << row.status;
+            EXPECT_EQ(*code, row.code) << text;
             ++checked;
         }
     }
     for (const BenchExplanation& row : benchExplanations()) {
-        if (const auto code = codeInText(row.status)) {
-            EXPECT_EQ(*code, row.code) << row.status;
+        const std::string text = benchStatusText(row);
+        if (const auto code = codeInText(text)) {
+            EXPECT_EQ(*code, row.code) << text;
             ++checked;
         }
     }
