@@ -2,6 +2,8 @@
 // The main window's size, place and controls as both front ends lay them out, kept apart from
 // any toolkit so tests can check them.
 
+#include "resources/PictureSize.h"
+
 namespace orvanta {
 
 // The outer window, frame included, and the client area that a frame of a 3-pixel border
@@ -23,6 +25,23 @@ inline constexpr int kOperationButtonCount = 7;  // slot 7 has no button
 inline constexpr int kButtonFontCellHeightPx = 14;
 inline constexpr int kDeviceButtonWidthPx = 104;
 inline constexpr int kDeviceButtonHeightPx = 79;
+
+// A control's place and size in the client area, and the text it starts with.
+struct ButtonPlace {
+    int x;
+    int y;
+    int width;
+    int height;
+    const char* text;
+};
+
+// The operation buttons by slot; slots 2 to 6 get their texts from the handlers.
+inline constexpr ButtonPlace kOperationPlaces[kOperationButtonCount] = {
+    {10, 2, 104, 79, "Find Devices"}, {10, 86, 104, 79, "Update"}, {116, 86, 104, 24, ""},
+    {222, 86, 104, 24, ""},           {116, 113, 104, 24, ""},     {222, 113, 104, 24, ""},
+    {169, 141, 104, 24, ""},
+};
+inline constexpr ButtonPlace kProgressBarPlacePx = {222, 32, 104, 20, ""};
 
 struct WindowPlace {
     int x;

@@ -9,6 +9,7 @@
 #include "app/MainWindow.h"
 #include "app/OutcomeTable.h"
 #include "app/RequestDispatcher.h"
+#include "app/ToolCore.h"
 #include "app/ToolServices.h"
 #include "cli/AccessNotes.h"
 #include "cli/BenchCommands.h"
@@ -55,22 +56,19 @@ class Session {
             std::ostream* progress)
         : pause_(parts.pause),
           window_(parts.makeConsole(kinds.catalogue, out, progress)),
-          services_(std::make_unique<ToolServices>(kinds.catalogue, backend, pause_)),
-          dispatcher_(kinds.catalogue, *window_, *services_, pause_) {
-        kinds.catalogue.setProgressSink(window_.get());
-        services_->watchInterrupts(InterruptCatcher::flag());
+          core_(std::make_unique<ToolCore>(kinds.catalogue, *window_, backend, pause_)) {
+        core_->services.watchInterrupts(InterruptCatcher::flag());
     }
 
     ConsoleWindow& window() { return *window_; }
-    RequestDispatcher& dispatcher() { return dispatcher_; }
+    RequestDispatcher& dispatcher() { return core_->dispatcher; }
     Pause& pause() { return pause_; }
-    ToolServices& services() { return *services_; }
+    ToolServices& services() { return core_->services; }
 
   private:
     Pause& pause_;
     std::unique_ptr<ConsoleWindow> window_;
-    std::unique_ptr<ToolServices> services_;
-    RequestDispatcher dispatcher_;
+    std::unique_ptr<ToolCore> core_;
 };
 
 // --wait: "Waiting for Brio..." once, then up to SECONDS for it to be plugged in; what is

@@ -15,13 +15,14 @@
 #include <cstdio>
 
 #include "devices/KnownKinds.h"
+#include "resources/PictureSize.h"
 
 namespace {
 
 using orvanta::KindIndex;
+using orvanta::kPictureHeightPx;
+using orvanta::kPictureWidthPx;
 
-constexpr int kPictureWidthPx = 100;
-constexpr int kPictureHeightPx = 75;
 constexpr int kIconSizesPx[] = {16, 24, 32, 48, 64, 128, 256};
 constexpr int kIconGrid = 256;
 constexpr double kPi = 3.14159265358979323846;

@@ -30,22 +30,9 @@ constexpr Qt::WindowFlags kWindowFlags =
     Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint;
 
 constexpr int kMinStatusBarHeightPx = 22;
-constexpr QSize kPictureSize(100, 75);
-constexpr QRect kProgressBarPlace(222, 32, 104, 20);
-
-struct ButtonPlace {
-    int x;
-    int y;
-    int width;
-    int height;
-    const char* text;
-};
-
-constexpr ButtonPlace kOperationPlaces[kOperationButtonCount] = {
-    {10, 2, 104, 79, "Find Devices"}, {10, 86, 104, 79, "Update"}, {116, 86, 104, 24, ""},
-    {222, 86, 104, 24, ""},           {116, 113, 104, 24, ""},     {222, 113, 104, 24, ""},
-    {169, 141, 104, 24, ""},
-};
+constexpr QSize kPictureSize(kPictureWidthPx, kPictureHeightPx);
+constexpr QRect kProgressBarPlace(kProgressBarPlacePx.x, kProgressBarPlacePx.y,
+                                  kProgressBarPlacePx.width, kProgressBarPlacePx.height);
 
 QString identifier(int number) {
     return QString::number(number);

@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/RequestDispatcher.h"
-#include "app/ToolServices.h"
+#include "app/ToolCore.h"
 #include "app/qt/QtMainWindow.h"
 #include "app/qt/WindowAccessibility.h"
 #include "devices/KnownKinds.h"
@@ -31,17 +30,15 @@ void runToolWindow(int argc, char** argv, HidBackend& backend, std::function<voi
     auto* window =
         new QtMainWindow(kinds->catalogue, MainWindow::kVersionText, std::move(observers));
     auto* pause = new SleepingPause;
-    auto* services = new ToolServices(kinds->catalogue, backend, *pause);
-    auto* dispatcher = new RequestDispatcher(kinds->catalogue, *window, *services, *pause);
-    kinds->catalogue.setProgressSink(window);
+    auto* core = new ToolCore(kinds->catalogue, *window, backend, *pause);
 
     window->setDialogFolders(std::move(folders));
-    window->create(*dispatcher);
-    dispatcher->start();
+    window->create(core->dispatcher);
+    core->dispatcher.start();
     const int exitCode = app->exec();
     // A handler may be running or waiting for the window thread; the process ends under
     // it instead of waiting for a device operation to finish, leaving no half-saved file.
-    services->presetTransfer.abandonSave();
+    core->services.presetTransfer.abandonSave();
     std::fflush(nullptr);
     std::_Exit(exitCode);
 }

@@ -16,27 +16,11 @@ namespace {
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
 constexpr int kMarqueeStepMs = 50;
-constexpr int kPictureWidthPx = 100;
-constexpr int kPictureHeightPx = 75;
 constexpr int kLargeIconResource = 107;
 constexpr int kSmallIconResource = 108;
 
 // A worker's request to run an action on the window thread; lParam points to the action.
 constexpr UINT kRunActionMessage = WM_APP + 1;
-
-struct ButtonPlace {
-    int x;
-    int y;
-    int width;
-    int height;
-    const char* text;
-};
-
-constexpr ButtonPlace kOperationPlaces[kOperationButtonCount] = {
-    {10, 2, 104, 79, "Find Devices"}, {10, 86, 104, 79, "Update"}, {116, 86, 104, 24, ""},
-    {222, 86, 104, 24, ""},           {116, 113, 104, 24, ""},     {222, 113, 104, 24, ""},
-    {169, 141, 104, 24, ""},
-};
 
 std::wstring wide(const std::string& utf8) {
     return pathFromUtf8(utf8).wstring();
@@ -119,8 +103,10 @@ bool Win32MainWindow::createControls() {
             return false;
         }
     }
-    progressBar_ = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, 222, 32, 104, 20, window_,
-                                   identifierOf(kProgressBarIdentifier), instance_, nullptr);
+    const ButtonPlace& bar = kProgressBarPlacePx;
+    progressBar_ =
+        CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, bar.x, bar.y, bar.width, bar.height,
+                        window_, identifierOf(kProgressBarIdentifier), instance_, nullptr);
     if (progressBar_ == nullptr) {
         return false;
     }

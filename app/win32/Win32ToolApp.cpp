@@ -3,8 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/RequestDispatcher.h"
-#include "app/ToolServices.h"
+#include "app/ToolCore.h"
 #include "app/win32/Win32MainWindow.h"
 #include "devices/KnownKinds.h"
 #include "devices/Pause.h"
@@ -25,17 +24,15 @@ void runWin32ToolWindow(HINSTANCE instance, HidBackend& backend,
     auto* window =
         new Win32MainWindow(kinds->catalogue, MainWindow::kVersionText, std::move(onUserPrompt));
     auto* pause = new SleepingPause;
-    auto* services = new ToolServices(kinds->catalogue, backend, *pause);
-    auto* dispatcher = new RequestDispatcher(kinds->catalogue, *window, *services, *pause);
-    kinds->catalogue.setProgressSink(window);
+    auto* core = new ToolCore(kinds->catalogue, *window, backend, *pause);
 
     // Nothing tells the user when start-up fails. A window that lacks a control still runs
     // and closes as usual; without a window no quit message would ever come.
-    window->create(instance, *dispatcher);
+    window->create(instance, core->dispatcher);
     if (!window->exists()) {
         std::_Exit(kNoWindowExitCode);
     }
-    dispatcher->start();
+    core->dispatcher.start();
     MSG message{};
     int exitCode = 0;
     for (;;) {
@@ -54,7 +51,7 @@ void runWin32ToolWindow(HINSTANCE instance, HidBackend& backend,
     }
     // A handler may be running or waiting for the window thread; the process ends under it
     // instead of waiting for a device operation to finish, leaving no half-saved file.
-    services->presetTransfer.abandonSave();
+    core->services.presetTransfer.abandonSave();
     std::fflush(nullptr);
     std::_Exit(exitCode);
 }
