@@ -1,5 +1,6 @@
 # orvanta_add_test(NAME SOURCES a.cpp b.cpp [LIBS lib...] [LABELS label...] [TIMEOUT seconds])
-# One GoogleTest executable, registered test by test with CTest.
+# One GoogleTest executable, registered test by test with CTest. LIBS names the lowest layer
+# the test needs (orvanta_test_support: the whole tool with a recording window).
 include(GoogleTest)
 # Every test's bound, unless it gives its own: a hang fails in minutes instead of holding CI
 # for its whole limit.
@@ -10,7 +11,7 @@ function(orvanta_add_test name)
     set(ARG_TIMEOUT ${ORVANTA_TEST_TIMEOUT})
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE orvanta_test_support GTest::gtest_main GTest::gmock
+  target_link_libraries(${name} PRIVATE orvanta_test_folders GTest::gtest_main GTest::gmock
                         ${ARG_LIBS} orvanta_warnings)
   set(properties TIMEOUT ${ARG_TIMEOUT})
   if(ARG_LABELS)

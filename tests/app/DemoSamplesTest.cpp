@@ -30,10 +30,10 @@ TEST_F(DemoSamples, TakesTheFirstFolderThatExistsRelativeToTheProgram) {
     fs::create_directories(root_ / "usr/share/orvanta-tool/samples");
     EXPECT_EQ(findSamplesFolder(root_ / "usr/bin", candidates),
               root_ / "usr/share/orvanta-tool/samples");
-    // The build tree: build/app/demo/orvanta-tool-demo and build/samples.
-    fs::create_directories(root_ / "build/app/demo");
+    // The build tree: build/app/qt/orvanta-tool-demo and build/samples.
+    fs::create_directories(root_ / "build/app/qt");
     fs::create_directories(root_ / "build/samples");
-    EXPECT_EQ(findSamplesFolder(root_ / "build/app/demo", candidates), root_ / "build/samples");
+    EXPECT_EQ(findSamplesFolder(root_ / "build/app/qt", candidates), root_ / "build/samples");
     // A file of the name is not a folder.
     fs::create_directories(root_ / "other/bin");
     std::ofstream(root_ / "samples");
