@@ -37,6 +37,17 @@ const KindRow kTable[] = {
     {"Pike", "pike", 158, 0x16D0, 0x0EA0, 2, 0x100000, 4096, 1024, true, false, false},
 };
 
+// The build draws and carries the pictures by its own list of ids: one per kind, the same.
+TEST(Catalogue, PictureIdsAreTheBuildsList) {
+    KnownKinds kinds;
+    const std::vector<int32_t> built = {ORVANTA_PICTURE_IDS};
+    std::vector<int32_t> catalogued;
+    for (uint32_t i = 0; i < kinds.catalogue.size(); ++i) {
+        catalogued.push_back(kinds.catalogue.pictureIdOf(i));
+    }
+    EXPECT_EQ(catalogued, built);
+}
+
 TEST(Catalogue, HoldsTheEightKindsInTableOrderAndAnswersForTheSelectedOne) {
     KnownKinds kinds;
     DeviceCatalogue& catalogue = kinds.catalogue;
