@@ -72,6 +72,9 @@ TEST(AnswerCheck, AForeignReportFailsTheSaveWithSevenAndKeepsTheEarlierFile) {
         {"another area's header first", kBrio, false, 2, 0, header(0, 0)},
         {"another program's acknowledgement", kBrio, false, 3, 0, message(PresetCode::DataEnd, 1)},
         {"a header inside the last answer", kBrio, false, 512, 20, header(2, 255)},
+        // Taken as this answer's DataEnd; the rest of it then starts the next dump's answer.
+        {"an acknowledgement inside an answer", kBrio, false, 1, 5,
+         message(PresetCode::DataEnd, 1)},
         {"bank A's header in a bank B save", kNimbus, true, 1, 0, header(0, 0)},
     };
     const std::vector<uint8_t> earlier = {4, 3, 2, 1};
