@@ -213,6 +213,14 @@ constexpr FaultEntry kFaults[] = {
      kFailedExitStatus,
      "Everything was sent, but the instrument refused or did not acknowledge part of it.",
      {{{kLoads, Fault::Code, PresetTransfer::kLoadNotAccepted, PresetTransfer::kLoadNotAccepted}}}},
+    {"foreign_answer",
+     kFailedExitStatus,
+     "The instrument sent a report that answers another request (another program talks to it): "
+     "a save keeps the earlier file, a load may have left part of the file in it.",
+     {{{kSaves, Fault::Code, PresetTransfer::kSaveForeignAnswer,
+        PresetTransfer::kSaveForeignAnswer},
+       {kLoads, Fault::Code, PresetTransfer::kLoadForeignReply,
+        PresetTransfer::kLoadForeignReply}}}},
     {kOtherFault,
      kFailedExitStatus,
      "A failure that no row above names, or a run whose operation succeeded but whose "

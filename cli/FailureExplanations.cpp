@@ -155,6 +155,11 @@ constexpr FailureExplanation kExplanations[] = {
     {HandlerTask::SavePresets, Save, Subject::Presets, Fault::Code, 6,
      "The save stopped at Ctrl+C or a kill; an earlier file of that name is kept and the "
      "instrument is unchanged."},
+    {HandlerTask::SavePresets, Save, Subject::Presets, Fault::Code, 7,
+     "The instrument sent a report that does not answer this save's request (another preset's, "
+     "or a reply meant for another program that talks to the instrument); nothing of it went "
+     "into a file and an earlier file of that name is kept. Close the other program and try "
+     "again."},
     {HandlerTask::LoadPresets, Load, Subject::Presets, Fault::Code, 1,
      "The preset file could not be read; nothing was sent. Check that it is still there and "
      "readable."},
@@ -167,6 +172,10 @@ constexpr FailureExplanation kExplanations[] = {
     {HandlerTask::LoadPresets, Load, Subject::Presets, Fault::Code, 5,
      "Everything was sent, but the instrument refused or did not acknowledge part of it; it may "
      "hold part of the file. Load the file again."},
+    {HandlerTask::LoadPresets, Load, Subject::Presets, Fault::Code, 7,
+     "Everything was sent, but a reply answered another message (one meant for another program "
+     "that talks to the instrument); it may hold part of the file. Close the other program and "
+     "load the file again."},
     {HandlerTask::LoadWavetables, Load, Subject::Wavetables, Fault::Code, 1,
      "The wavetable file could not be read; nothing was sent. Check that it is still there and "
      "readable."},
@@ -179,6 +188,10 @@ constexpr FailureExplanation kExplanations[] = {
     {HandlerTask::LoadWavetables, Load, Subject::Wavetables, Fault::Code, 5,
      "Everything was sent, but the instrument refused or did not acknowledge part of it. Load "
      "the file again."},
+    {HandlerTask::LoadWavetables, Load, Subject::Wavetables, Fault::Code, 7,
+     "Everything was sent, but a reply answered another message (one meant for another program "
+     "that talks to the instrument); it may hold part of the wavetables. Close the other "
+     "program and load the file again."},
 };
 
 Subject subjectOf(const HandlerOutcome& outcome) {

@@ -28,7 +28,9 @@ bool KbootClient::queryOpened() {
                                                kFlashStartAddress, kFlashSectorSize};
     bool allAnswered = true;
     for (uint32_t property : kProperties) {
-        if (!sendCommand(kGetProperty, 0, property, 0)) {
+        // An answer to another program's command on the same bootloader is none to this query.
+        const Answer answer = sendCommand(kGetProperty, 0, property, 0);
+        if (checkPropertyResponse(answer.has_value(), frame_) != kAnswerOk) {
             allAnswered = false;
             break;
         }

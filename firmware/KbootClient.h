@@ -52,8 +52,8 @@ class KbootClient {
     KbootClient(DeviceLink& link, IntelHexReader& reader, FirmwareImage& image,
                 const DeviceCatalogue& catalogue);
 
-    // True when a device with these ids opened and answered the four property queries (1, 4,
-    // 3, 5), each within 1000 ms. Closes the device again.
+    // True when a device with these ids opened and answered each of the four property queries (1,
+    // 4, 3, 5), each within 1000 ms. Closes the device again.
     bool queryInfo(uint16_t vendorId, uint16_t productId);
     // The same for the device at devicePath (HidDeviceInfo::path).
     bool queryInfoAt(const std::string& devicePath);

@@ -58,6 +58,20 @@ int checkGenericResponse(bool answered, ConstFrame frame, uint8_t expectedTag) {
     return kAnswerOk;
 }
 
+int checkPropertyResponse(bool answered, ConstFrame frame) {
+    if (!answered) {
+        return kNoAnswer;
+    }
+    const uint8_t tag = frame[kHeaderLength];
+    if (tag == kPropertyResponseTag) {
+        return kAnswerOk;
+    }
+    if (tag != kGenericResponseTag) {
+        return kNotGenericResponse;
+    }
+    return getLe32(frame, kHeaderLength + 8) == kGetProperty ? kAnswerOk : kOtherCommandAnswered;
+}
+
 int checkReadMemoryResponse(bool answered, ConstFrame frame, uint32_t expectedByteCount) {
     if (!answered) {
         return kNoAnswer;

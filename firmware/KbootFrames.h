@@ -77,6 +77,12 @@ uint16_t declaredLength(ConstFrame frame);
 // come from their fixed places in the frame, whatever length it declares.
 int checkGenericResponse(bool answered, ConstFrame frame, uint8_t expectedTag);
 
+// Judges an answer as the one to GetProperty: a property response, whatever its status (an
+// unknown property is still answered), or a generic response naming GetProperty (0); no answer
+// (1); another kind of answer (2); a generic response to another command (3). A property
+// response names no property, so which of several it answers cannot be told.
+int checkPropertyResponse(bool answered, ConstFrame frame);
+
 // Judges the answer to ReadMemory of expectedByteCount bytes: no answer (1); a refusal, as a
 // ReadMemory response or a generic response to ReadMemory with a non-zero status (4); another
 // kind of answer (2); a response that announces another byte count (3); else 0.

@@ -16,6 +16,29 @@ uint16_t ackOf(std::span<const uint8_t> reply) {
     return reply.size() < 4 ? 0 : getLe16(reply, 2);
 }
 
+AnswerPart judgeAnswerPart(std::span<const uint8_t, 64> message, uint16_t area, uint16_t index,
+                           bool headerSeen) {
+    const uint16_t code = codeOf(message);
+    if (!headerSeen) {
+        const bool ours = code == static_cast<uint16_t>(PresetCode::DataHeader) &&
+                          getLe16(message, 2) == index && areaOf(message) == area;
+        return ours ? AnswerPart::Header : AnswerPart::Foreign;
+    }
+    switch (code) {
+        case static_cast<uint16_t>(PresetCode::RawData):
+            return AnswerPart::Data;
+        case static_cast<uint16_t>(PresetCode::DataEnd):
+            return AnswerPart::End;
+        default:
+            // A second header before the DataEnd is another preset's, whatever it names.
+            return AnswerPart::Foreign;
+    }
+}
+
+bool repliesTo(std::span<const uint8_t> reply, uint16_t sentCode) {
+    return reply.size() >= 2 && getLe16(reply, 0) == sentCode;
+}
+
 PresetMessage setPcConnection(uint16_t state) {
     PresetMessage message{};
     putLe16(message, 0, static_cast<uint16_t>(PresetCode::SetPcConnection));

@@ -26,11 +26,12 @@ bool PresetTransfer::expectsReply(uint16_t code) {
     return code == 0x0002 || code == 0x0006 || code == 0x0021;
 }
 
-PresetTransfer::Sent PresetTransfer::send(const PresetMessage& message) {
+PresetTransfer::Sent PresetTransfer::send(const PresetMessage& message, bool checkReply) {
     if (!link_.writeReport(message.data(), static_cast<int>(message.size()))) {
         return Sent::WriteFailed;
     }
-    if (!expectsReply(PresetProtocol::codeOf(message))) {
+    const uint16_t code = PresetProtocol::codeOf(message);
+    if (!expectsReply(code)) {
         return Sent::Accepted;
     }
     PresetMessage reply{};
@@ -39,12 +40,15 @@ PresetTransfer::Sent PresetTransfer::send(const PresetMessage& message) {
         return Sent::Refused;
     }
     const auto length = std::min<std::size_t>(static_cast<std::size_t>(received), reply.size());
+    if (checkReply && !PresetProtocol::repliesTo(std::span(reply).first(length), code)) {
+        return Sent::Foreign;
+    }
     return PresetProtocol::ackOf(std::span(reply).first(length)) != 0 ? Sent::Accepted
                                                                       : Sent::Refused;
 }
 
 bool PresetTransfer::sendMessage(const PresetMessage& message) {
-    return send(message) == Sent::Accepted;
+    return send(message, false) == Sent::Accepted;
 }
 
 bool PresetTransfer::sendSetPcConnection(uint16_t state) {
@@ -76,16 +80,29 @@ PresetTransfer::DumpEnd PresetTransfer::dump(uint16_t area, uint16_t index,
 
 int PresetTransfer::dumpToFile(uint16_t area, uint16_t index) {
     bool written = saveFile_.isOpen();
+    bool headerSeen = false;
+    bool foreign = false;
     const DumpEnd end = dump(area, index, [&](const PresetMessage& message) {
+        if (foreign) {
+            return;
+        }
+        // Every program that has the instrument open gets its reports; only ours are stored.
+        if (PresetProtocol::judgeAnswerPart(message, area, index, headerSeen) ==
+            PresetProtocol::AnswerPart::Foreign) {
+            foreign = true;
+            return;
+        }
+        headerSeen = true;
         written = saveFile_.append(message) && written;
     });
-    switch (end) {
-        case DumpEnd::RequestNotSent:
-            return kSaveRequestFailed;
-        case DumpEnd::ReadFailed:
-            return kSaveReadFailed;
-        case DumpEnd::Answered:
-            break;
+    if (end == DumpEnd::RequestNotSent) {
+        return kSaveRequestFailed;
+    }
+    if (foreign) {
+        return kSaveForeignAnswer;
+    }
+    if (end == DumpEnd::ReadFailed) {
+        return kSaveReadFailed;
     }
     return written ? kOk : kSaveFileFailed;
 }
@@ -173,6 +190,7 @@ int PresetTransfer::sendFile(const char* path, int32_t bank) {
 
     int result = kOk;
     int failures = 0;
+    int foreignReplies = 0;
     int64_t remaining = total;
     while (remaining > 0) {
         if (interruptRequested(interrupt_)) {
@@ -191,7 +209,7 @@ int PresetTransfer::sendFile(const char* path, int32_t bank) {
         }
         remaining -= static_cast<int64_t>(read);
         PresetProtocol::rewriteForBank(message, bank);
-        const Sent sent = send(message);
+        const Sent sent = send(message, true);
         if (sent == Sent::WriteFailed) {
             result = kLoadWriteFailed;
             break;
@@ -199,11 +217,17 @@ int PresetTransfer::sendFile(const char* path, int32_t bank) {
         if (sent == Sent::Refused) {
             ++failures;
         }
+        if (sent == Sent::Foreign) {
+            ++foreignReplies;
+        }
     }
     std::fclose(file);
     link_.close();
     if (result != kOk) {
         return result;
+    }
+    if (foreignReplies > 0) {
+        return kLoadForeignReply;
     }
     return failures > 0 ? kLoadNotAccepted : kOk;
 }

@@ -24,11 +24,13 @@ class PresetTransfer {
     static constexpr int kSaveReadFailed = 4;
     static constexpr int kSaveIncomplete = 5;
     static constexpr int kSaveInterrupted = 6;
+    static constexpr int kSaveForeignAnswer = 7;
     static constexpr int kLoadOpenFileFailed = 1;
     static constexpr int kLoadOpenDeviceFailed = 2;
     static constexpr int kLoadWriteFailed = 3;
     static constexpr int kLoadNotAccepted = 5;
     static constexpr int kLoadInterrupted = 6;
+    static constexpr int kLoadForeignReply = 7;
 
     static constexpr int kReplyTimeoutMs = 1000;
 
@@ -52,11 +54,13 @@ class PresetTransfer {
     // Saves presets first .. first + count - 1 of bank into the file named by filePath: 0, or
     // 1 (device not opened), 2 (file not created or written), 3 (dump request not written),
     // 4 (answer not read), 5 (the file would not pass the load check of the selected kind),
-    // 6 (interrupted: the watched flag was set; checked before each preset). Only a complete
+    // 6 (interrupted: the watched flag was set; checked before each preset), 7 (a report that
+    // is not the answer asked for: see PresetProtocol::judgeAnswerPart). Only a complete
     // save replaces the file; any failure leaves an earlier file as it was, and the instrument
     // is told to leave the PC connection whenever it was opened.
     int saveToFile(int32_t bank, int32_t first, int32_t count);
-    // During a save: one dump appended to the file being written; 0, 2, 3 or 4.
+    // During a save: one dump appended to the file being written; 0, 2, 3, 4 or 7 (nothing
+    // from the first foreign report on is appended).
     int dumpToFile(uint16_t area, uint16_t index);
     // During a save: appends a setPcConnection message with state to the file being written.
     void recordSetPcConnection(uint16_t state);
@@ -67,8 +71,9 @@ class PresetTransfer {
     // 0, or 1 (file not opened or not read), 2 (device not opened), 3 (a write failed, the
     // rest not sent), 5 (all sent, an acknowledgement refused or missing), 6 (interrupted: the
     // watched flag was set, checked before each message; the instrument is then told to leave
-    // the PC connection). Each acknowledged message waits up to 1000 ms for its reply. The file
-    // is only read.
+    // the PC connection), 7 (all sent, a reply carried another message's code: it answered
+    // another program, or the replies are out of step). Each acknowledged message waits up to
+    // 1000 ms for its reply. The file is only read.
     int sendFile(const char* path, int32_t bank);
 
     // From now on a save or a load ends early, with 6, once flag is set.
@@ -82,8 +87,9 @@ class PresetTransfer {
     PathBuffer filePath;
 
   private:
-    enum class Sent { WriteFailed, Accepted, Refused };
-    Sent send(const PresetMessage& message);
+    enum class Sent { WriteFailed, Accepted, Refused, Foreign };
+    // With checkReply, a reply that does not carry the message's code is Foreign.
+    Sent send(const PresetMessage& message, bool checkReply);
 
     DeviceLink& link_;
     const DeviceCatalogue& catalogue_;

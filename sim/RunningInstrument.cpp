@@ -47,6 +47,14 @@ void RunningInstrument::unplugAtMessage(int64_t k) {
     unplugAtMessage_ = k;
 }
 
+void RunningInstrument::interleaveReport(int64_t k, std::size_t after,
+                                         const PresetMessage& report) {
+    std::lock_guard lock(mutex_);
+    interleaveAt_ = k;
+    interleaveAfter_ = after;
+    interleaved_ = report;
+}
+
 void RunningInstrument::keepReceived(bool keep) {
     std::lock_guard lock(mutex_);
     keepReceived_ = keep;
@@ -93,12 +101,19 @@ void RunningInstrument::onOutput(std::span<const uint8_t> report) {
     bool unplugNow = false;
     {
         std::lock_guard lock(mutex_);
-        unplugNow = messages_++ == unplugAtMessage_;
+        const int64_t number = messages_++;
+        unplugNow = number == unplugAtMessage_;
         if (!unplugNow) {
             if (keepReceived_) {
                 received_.push_back(message);
             }
+            answered_ = 0;
+            interleaveDue_ = number == interleaveAt_;
             handle(message);
+            if (interleaveDue_) {
+                interleaveDue_ = false;
+                queueInput(interleaved_);
+            }
         }
     }
     if (unplugNow) {
@@ -177,7 +192,7 @@ void RunningInstrument::answerDump(uint16_t area, uint16_t index) {
     }
     if (const PresetMemory::Record* record = instrument_.presets().record(area, index)) {
         for (const PresetMessage& message : *record) {
-            queueInput(message);
+            answer(message);
         }
     }
 }
@@ -186,10 +201,19 @@ void RunningInstrument::reply(uint16_t replyCode, bool accepted) {
     if (silent_) {
         return;
     }
-    PresetMessage answer{};
-    putLe16(answer, 0, replyCode);
-    putLe16(answer, 2, accepted ? 1 : 0);
-    queueInput(answer);
+    PresetMessage ack{};
+    putLe16(ack, 0, replyCode);
+    putLe16(ack, 2, accepted ? 1 : 0);
+    answer(ack);
+}
+
+void RunningInstrument::answer(const PresetMessage& report) {
+    if (interleaveDue_ && answered_ == interleaveAfter_) {
+        interleaveDue_ = false;
+        queueInput(interleaved_);
+    }
+    ++answered_;
+    queueInput(report);
 }
 
 std::shared_ptr<VirtualDevice> makeRunningInstrument(SimulatedInstrument& instrument) {

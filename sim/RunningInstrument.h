@@ -33,6 +33,9 @@ class RunningInstrument final : public VirtualDevice {
     void failReadsFromDump(int64_t k);
     // Message number k never arrives: the instrument is unplugged while it is written.
     void unplugAtMessage(int64_t k);
+    // Another program's report on the same node: the answer to message number k gets report
+    // after its first `after` reports (at its end when it has fewer).
+    void interleaveReport(int64_t k, std::size_t after, const PresetMessage& report);
     // Whether received() keeps messages (benchmarks turn it off).
     void keepReceived(bool keep);
 
@@ -60,6 +63,8 @@ class RunningInstrument final : public VirtualDevice {
     void reply(uint16_t code, bool accepted);
     void answerDump(uint16_t area, uint16_t index);
     bool endRecord(const PresetMessage& end);
+    // Queues one report of the current answer, with an interleaved report where it is due.
+    void answer(const PresetMessage& report);
 
     SimulatedInstrument& instrument_;
     const PresetLayout layout_;
@@ -78,6 +83,12 @@ class RunningInstrument final : public VirtualDevice {
     int64_t stopAnsweringFromDump_ = -1;
     int64_t failReadsFromDump_ = -1;
     int64_t unplugAtMessage_ = -1;
+    int64_t interleaveAt_ = -1;
+    std::size_t interleaveAfter_ = 0;
+    PresetMessage interleaved_{};
+    // Reports of the current message's answer so far, and whether the interleaved one is due.
+    std::size_t answered_ = 0;
+    bool interleaveDue_ = false;
 };
 
 }  // namespace orvanta::sim

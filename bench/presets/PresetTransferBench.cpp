@@ -37,10 +37,14 @@ class BareInstrument final : public sim::VirtualDevice {
     void onOutput(std::span<const uint8_t> report) override {
         const uint16_t code = getLe16(report, 1);
         if (code == 0x0003) {
-            for (const PresetMessage& m : getLe16(report, 3) == 0 ? area0_ : area2_) {
+            sim::PresetMemory::Record& answer = getLe16(report, 3) == 0 ? area0_ : area2_;
+            // The header names the preset asked for, which the save checks.
+            putLe16(answer.front(), 2, getLe16(report, 5));
+            for (const PresetMessage& m : answer) {
                 queueInput(m);
             }
         } else if (PresetTransfer::expectsReply(code)) {
+            putLe16(ack_, 0, code);
             queueInput(ack_);
         }
     }

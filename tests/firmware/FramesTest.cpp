@@ -207,6 +207,38 @@ TEST(KbootFrames, ReadMemoryAnswersAreJudgedByTagStatusAndByteCount) {
     }
 }
 
+// Only an answer to GetProperty counts for the presence check; a response to another
+// command (another program's, on the same bootloader) does not.
+TEST(KbootFrames, PropertyAnswersAreOnlyThoseToGetProperty) {
+    struct Case {
+        const char* name;
+        bool answered;
+        Bytes payload;
+        int expected;
+    };
+    const Case cases[] = {
+        {"none", false, {}, kboot::kNoAnswer},
+        {"a property response", true, {0xA7, 0, 0, 2, 0, 0, 0, 0, 0x00, 0x02, 0x01, 0x4B}, 0},
+        {"an unknown property", true, {0xA7, 0, 0, 2, 0x3C, 0x28, 0, 0, 0, 0, 0, 0}, 0},
+        {"GetProperty not known", true, {0xA0, 0, 0, 2, 0x3D, 0x27, 0, 0, 0x07, 0, 0, 0}, 0},
+        {"a generic response to WriteMemory",
+         true,
+         {0xA0, 0, 0, 2, 0, 0, 0, 0, 0x04, 0, 0, 0},
+         kboot::kOtherCommandAnswered},
+        {"a ReadMemory response",
+         true,
+         {0xA3, 1, 0, 2, 0, 0, 0, 0, 0x40, 0, 0, 0},
+         kboot::kNotGenericResponse},
+    };
+    for (const Case& c : cases) {
+        std::array<uint8_t, kboot::kFrameLength> frame{};
+        const Bytes head = padded({0x03, 0x00, 0x0C, 0x00});
+        std::copy(head.begin(), head.end(), frame.begin());
+        std::copy(c.payload.begin(), c.payload.end(), frame.begin() + 4);
+        EXPECT_EQ(kboot::checkPropertyResponse(c.answered, frame), c.expected) << c.name;
+    }
+}
+
 TEST(KbootFrames, DataInReportsGiveTheirPayload) {
     struct Case {
         const char* name;

@@ -159,6 +159,29 @@ TEST_F(KbootClientTest, ADeviceThatDoesNotSpeakKbootIsAbsentAndFailsTheErase) {
     EXPECT_FALSE(other->isOpen());
 }
 
+// Answers every command with a generic success naming WriteMemory: another program's write.
+class AnswersAnotherCommand final : public sim::VirtualDevice {
+  public:
+    using VirtualDevice::VirtualDevice;
+
+  protected:
+    void onOutput(std::span<const uint8_t> report) override {
+        if (!report.empty() && report[0] == kboot::kCommandOut) {
+            queueInput(std::vector<uint8_t>{0x03, 0x00, 0x0C, 0x00, 0xA0, 0, 0, 2, 0, 0, 0, 0,
+                                            kboot::kWriteMemory, 0, 0, 0});
+        }
+    }
+};
+
+TEST_F(KbootClientTest, AResponseToAnotherCommandIsRefused) {
+    loom.switchTo(InstrumentMode::Off);
+    rig.bus.attach(std::make_shared<AnswersAnotherCommand>(loomVid(), loomPid(), 36));
+
+    EXPECT_FALSE(rig.services->kboot.queryInfo(loomVid(), loomPid()));
+    EXPECT_EQ(flash(rig.imageFile(testing::patternBytes(64))),
+              KbootClient::kEraseFailedBase + kboot::kOtherCommandAnswered);
+}
+
 TEST_F(KbootClientTest, NoDeviceAndUnreadableFile) {
     loom.switchTo(InstrumentMode::Off);
     EXPECT_FALSE(rig.services->kboot.queryInfo(loomVid(), loomPid()));
