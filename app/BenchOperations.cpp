@@ -5,6 +5,7 @@
 
 #include "app/KindOffers.h"
 #include "app/MainWindow.h"
+#include "app/SelectedClaim.h"
 #include "app/ToolServices.h"
 #include "devices/DeviceCatalogue.h"
 #include "files/ReplacingFile.h"
@@ -82,6 +83,12 @@ BenchOutcome BenchOperations::run(const BenchRequest& request) {
     if (kindOffers(kind, request.command) != Offer::Yes) {
         window_.endWith({request.command, Fault::NotOffered});
         return BenchOutcome::NotOffered;
+    }
+    const ClaimScope held(services_.claims);
+    if (const auto refused = claimSelectedInstrument(request.command, request.serial, catalogue_,
+                                                     services_.link, services_.claims)) {
+        window_.endWith(*refused);
+        return BenchOutcome::Failed;
     }
     uint32_t verifyLength = 0;
     if (request.command == HandlerTask::Verify) {

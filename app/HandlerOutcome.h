@@ -3,6 +3,7 @@
 // read from this value (app/OutcomeTable.h); front ends decide from it, never from the texts.
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace orvanta {
 
@@ -35,6 +36,7 @@ enum class Fault {
     DeviceNotFound,      // the kind or the device asked for is not among those found
     NotOffered,          // the kind cannot do it
     RangeBeyondFlash,    // the range asked for leaves the kind's flash
+    InUse,               // another program holds the instrument's claim; nothing was sent
 };
 
 struct HandlerOutcome {
@@ -46,6 +48,10 @@ struct HandlerOutcome {
     Fault fault;
     std::optional<int> code;          // the number its status text shows in parentheses
     std::optional<uint32_t> address;  // where a read-back found the flash differing or short
+    // With Fault::InUse: the instrument as the status text names it ("Brio A1", "Brio on port
+    // 1-2") and the process holding it, where that program wrote it.
+    std::string instrument{};
+    std::optional<long> ownerPid{};
 
     bool succeeded() const { return fault == Fault::None; }
 };

@@ -28,6 +28,8 @@ constexpr TaskSet kPresetLoads = taskBit(T::LoadPresets) | taskBit(T::LoadBankB)
 constexpr TaskSet kWavetables = taskBit(T::LoadWavetables);
 constexpr TaskSet kLoads = kPresetLoads | kWavetables;
 constexpr TaskSet kPresets = kSaves | kLoads;
+// Everything that talks to a chosen instrument, and so claims it first.
+constexpr TaskSet kClaiming = kFirmware | kPresets;
 
 // A HalfKay kind whose KBOOT attempt failed adds this to the KBOOT code.
 constexpr int kCombinedBase = 100;
@@ -74,6 +76,7 @@ constexpr TextRow kTexts[] = {
     {kFirmware, Fault::Code, Codes::Any, "{command} failed ({code})"},
     {kSaves | kPresetLoads, Fault::Code, Codes::Any, "Presets transfer failed ({code})"},
     {kWavetables, Fault::Code, Codes::Any, "Wavetables transfer failed ({code})"},
+    {kClaiming, Fault::InUse, Codes::Any, "{instrument} is in use by another program."},
     // The status line is cleared.
     {kUpdate | kPresets, Fault::Cancelled, Codes::Any, ""},
 };
@@ -90,6 +93,12 @@ constexpr FaultEntry kFaults[] = {
      "Instruments answered, but not the kind named by --device, or not the device named by "
      "--serial, --path or --port.",
      {{{taskBit(T::SelectDevice), Fault::DeviceNotFound}}}},
+    {"in_use",
+     kFailedExitStatus,
+     "Another program (another run, the window, another user's) is working with the "
+     "instrument; nothing was sent. --json adds that program's process id as owner_pid where "
+     "known; --wait SECONDS waits for it to finish.",
+     {{{kClaiming, Fault::InUse}}}},
     {"in_bootloader",
      kFailedExitStatus,
      "The instrument runs its bootloader, where presets cannot move; nothing was sent.",
@@ -142,8 +151,8 @@ constexpr FaultEntry kFaults[] = {
      {{{kUpdate, Fault::Code, FlashDriver::kNoSelectedKind, FlashDriver::kNoSelectedKind}}}},
     {"open_failed",
      kFailedExitStatus,
-     "The instrument or its bootloader could not be opened (unplugged, or held by another "
-     "program).",
+     "The instrument or its bootloader could not be opened (unplugged, or this user may not "
+     "open it).",
      {{{kFirmware, Fault::Code, KbootClient::kNoDevice, KbootClient::kNoDevice},
        {kSaves, Fault::Code, PresetTransfer::kSaveOpenDeviceFailed,
         PresetTransfer::kSaveOpenDeviceFailed},
@@ -285,6 +294,7 @@ std::optional<std::string> statusTextShown(HandlerTask task, Fault fault, std::o
     replace(text, "{code}", shown.code);
     replace(text, "{address}", shown.address);
     replace(text, "{not offered by}", shown.notOfferedBy);
+    replace(text, "{instrument}", shown.instrument);
     return text;
 }
 
@@ -299,6 +309,7 @@ std::optional<std::string> statusText(const HandlerOutcome& outcome, const Devic
     shown.notOfferedBy = std::string(selected.displayName) +
                          (cannot != nullptr ? "'s " + std::string(cannot) + " bootloader"
                                             : std::string(", which has no bootloader"));
+    shown.instrument = outcome.instrument;
     return statusTextShown(outcome.task, outcome.fault, outcome.code, shown);
 }
 

@@ -42,6 +42,8 @@ struct ShownValues {
     // Whose bootloader refused a command: "Brio's HalfKay bootloader", "Kite, which has no
     // bootloader".
     std::string notOfferedBy;
+    // The instrument another program holds: "Brio A1".
+    std::string instrument{};
 };
 
 // The status text an outcome ends with; nothing for one that leaves the status line as it is.

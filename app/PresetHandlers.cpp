@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/OutcomeTable.h"
 #include "app/RequestDispatcher.h"
+#include "app/SelectedClaim.h"
 #include "app/ToolServices.h"
 #include "devices/DeviceCatalogue.h"
 #include "presets/PresetFiles.h"
@@ -98,6 +99,12 @@ constexpr PresetHandler kLoadWavetables{
 
 void runPresetHandler(const PresetHandler& handler, const DeviceCatalogue& catalogue,
                       MainWindow& window, ToolServices& services) {
+    const ClaimScope held(services.claims);
+    if (const auto refused =
+            claimSelectedInstrument(handler.task, {}, catalogue, services.link, services.claims)) {
+        window.endWith(*refused);
+        return;
+    }
     // Presets can only move while the instrument runs its firmware, not its bootloader.
     if (services.flashDriver.detectBootloader()) {
         window.endWith({handler.task, Fault::InBootloader});

@@ -5,6 +5,7 @@
 #include "devices/DeviceCatalogue.h"
 #include "devices/DeviceLink.h"
 #include "devices/HidBackend.h"
+#include "devices/InstrumentClaims.h"
 #include "devices/InterruptFlag.h"
 #include "devices/Pause.h"
 #include "firmware/FirmwareImage.h"
@@ -21,7 +22,8 @@ namespace orvanta {
 
 struct ToolServices {
     ToolServices(const DeviceCatalogue& catalogue, HidBackend& backend, Pause& pause)
-        : link(backend),
+        : claims(backend, pause),
+          link(backend),
           hexReader(image),
           kboot(link, hexReader, image, catalogue),
           halfKay(link, hexReader, image, catalogue, pause),
@@ -40,6 +42,9 @@ struct ToolServices {
         presetTransfer.watchInterrupts(flag);
     }
 
+    // Held by each operation on an instrument, released when it ends; built first so that it
+    // is let go last.
+    InstrumentClaims claims;
     DeviceLink link;
     FirmwareImage image;
     IntelHexReader hexReader;

@@ -3,6 +3,7 @@
 
 #include "app/MainWindow.h"
 #include "app/RequestDispatcher.h"
+#include "app/SelectedClaim.h"
 #include "app/ToolServices.h"
 #include "devices/DeviceCatalogue.h"
 #include "devices/Pause.h"
@@ -22,6 +23,14 @@ bool RequestDispatcher::refuseFirmwareFile(const char* path) {
 
 void RequestDispatcher::updateFirmware() {
     FlashDriver& driver = services_.flashDriver;
+    // Held through the reset, the bootloader's work and the return to the firmware.
+    const ClaimScope held(services_.claims);
+    if (const auto refused =
+            claimSelectedInstrument(HandlerTask::Update, driver.options.halfKaySerial, catalogue_,
+                                    services_.link, services_.claims)) {
+        window_.endWith(*refused);
+        return;
+    }
     window_.showBusyProgress();
     // Before the prompt: a HalfKay bootloader attached already is not the one this reset
     // starts, and the write must find the bootloader found, and no newcomer, again.

@@ -153,6 +153,10 @@ void BackendRun::watchWindow() {
     watchStatusTexts();
     session_.services().link.setObserver(&outputs_.recorder);
     applyUpdateChoices(invocation_, session_.services().flashDriver.options);
+    if (invocation_.waitSeconds) {
+        // --wait also waits for another program to let the instrument go.
+        session_.services().claims.waitMs = *invocation_.waitSeconds * 1000;
+    }
 }
 
 void BackendRun::watchStatusTexts() {

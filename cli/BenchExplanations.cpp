@@ -30,8 +30,8 @@ constexpr BenchExplanation kExplanations[] = {
      "The HalfKay bootloader did not take its reboot frame within 5 seconds: unplug the "
      "instrument and plug it in again to start it."},
     {HandlerTask::Reset, Fault::Code, 11,
-     "No bootloader could be opened at the {kind}'s USB ids: it was unplugged, or another "
-     "program holds it."},
+     "No bootloader could be opened at the {kind}'s USB ids: it was unplugged, or this "
+     "user may not open it."},
     {HandlerTask::Reset, Fault::Code, 51,
      "The Reset command got no answer within 1000 ms (unplugged?): unplug the instrument and "
      "plug it in again to start it."},

@@ -22,6 +22,12 @@ constexpr int kCombinedCode = -2;
 constexpr int kCombinedBase = 100;
 
 constexpr FailureExplanation kExplanations[] = {
+    {HandlerTask::Update, Any, Subject::Any, Fault::InUse, kNoCode,
+     "Another program is working with this instrument{owner}: another orvanta-cli run (a "
+     "second terminal, a script on a timer) or the Orvanta Tool window while one of its "
+     "operations runs, perhaps another user's. Nothing was sent. Try again when it has "
+     "finished, or wait for it with --wait SECONDS. Its process id names it: on Windows "
+     "tasklist /FI \"PID eq PID\" or the Task Manager's Details tab; on Linux ps -p PID."},
     {HandlerTask::FindDevices, Any, Subject::Any, Fault::NoDevices, kNoCode,
      "No known instrument answered: check the USB cable and that the instrument is switched on; "
      "on Linux this user needs access to its hidraw node, which the udev rule gives (see "
@@ -139,8 +145,8 @@ constexpr FailureExplanation kExplanations[] = {
      "The file has {size} bytes, but a wavetable file has {expected}: choose a wavetable file. "
      "Nothing was sent."},
     {HandlerTask::SavePresets, Save, Subject::Presets, Fault::Code, 1,
-     "The instrument could not be opened: it was unplugged, or another program holds it. Close "
-     "that program and try again."},
+     "The instrument could not be opened: it was unplugged, or this user may not open it; on "
+     "Linux the udev rule gives that access (see /usr/share/doc/orvanta-tool/docs/install.md)."},
     {HandlerTask::SavePresets, Save, Subject::Presets, Fault::Code, 2,
      "The preset file could not be created or written (a full disk, or no right to write "
      "there); the instrument is unchanged. Save into another folder."},
@@ -164,8 +170,9 @@ constexpr FailureExplanation kExplanations[] = {
      "The preset file could not be read; nothing was sent. Check that it is still there and "
      "readable."},
     {HandlerTask::LoadPresets, Load, Subject::Presets, Fault::Code, 2,
-     "The instrument could not be opened: it was unplugged, or another program holds it; "
-     "nothing was sent. Close that program and try again."},
+     "The instrument could not be opened: it was unplugged, or this user may not open it; "
+     "nothing was sent; on Linux the udev rule gives that access (see "
+     "/usr/share/doc/orvanta-tool/docs/install.md)."},
     {HandlerTask::LoadPresets, Load, Subject::Presets, Fault::Code, 3,
      "Sending stopped part way (the instrument was unplugged?); it may hold part of the file. "
      "Load the file again."},
@@ -180,8 +187,9 @@ constexpr FailureExplanation kExplanations[] = {
      "The wavetable file could not be read; nothing was sent. Check that it is still there and "
      "readable."},
     {HandlerTask::LoadWavetables, Load, Subject::Wavetables, Fault::Code, 2,
-     "The instrument could not be opened: it was unplugged, or another program holds it; "
-     "nothing was sent. Close that program and try again."},
+     "The instrument could not be opened: it was unplugged, or this user may not open it; "
+     "nothing was sent; on Linux the udev rule gives that access (see "
+     "/usr/share/doc/orvanta-tool/docs/install.md)."},
     {HandlerTask::LoadWavetables, Load, Subject::Wavetables, Fault::Code, 3,
      "Sending stopped part way (the instrument was unplugged?); it may hold part of the "
      "wavetables. Load the file again."},
@@ -303,6 +311,8 @@ std::optional<std::string> explainFailure(const HandlerOutcome& outcome, Directi
     replaceAll(text, "{size}", sizeText(context.fileSize));
     replaceAll(text, "{expected}", std::to_string(context.expectedSize));
     replaceAll(text, "{address}", address);
+    replaceAll(text, "{owner}",
+               outcome.ownerPid ? " (process " + std::to_string(*outcome.ownerPid) + ")" : "");
     return text;
 }
 
@@ -310,7 +320,8 @@ std::string failureStatusText(const FailureExplanation& entry) {
     const bool combined = entry.code == kCombinedCode;
     const std::optional<int> code =
         entry.code >= 0 ? std::optional<int>(entry.code) : std::optional<int>();
-    const ShownValues shown{combined ? "1NN" : std::to_string(entry.code), "ADDRESS", ""};
+    const ShownValues shown{combined ? "1NN" : std::to_string(entry.code), "ADDRESS", "",
+                            "KIND SERIAL"};
     return statusTextShown(entry.shownAs, entry.fault, combined ? kCombinedBase : code, shown)
         .value_or("");
 }

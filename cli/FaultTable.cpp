@@ -78,7 +78,8 @@ std::string statusTexts(const FaultEntry& entry) {
                                             ? std::optional<int>()
                                             : std::optional<int>(match.firstCode);
         const ShownValues shown{codeRange(match), "ADDRESS",
-                                "KIND's HalfKay bootloader (or: KIND, which has no bootloader)"};
+                                "KIND's HalfKay bootloader (or: KIND, which has no bootloader)",
+                                "KIND SERIAL (or: KIND on port PORT)"};
         for (HandlerTask task : kAllTasks) {
             if ((match.tasks & taskBit(task)) != 0) {
                 add(texts, statusTextShown(task, match.fault, code, shown).value_or(""), task);

@@ -26,16 +26,21 @@ nlohmann::json listJson(const std::vector<ListedDevice>& devices) {
 }
 
 nlohmann::json operationJson(const OperationReport& report) {
-    return {{"command", report.command},
-            {"kind", report.kind},
-            {"serial", orNull(report.serial)},
-            {"path", orNull(report.path)},
-            {"statuses", report.statuses},
-            {"final_status", report.finalStatus},
-            {"code", report.code ? nlohmann::json(*report.code) : nlohmann::json(nullptr)},
-            {"fault", orNull(report.fault)},
-            {"written", report.written},
-            {"exit_status", report.exitStatus}};
+    nlohmann::json document = {
+        {"command", report.command},
+        {"kind", report.kind},
+        {"serial", orNull(report.serial)},
+        {"path", orNull(report.path)},
+        {"statuses", report.statuses},
+        {"final_status", report.finalStatus},
+        {"code", report.code ? nlohmann::json(*report.code) : nlohmann::json(nullptr)},
+        {"fault", orNull(report.fault)},
+        {"written", report.written},
+        {"exit_status", report.exitStatus}};
+    if (report.ownerPid) {
+        document["owner_pid"] = *report.ownerPid;
+    }
+    return document;
 }
 
 std::string refusalJson(const std::string& message) {

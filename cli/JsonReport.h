@@ -33,6 +33,7 @@ struct OperationReport {
     std::string finalStatus;            // the last status text set ("" when it was cleared)
     std::optional<int> code;            // the code the handler ended with, if any
     std::optional<std::string> fault;   // how it failed (app/OutcomeTable.h); nothing: success
+    std::optional<long> ownerPid;       // in_use: the process holding the instrument, if known
     bool written = false;               // a report reached the instrument during a transfer
     int exitStatus = 0;
 };

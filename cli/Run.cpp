@@ -21,6 +21,7 @@
 #include "devices/HidapiBackend.h"
 #include "devices/KnownKinds.h"
 #include "files/Utf8Paths.h"
+#include "sim/ClaimedState.h"
 #include "sim/ReadBackFaults.h"
 #include "sim/Simulation.h"
 
@@ -50,26 +51,34 @@ int runSimulated(KnownKinds& kinds, const Plan& plan, const RunParts& parts,
         outputs.err << "orvanta-cli: " << outputs.refusal << '\n';
         return kExitBadArguments;
     };
-    // Held to the end of the run.
-    const std::optional<files::FileLock> lock =
-        stateFolder.empty() ? std::nullopt : lockSimulationState(stateFolder, outputs.err, problem);
-    if (!stateFolder.empty() && !lock) {
-        return refuse();
-    }
     sim::Simulation simulation(kinds.catalogue, *plan.simulation, parts.simulatedTime);
     applyReadBackFaults(kinds.catalogue, plan, simulation);
-    if (!stateFolder.empty() && !loadSimulationState(stateFolder, simulation, problem)) {
-        return refuse();
+    if (!stateFolder.empty()) {
+        // Held only while every instrument is read: from then on the claims keep runs on one
+        // instrument apart, and each instrument's files are read again under its claim.
+        const std::optional<files::FileLock> lock =
+            lockSimulationState(stateFolder, outputs.err, problem);
+        if (!lock || !loadSimulationState(stateFolder, simulation, problem)) {
+            return refuse();
+        }
+    }
+    // The claims on instruments kept in a state folder live there, where every run on that
+    // folder sees them; without one the instruments are this run's alone and nothing is
+    // claimed.
+    sim::ClaimedState claimedState(simulation, stateFolder);
+    if (!stateFolder.empty()) {
+        simulation.keepClaims({utf8FromPath(stateFolder), &claimedState});
     }
     const int status =
         runOnBackend(kinds, simulation.backend(), &simulation, plan, parts, interrupts, outputs);
     if (!stateFolder.empty() && status != kExitBadArguments) {
         // Half a state file would be worse than a late end.
         interrupts.catchFromNow();
-        if (!saveSimulationState(stateFolder, simulation, problem)) {
-            outputs.err << "orvanta-cli: --sim-state: " << problem << '\n';
-            return kExitFailure;
-        }
+        claimedState.writeNewInstruments();
+    }
+    if (!claimedState.problem().empty() && status != kExitBadArguments) {
+        outputs.err << "orvanta-cli: --sim-state: " << claimedState.problem() << '\n';
+        return kExitFailure;
     }
     return status;
 }

@@ -107,6 +107,7 @@ void printJson(const DeviceCatalogue& catalogue, const Plan& plan, const Outputs
         if (const char* fault = faultName(*outputs.outcome)) {
             report.fault = fault;
         }
+        report.ownerPid = outputs.outcome->ownerPid;
     }
     if (status != kExitSuccess && !report.fault) {
         // The operation succeeded, but not the run (its state files or output).

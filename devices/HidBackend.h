@@ -59,9 +59,27 @@ struct HidOpenAttempt {
     std::string reason;  // when refused: the system's words ("Permission denied"), may be empty
 };
 
+// Told when an operation has claimed a device of the backend and before it lets it go: a
+// simulation that keeps its instruments' memory in files reads and writes them under the claim.
+class ClaimWatcher {
+  public:
+    virtual ~ClaimWatcher() = default;
+    virtual void claimed(const HidDeviceInfo& device) = 0;
+    virtual void releasing(const HidDeviceInfo& device) = 0;
+};
+
+// Where the claims on a backend's devices live (devices/InstrumentClaims.h).
+struct ClaimSite {
+    // Empty: the devices are this process's own, and nothing is claimed.
+    std::string folder;
+    ClaimWatcher* watcher = nullptr;
+};
+
 class HidBackend {
   public:
     virtual ~HidBackend() = default;
+    // Where claims on its devices are kept; by default nowhere.
+    virtual ClaimSite claimSite() { return {}; }
     // The attached devices with these ids, in enumeration order.
     virtual std::vector<HidDeviceInfo> enumerate(uint16_t vendorId, uint16_t productId) = 0;
     // Opens the first device in enumeration order with these ids; null when there is none

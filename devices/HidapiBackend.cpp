@@ -1,5 +1,6 @@
 #include "devices/HidapiBackend.h"
 
+#include "devices/ClaimLock.h"
 #include "devices/UsbPort.h"
 
 #include <hidapi.h>
@@ -253,6 +254,14 @@ HidOpenAttempt HidapiBackend::tryOpenPath(const std::string& path) {
         return {wrap(device), OpenRefusal::None, {}};
     }
     return {nullptr, openRefusalOf(error), openFailureReason(error, toUtf8(hid_error(nullptr)))};
+}
+
+}  // namespace orvanta
+
+namespace orvanta {
+
+ClaimSite HidapiBackend::claimSite() {
+    return {machineClaimFolder(), nullptr};
 }
 
 }  // namespace orvanta

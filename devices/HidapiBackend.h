@@ -13,6 +13,8 @@ class HidapiBackend final : public HidBackend {
     std::vector<HidDeviceInfo> enumerate(uint16_t vendorId, uint16_t productId) override;
     std::unique_ptr<HidHandle> open(uint16_t vendorId, uint16_t productId) override;
     HidOpenAttempt tryOpenPath(const std::string& path) override;
+    // Every program and user of the machine can open the same instrument.
+    ClaimSite claimSite() override;
 };
 
 }  // namespace orvanta

@@ -40,6 +40,9 @@ class Simulation {
     // The bus as the tool should reach it: each open is noted, so that resetRequested without a
     // kind can tell which instrument the tool works with.
     HidBackend& backend() { return watcher_; }
+    // Where the tool's claims on these instruments live from now on; by default nowhere, as
+    // the instruments are this process's own. Before the tool is built on backend().
+    void keepClaims(ClaimSite site) { claimSite_ = site; }
 
     // In the order of the list.
     const std::vector<std::unique_ptr<SimulatedInstrument>>& instruments() const {
@@ -65,6 +68,7 @@ class Simulation {
         std::vector<HidDeviceInfo> enumerate(uint16_t vendorId, uint16_t productId) override;
         std::unique_ptr<HidHandle> open(uint16_t vendorId, uint16_t productId) override;
         HidOpenAttempt tryOpenPath(const std::string& path) override;
+        ClaimSite claimSite() override { return simulation_.claimSite_; }
 
       private:
         // Notes the instrument whose running device has this path, if any.
@@ -77,6 +81,7 @@ class Simulation {
     void runTimer();
 
     VirtualHidBus bus_;
+    ClaimSite claimSite_;
     Watcher watcher_{*this};
     std::vector<std::unique_ptr<SimulatedInstrument>> instruments_;
     std::vector<uint32_t> kindIndexes_;

@@ -374,9 +374,9 @@ class ForkedRun {
     int err_ = -1;
 };
 
-// Two runs at once, each updating another instrument of the same folder: taking turns, the
-// second starts from what the first saved, so both updates are kept; run over each other,
-// the one that saves last would put back the flash it loaded before the other's update.
+// Two runs at once, each updating another instrument of the same folder: each claims only its
+// own, reads and writes only that one's files, so both updates are kept; a run that wrote back
+// every instrument would put back the flash it loaded before the other's update.
 TEST(CliState, RunsOnOneFolderAtOnceTakeTurns) {
     TempFolder folder;
     // The two KBOOT kinds of the smallest flash, four bytes each: the turns are what the test
@@ -411,8 +411,12 @@ TEST(CliState, RunsOnOneFolderAtOnceTakeTurns) {
             // At most the note that it waits for the other run.
             EXPECT_THAT(result.err, ::testing::AnyOf("", HasSubstr("waiting for another run")));
         }
+        // Beside the state, each run's claim on its instrument, by serial number and by port.
         EXPECT_EQ(namesIn(shared / "st"),
-                  (std::vector<std::string>{".lock", flashFiles[0], flashFiles[1]}));
+                  (std::vector<std::string>{
+                      ".lock", flashFiles[0], "orvanta-tool.dyad-2-serial-DYAD20001.lock",
+                      "orvanta-tool.port-1-1.lock", "orvanta-tool.port-1-2.lock",
+                      "orvanta-tool.quill-serial-QUILL0001.lock", flashFiles[1]}));
         for (std::size_t n = 0; n < runs.size(); ++n) {
             EXPECT_TRUE(readFile(shared / "st" / flashFiles[n]) == updated[n]) << kinds[n];
         }

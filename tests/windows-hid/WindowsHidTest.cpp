@@ -229,5 +229,24 @@ TEST_F(WindowsHid, AHalfKayBootloaderCountsOnlyOnTheInstrumentsPort) {
     }
 }
 
+// Two programs on one instrument: while the update holds its claim (asking for the reset),
+// a save of the same Brio is refused at once, naming the program that holds it; the update
+// then ends as if alone.
+TEST_F(WindowsHid, ASecondProgramOnTheInstrumentIsRefusedWhileTheUpdateHoldsIt) {
+    start("brio@A1");
+    const auto bytes = writeFirmware("brio-1.3.hex", 20000);
+    CliResult refused;
+    const CliResult update = cli({"update", "brio-1.3.hex", "--device", "brio"}, [&] {
+        refused = cli({"save", "backup", "--device", "brio", "-q"}, [] {});
+        simulation_->resetRequested();
+    });
+    EXPECT_EQ(lastLine(update.out), "Updated successfully") << update.out << update.err;
+    expectFlashHolds(simulation_->instruments().front()->flash(), bytes);
+    EXPECT_EQ(refused.exitCode, 1) << refused.out << refused.err;
+    EXPECT_EQ(lastLine(refused.out), "Brio A1 is in use by another program.") << refused.err;
+    EXPECT_NE(refused.err.find("(process "), std::string::npos) << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "backup.orvanta"));
+}
+
 }  // namespace
 }  // namespace orvanta::testing
