@@ -207,6 +207,85 @@ if [ $has_cli -eq 1 ]; then
   if cmp /tmp/bank2.orvanta /tmp/bank3.orvanta; then pass "Nimbus keeps the loaded bank B"; else
     fail "Nimbus keeps the loaded bank B"; fi
   stop_uhid
+
+  # --- Two programs on one instrument: the second is refused at once, before it sends
+  # anything, and the first ends as if it were alone.
+  # second_run WHEN ARGS...: starts orvanta-cli ARGS in the background (its lines in
+  # /tmp/first.out) and returns once it has printed the line WHEN, for a second run beside it.
+  second_run() {
+    when=$1
+    shift
+    orvanta-cli "$@" >/tmp/first.out 2>/tmp/first.err &
+    first_pid=$!
+    eventually grep -qxF "$when" /tmp/first.out || echo "    the first run never printed \"$when\""
+  }
+  # refused NAME: the second run (with --json) ended with in_use, naming the first's process.
+  refused() {
+    if [ "$cli_status" -eq 1 ] && grep -q '"fault": "in_use"' /tmp/cli.out &&
+      grep -q "\"owner_pid\": $first_pid" /tmp/cli.out; then pass "$1"; else
+      fail "$1 (exit $cli_status)"; sed 's/^/    /' /tmp/cli.out /tmp/cli.err; fi
+  }
+  # first_ended NAME LINE: the first run ended with status 0 and printed LINE.
+  first_ended() {
+    wait "$first_pid"
+    first_status=$?
+    if [ "$first_status" -eq 0 ] && grep -qxF "$2" /tmp/first.out; then pass "$1"; else
+      fail "$1 (exit $first_status)"; sed 's/^/    /' /tmp/first.out /tmp/first.err; fi
+  }
+
+  start_uhid 1 brio
+  second_run "Transfer in progress..." save --device brio /tmp/claim-a.orvanta
+  cli save --device brio --json /tmp/claim-b.orvanta
+  refused "a second save of one Brio is refused while the first runs"
+  first_ended "the first save ends saved" "File saved successfully"
+  if [ "$(wc -c </tmp/claim-a.orvanta)" -eq 704640 ] && [ ! -e /tmp/claim-b.orvanta ]; then
+    pass "the first save's file is whole and the refused one wrote none"; else
+    fail "the first save's file is whole and the refused one wrote none"; fi
+  cp /tmp/claim-a.orvanta /tmp/claim-changed.orvanta
+  bump /tmp/claim-changed.orvanta 138
+  second_run "Transfer in progress..." load --device brio /tmp/claim-changed.orvanta
+  cli save --device brio --json /tmp/claim-c.orvanta
+  refused "a save while a load of the same Brio runs is refused"
+  first_ended "the load ends loaded" "File loaded successfully"
+  cli save --device brio /tmp/claim-d.orvanta
+  if cmp -s /tmp/claim-d.orvanta /tmp/claim-changed.orvanta; then
+    pass "the Brio holds the loaded presets, unmixed"; else
+    fail "the Brio holds the loaded presets, unmixed"; fi
+  stop_uhid
+
+  # Two updates of one Brio: the second is refused while the first waits for the reset, and
+  # the first then writes its own image.
+  start_uhid 1 brio --dump-flash /tmp/flash
+  second_run "Press reset button." update --device brio /e2e/brio_fw.hex
+  cli update --device brio --json /e2e/brio_fw.hex
+  refused "a second update of one Brio is refused while the first waits for the reset"
+  kill -USR1 "$uhid_pid"
+  first_ended "the first Brio update ends updated" "Updated successfully"
+  stop_uhid
+  if flash_matches /tmp/flash/brio.flash /tmp/brio_fw.bin; then
+    pass "the Brio's flash holds the first update's file"; else
+    fail "the Brio's flash holds the first update's file"; fi
+
+  start_uhid 1 loom:kboot --dump-flash /tmp/flash
+  second_run "Updating in progress..." update --device loom --verify /e2e/loom_fw.hex
+  cli update --device loom --json /e2e/loom_fw.hex
+  refused "a second update of one Loom is refused while the first writes"
+  first_ended "the first Loom update ends updated" "Updated successfully"
+  stop_uhid
+  if flash_matches /tmp/flash/loom.flash /tmp/loom_fw.bin; then
+    pass "the Loom's flash holds the file written once"; else
+    fail "the Loom's flash holds the file written once"; fi
+
+  # A claim dies with its program, kill -9 included; another instrument is never blocked.
+  start_uhid 2 brio@A1 brio@B2
+  second_run "Transfer in progress..." save --device brio --serial A1 /tmp/claim-killed.orvanta
+  cli save --device brio --serial B2 /tmp/claim-b2.orvanta
+  expect "a Brio of another serial saves while the first is busy" 0 "File saved successfully"
+  kill -KILL "$first_pid"
+  wait "$first_pid" 2>/dev/null
+  cli save --device brio --serial A1 /tmp/claim-after.orvanta
+  expect "the claim of a killed program is gone at once" 0 "File saved successfully"
+  stop_uhid
 fi
 
 echo "$passed passed, $failed failed"

@@ -125,6 +125,25 @@ stop_gadget
 name="the Brio's flash holds the file"
 check flash_matches "$state/brio.flash" /tmp/brio_fw.bin
 
+# --- Across its reset the Brio stays claimed: a second program that meets its HalfKay
+# bootloader on its port, before the first has found it there, is refused and sends nothing.
+start_gadget 1 brio
+orvanta-cli update --device brio /e2e/brio_fw.hex >/tmp/first.out 2>/tmp/first.err &
+first_pid=$!
+eventually grep -qxF "Press reset button." /tmp/first.out || echo "    no reset prompt"
+echo "reset 1" >"$ctl"
+eventually on_port 1-1 $halfkay || echo "    no HalfKay bootloader on 1-1"
+cli update --device brio --json /e2e/brio_fw.hex
+name="a second update meeting the Brio's bootloader across the reset is refused"
+check eval '[ "$cli_status" -eq 1 ] && grep -q "\"fault\": \"in_use\"" /tmp/cli.out'
+wait "$first_pid"
+first_status=$?
+name="the first update, across its reset, ends updated"
+check eval '[ "$first_status" -eq 0 ] && grep -qxF "Updated successfully" /tmp/first.out'
+stop_gadget
+name="the Brio's flash holds the file written once"
+check flash_matches "$state/brio.flash" /tmp/brio_fw.bin
+
 # --- Two Brios with the same ids on two ports, one updated by --serial, the other by --path
 seed brio@A1 $brio_flash
 seed brio@B2 $brio_flash
