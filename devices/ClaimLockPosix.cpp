@@ -30,11 +30,10 @@ int openShared(const std::string& path) {
             return fd;
         }
         fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | kFlags, kEveryone);
-        // The umask does not decide who else may claim the instrument.
-        if (fd != kNoFile && ::fchmod(fd, kEveryone) == 0) {
-            return fd;
-        }
         if (fd != kNoFile) {
+            // The umask does not decide who else may claim the instrument; a mode that cannot
+            // be set leaves the lock this user's to take all the same.
+            static_cast<void>(::fchmod(fd, kEveryone));
             return fd;
         }
         if (errno != EEXIST) {
@@ -58,8 +57,8 @@ std::optional<long> readOwner(int fd) {
 void writeOwner(int fd) {
     const std::string text = std::to_string(static_cast<long>(::getpid())) + "\n";
     // A file this user may only read keeps the earlier holder's id; the lock holds anyway.
-    if (::ftruncate(fd, 0) == 0 && ::pwrite(fd, text.data(), text.size(), 0) < 0) {
-        return;
+    if (::ftruncate(fd, 0) == 0) {
+        static_cast<void>(::pwrite(fd, text.data(), text.size(), 0) == -1);
     }
 }
 
