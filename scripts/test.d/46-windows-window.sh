@@ -11,7 +11,8 @@
 # controls show where, the bar and the focus; the window's place, size and controls are
 # compared with their table. Screenshots of the found and the selected
 # state go into the build folder (screenshots/). The same flow then runs in the window itself
-# on hidapi's Windows backend, through the tests' HID DLLs; orvanta-cli.exe is started in a
+# on hidapi's Windows backend, through the tests' HID DLLs, where orvanta-cli.exe beside its
+# update is refused the instrument; orvanta-cli.exe is started in a
 # console of its own, as from Explorer. Last the installer: installed
 # silently without /ADDTOPATH, the PATH must stay as it was; its files (users' documents only),
 # Uninstall entry and Start-menu links are checked, the demo and the window are started from
@@ -30,7 +31,7 @@ shots="$build/screenshots"
 [ -f "$build/CMakeCache.txt" ] || cmake --preset "$preset" >/dev/null
 cmake --build --preset "$preset" -j "$(nproc)" --target orvanta-tool orvanta-tool-demo orvanta-cli \
   orvanta-window-probe orvanta_samples orvanta-installer orvanta-hid-pipes orvanta_shimmed_tool \
-  orvanta_hid_shim orvanta_cfgmgr32_shim orvanta-console-probe >/dev/null
+  orvanta_hid_shim orvanta_cfgmgr32_shim orvanta-console-probe orvanta_shimmed_cli >/dev/null
 
 # Every program: Windows' own DLLs only, no exported function, and its resources (the manifest
 # with common controls 6 and long paths, version information, the icon as 107 and 108).
@@ -320,6 +321,15 @@ click 301
 probe --wait-status "Device selected"
 click 202
 probe --wait-status "Press reset button."
+# The window holds the Brio while its update runs: orvanta-cli on the same pipes, as a second
+# program on the machine, is refused before it sends anything.
+second="$(cd "$build/tests/windows-hid/shimmed" && ORVANTA_HID_PIPES=window \
+  WINEDLLOVERRIDES="hid,cfgmgr32=n" "$wine" orvanta-cli.exe save --device brio --json \
+  "$(windows_path "$work/second.orvanta")" </dev/null 2>/dev/null | tr -d '\r')" && second_status=0 ||
+  second_status=$?
+[ "$second_status" -eq 1 ] && grep -q '"fault": "in_use"' <<<"$second" ||
+  fail "a second program beside the window's update was not refused: $second_status $second"
+[ ! -e "$work/second.orvanta" ] || fail "the refused second program wrote a file"
 tell_bench "Press reset button."
 probe --wait-status "Select firmware file"
 answer_dialog Open "$(windows_path "$build/samples/brio-demo.hex")"
