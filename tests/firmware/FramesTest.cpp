@@ -27,6 +27,15 @@ Bytes padded(Bytes head) {
     return head;
 }
 
+// A command response report (id 3, 12 bytes) with this payload.
+std::array<uint8_t, kboot::kFrameLength> responseFrame(const Bytes& payload) {
+    std::array<uint8_t, kboot::kFrameLength> frame{};
+    const Bytes head = padded({0x03, 0x00, 0x0C, 0x00});
+    std::copy(head.begin(), head.end(), frame.begin());
+    std::copy(payload.begin(), payload.end(), frame.begin() + 4);
+    return frame;
+}
+
 TEST(KbootFrames, CommandFramesEqualTheExampleFrames) {
     struct Case {
         const char* name;
@@ -199,10 +208,7 @@ TEST(KbootFrames, ReadMemoryAnswersAreJudgedByTagStatusAndByteCount) {
          kboot::kOtherCommandAnswered},
     };
     for (const Case& c : cases) {
-        std::array<uint8_t, kboot::kFrameLength> frame{};
-        const Bytes head = padded({0x03, 0x00, 0x0C, 0x00});
-        std::copy(head.begin(), head.end(), frame.begin());
-        std::copy(c.payload.begin(), c.payload.end(), frame.begin() + 4);
+        const auto frame = responseFrame(c.payload);
         EXPECT_EQ(kboot::checkReadMemoryResponse(c.answered, frame, 0x40), c.expected) << c.name;
     }
 }
@@ -231,10 +237,7 @@ TEST(KbootFrames, PropertyAnswersAreOnlyThoseToGetProperty) {
          kboot::kNotGenericResponse},
     };
     for (const Case& c : cases) {
-        std::array<uint8_t, kboot::kFrameLength> frame{};
-        const Bytes head = padded({0x03, 0x00, 0x0C, 0x00});
-        std::copy(head.begin(), head.end(), frame.begin());
-        std::copy(c.payload.begin(), c.payload.end(), frame.begin() + 4);
+        const auto frame = responseFrame(c.payload);
         EXPECT_EQ(kboot::checkPropertyResponse(c.answered, frame), c.expected) << c.name;
     }
 }
