@@ -93,7 +93,11 @@ for p in "${programs[@]}"; do
 done
 for f in "${files[@]}"; do cp "$f" "$stage/e2e/"; done
 cp "$init" "$stage/init"
+# The modes a root file system has, whatever this machine's umask: the scenarios also run a
+# program as another user. The device nodes keep the modes they were made with.
+find "$stage" -path "$stage/dev" -prune -o \( -type d -o -type f \) -exec chmod u+rw,go=u-w {} +
 chmod 755 "$stage/init"
+chmod 1777 "$stage/tmp"
 
 (cd "$stage" && find . -mindepth 1 | LC_ALL=C sort | cpio --quiet -o -H newc -R 0:0) >"$out/initrd.cpio"
 cp "$kernel_dir/vmlinux" "$out/vmlinux"
