@@ -23,8 +23,4 @@ std::optional<files::FileLock> lockSimulationState(const std::filesystem::path& 
 bool loadSimulationState(const std::filesystem::path& folder, sim::Simulation& simulation,
                          std::string& problem);
 
-// Every instrument's memory into the folder, or false and problem.
-bool saveSimulationState(const std::filesystem::path& folder, sim::Simulation& simulation,
-                         std::string& problem);
-
 }  // namespace orvanta::cli

@@ -17,6 +17,12 @@ SimulatedInstrument* ClaimedState::instrumentOf(const HidDeviceInfo& device) con
     return nullptr;
 }
 
+void ClaimedState::keepFirstProblem(const std::string& error) {
+    if (problem_.empty()) {
+        problem_ = error;
+    }
+}
+
 void ClaimedState::claimed(const HidDeviceInfo& device) {
     held_ = instrumentOf(device);
     std::string error;
@@ -25,9 +31,7 @@ void ClaimedState::claimed(const HidDeviceInfo& device) {
     if (held_ != nullptr && lock && !loadInstrumentState(folder_, *held_, error)) {
         held_ = nullptr;
     }
-    if (problem_.empty()) {
-        problem_ = error;
-    }
+    keepFirstProblem(error);
 }
 
 void ClaimedState::releasing(const HidDeviceInfo&) {
@@ -40,9 +44,7 @@ void ClaimedState::releasing(const HidDeviceInfo&) {
     if (lock) {
         saveInstrumentState(folder_, *held_, error);
     }
-    if (problem_.empty()) {
-        problem_ = error;
-    }
+    keepFirstProblem(error);
     held_ = nullptr;
 }
 
@@ -58,9 +60,7 @@ void ClaimedState::writeNewInstruments() {
             saveInstrumentState(folder_, *instrument, error);
         }
     }
-    if (problem_.empty()) {
-        problem_ = error;
-    }
+    keepFirstProblem(error);
 }
 
 }  // namespace orvanta::sim

@@ -33,6 +33,8 @@ class ClaimedState final : public ClaimWatcher {
   private:
     // The instrument the device belongs to: by serial number, else by port.
     SimulatedInstrument* instrumentOf(const HidDeviceInfo& device) const;
+    // The first problem met is the one reported.
+    void keepFirstProblem(const std::string& error);
 
     Simulation& simulation_;
     const std::filesystem::path folder_;
