@@ -135,10 +135,15 @@ void BackendRun::printFinalStatus() {
 void BackendRun::watchWindow() {
     ConsoleWindow& window = session_.window();
     if (simulation_ != nullptr) {
-        // The reset button of the instrument the update opened last, which is the chosen one
-        // of several of a kind.
-        window.onUserPrompt(
-            [simulation = simulation_](const std::string&) { simulation->resetRequested(); });
+        // The reset button of the instrument worked with when it is known before the run
+        // (several may wait at once in one process), else of the one the update opened last.
+        window.onUserPrompt([this](const std::string&) {
+            if (outputs_.device) {
+                simulation_->resetRequested(*outputs_.device);
+            } else {
+                simulation_->resetRequested();
+            }
+        });
     }
     const bool catches = plan_.operation != nullptr && plan_.operation->catchesInterrupts;
     window.onTransfer([this, catches](std::optional<TransferKind> started) {

@@ -128,6 +128,32 @@ CLI::Option* addSharedOptions(CLI::App& app, Invocation& invocation, std::string
     return simulateOption;
 }
 
+// Many instruments in one run.
+void addBatchOptions(CLI::App& sub, Invocation& invocation) {
+    sub.add_flag("--all", invocation.all,
+                 "Every attached instrument of the kind, each by its own claim (a run on "
+                 "many: --serial and --port also take lists, A1,B2)");
+    sub.add_option("--jobs", invocation.jobs,
+                   "Of many instruments, work at most N at once (default: all at once)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 1024));
+    sub.add_option("--ledger", invocation.ledger,
+                   "Append one CSV row per instrument to FILE when it ends (docs/bench.md)")
+        ->type_name("FILE");
+    sub.add_flag("--skip-done", invocation.skipDone,
+                 "Leave alone an instrument whose serial has a success row in the ledger for "
+                 "the same command and file");
+    sub.add_flag("--watch", invocation.watch,
+                 "Wait for instruments of the kind and work each one as it is plugged in, "
+                 "until Ctrl+C or --count");
+    sub.add_option("--count", invocation.count, "With --watch: end after N instruments")
+        ->type_name("N")
+        ->check(CLI::Range(1, 1000000));
+    sub.add_flag("--stop-on-failure", invocation.stopOnFailure,
+                 "Of many instruments, start no more after the first failure (those under "
+                 "way finish)");
+}
+
 // The options of one command, after its name.
 void addCommandOptions(CLI::App& sub, const CommandEntry& entry, Invocation& invocation) {
     if (entry.fileHelp != nullptr) {
@@ -150,6 +176,9 @@ void addCommandOptions(CLI::App& sub, const CommandEntry& entry, Invocation& inv
                        "bootloader); 0 checks once")
             ->type_name("SECONDS")
             ->check(CLI::Range(0, 86400));
+    }
+    if (entry.command != Command::Inspect) {
+        addBatchOptions(sub, invocation);
     }
     if (entry.command == Command::Read) {
         sub.add_flag("--bin", invocation.readBinary,

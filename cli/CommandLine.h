@@ -42,6 +42,16 @@ struct Invocation {
     bool readBinary = false;  // --bin
     std::string range;        // --range START:LEN, as given; empty for the whole flash
 
+    // Many instruments in one run (every device command): --serial and --port may also hold
+    // lists ("A1,B2").
+    bool all = false;            // --all: every attached instrument of the kind
+    std::optional<int> jobs;     // --jobs N: at most N at once (default: all at once)
+    std::string ledger;          // --ledger FILE.csv; empty when not given
+    bool skipDone = false;       // --skip-done
+    bool watch = false;          // --watch
+    std::optional<int> count;    // --count N (watch)
+    bool stopOnFailure = false;  // --stop-on-failure
+
     std::vector<std::string> commandLine;  // every argument as given, the program's first
     std::string trace;   // --trace FILE, "-" for standard error; empty when not given
     bool json = false;   // --json

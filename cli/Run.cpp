@@ -7,6 +7,8 @@
 #include <string>
 
 #include "cli/BackendRun.h"
+#include "cli/BatchPlan.h"
+#include "cli/BatchRun.h"
 #include "cli/CommandPlan.h"
 #include "cli/HexFileReport.h"
 #include "cli/HidTrace.h"
@@ -42,6 +44,15 @@ void applyReadBackFaults(const DeviceCatalogue& catalogue, const Plan& plan,
     }
 }
 
+// One instrument, or many.
+int runOn(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simulation, const Plan& plan,
+          const RunParts& parts, InterruptCatcher& interrupts, Outputs& outputs) {
+    if (asksForMany(outputs.invocation)) {
+        return runOnMany(kinds, backend, simulation, plan, parts, interrupts, outputs);
+    }
+    return runOnBackend(kinds, backend, simulation, plan, parts, interrupts, outputs);
+}
+
 int runSimulated(KnownKinds& kinds, const Plan& plan, const RunParts& parts,
                  InterruptCatcher& interrupts, Outputs& outputs) {
     const fs::path stateFolder = pathFromUtf8(outputs.invocation.simState);
@@ -69,8 +80,11 @@ int runSimulated(KnownKinds& kinds, const Plan& plan, const RunParts& parts,
     if (!stateFolder.empty()) {
         simulation.keepClaims({utf8FromPath(stateFolder), &claimedState});
     }
+    if (parts.seeSimulation) {
+        parts.seeSimulation(simulation);
+    }
     const int status =
-        runOnBackend(kinds, simulation.backend(), &simulation, plan, parts, interrupts, outputs);
+        runOn(kinds, simulation.backend(), &simulation, plan, parts, interrupts, outputs);
     if (!stateFolder.empty() && status != kExitBadArguments) {
         // Half a state file would be worse than a late end.
         interrupts.catchFromNow();
@@ -110,26 +124,6 @@ int runInspect(const Invocation& invocation, DeviceCatalogue& catalogue, const P
                                invocation.json);
 }
 
-// --trace: on err for "-", else into its file, headed; the problem when the file is refused.
-std::optional<std::string> openTrace(const Invocation& invocation, const Plan& plan,
-                                     TraceFile& traceFile, std::optional<HidTrace>& trace,
-                                     std::ostream& err) {
-    if (invocation.trace == "-") {
-        trace.emplace(err, steadyClockMs);
-    } else if (!invocation.trace.empty()) {
-        const fs::path stateFolder =
-            plan.simulation ? pathFromUtf8(invocation.simState) : fs::path();
-        if (auto problem = traceFile.open(invocation.trace, commandFiles(plan), stateFolder)) {
-            return problem;
-        }
-        trace.emplace(traceFile.stream(), steadyClockMs);
-    }
-    if (trace) {
-        trace->header(traceHeader(invocation, plan));
-    }
-    return std::nullopt;
-}
-
 // The end of a run: the JSON report, and a failure's explanation on standard error.
 int reportRun(const DeviceCatalogue& catalogue, const Plan& plan, const Outputs& outputs,
               int status) {
@@ -138,6 +132,10 @@ int reportRun(const DeviceCatalogue& catalogue, const Plan& plan, const Outputs&
         if (invocation.json) {
             outputs.out << refusalJson(outputs.refusal) << '\n';
         }
+        return status;
+    }
+    if (asksForMany(invocation)) {
+        // Each instrument has had its report and its explanation.
         return status;
     }
     if (invocation.json) {
@@ -166,13 +164,24 @@ int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream&
     if (const auto problem = makePlan(kinds->catalogue, invocation, plan)) {
         return refuse(*problem);
     }
+    if (asksForMany(invocation)) {
+        if (plan.operation == nullptr) {
+            return refuse("--all, --watch and lists of instruments go with a device command");
+        }
+        if (const auto problem = checkManyChoices(invocation)) {
+            return refuse(*problem);
+        }
+    }
     if (invocation.command == Command::Inspect) {
         return runInspect(invocation, kinds->catalogue, plan, out, err);
     }
 
     TraceFile traceFile;
     std::optional<HidTrace> trace;
-    if (const auto problem = openTrace(invocation, plan, traceFile, trace, err)) {
+    // On many, each instrument's trace is its own file.
+    if (const auto problem = asksForMany(invocation)
+                                 ? std::nullopt
+                                 : openTrace(invocation, plan, traceFile, trace, err)) {
         return refuse("--trace " + *problem);
     }
     TransferBytes bytes(trace ? &*trace : nullptr);
@@ -188,7 +197,7 @@ int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream&
         status = runSimulated(*kinds, plan, parts, interrupts, outputs);
     } else {
         HidapiBackend backend;
-        status = runOnBackend(*kinds, backend, nullptr, plan, parts, interrupts, outputs);
+        status = runOn(*kinds, backend, nullptr, plan, parts, interrupts, outputs);
     }
     status = reportRun(kinds->catalogue, plan, outputs, status);
     // After the operation's own result, which stands: the trace is a help, not the work.

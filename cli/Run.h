@@ -12,6 +12,10 @@ class DeviceCatalogue;
 class Pause;
 }  // namespace orvanta
 
+namespace orvanta::sim {
+class Simulation;
+}
+
 namespace orvanta::cli {
 
 class ConsoleWindow;
@@ -28,6 +32,9 @@ struct RunParts {
     // How the bus of --simulate spends the simulated instruments' time-outs and delays.
     sim::BusTiming simulatedTime;
     ConsoleMaker makeConsole;
+    // Tests: shown the simulated instruments of --simulate once they are built, before the
+    // run (to plug one in later, say).
+    std::function<void(sim::Simulation&)> seeSimulation{};
 };
 
 // Checks the invocation before touching any file or device (exit status 2 with one line on

@@ -135,4 +135,24 @@ std::vector<fs::path> commandFiles(const Plan& plan) {
     return files;
 }
 
+// --trace: on err for "-", else into its file, headed; the problem when the file is refused.
+std::optional<std::string> openTrace(const Invocation& invocation, const Plan& plan,
+                                     TraceFile& traceFile, std::optional<HidTrace>& trace,
+                                     std::ostream& err) {
+    if (invocation.trace == "-") {
+        trace.emplace(err, steadyClockMs);
+    } else if (!invocation.trace.empty()) {
+        const fs::path stateFolder =
+            plan.simulation ? pathFromUtf8(invocation.simState) : fs::path();
+        if (auto problem = traceFile.open(invocation.trace, commandFiles(plan), stateFolder)) {
+            return problem;
+        }
+        trace.emplace(traceFile.stream(), steadyClockMs);
+    }
+    if (trace) {
+        trace->header(traceHeader(invocation, plan));
+    }
+    return std::nullopt;
+}
+
 }  // namespace orvanta::cli

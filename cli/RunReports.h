@@ -12,6 +12,7 @@
 #include "cli/CommandPlan.h"
 #include "cli/HidTrace.h"
 #include "cli/RunOutputs.h"
+#include "cli/TraceFile.h"
 
 namespace orvanta {
 class DeviceCatalogue;
@@ -27,6 +28,11 @@ TraceHeader traceHeader(const Invocation& invocation, const Plan& plan);
 void explainFinalStatus(const DeviceCatalogue& catalogue, const Plan& plan,
                         const Invocation& invocation, const std::optional<HandlerOutcome>& outcome,
                         long messagesSent, std::ostream& err);
+
+// --trace: on err for "-", else into its file, headed; the problem when the file is refused.
+std::optional<std::string> openTrace(const Invocation& invocation, const Plan& plan,
+                                     TraceFile& traceFile, std::optional<HidTrace>& trace,
+                                     std::ostream& err);
 
 // --json: the list's array, or the operation's object, on standard output.
 void printJson(const DeviceCatalogue& catalogue, const Plan& plan, const Outputs& outputs,

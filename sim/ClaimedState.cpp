@@ -7,45 +7,45 @@
 
 namespace orvanta::sim {
 
-SimulatedInstrument* ClaimedState::instrumentOf(const HidDeviceInfo& device) const {
-    for (const auto& instrument : simulation_.instruments()) {
-        if (!device.serialNumber.empty() ? instrument->serial() == device.serialNumber
-                                         : instrument->port() == device.port) {
-            return instrument.get();
-        }
-    }
-    return nullptr;
+std::string ClaimedState::problem() const {
+    std::lock_guard guard(mutex_);
+    return problem_;
 }
 
 void ClaimedState::keepFirstProblem(const std::string& error) {
+    std::lock_guard guard(mutex_);
     if (problem_.empty()) {
         problem_ = error;
     }
 }
 
 void ClaimedState::claimed(const HidDeviceInfo& device) {
-    held_ = instrumentOf(device);
+    SimulatedInstrument* instrument = simulation_.instrumentOf(device);
     std::string error;
     const auto lock = lockStateFolder(
         folder_, [] {}, error);
-    if (held_ != nullptr && lock && !loadInstrumentState(folder_, *held_, error)) {
-        held_ = nullptr;
+    if (instrument != nullptr && lock && loadInstrumentState(folder_, *instrument, error)) {
+        std::lock_guard guard(mutex_);
+        held_.insert(instrument);
     }
     keepFirstProblem(error);
 }
 
-void ClaimedState::releasing(const HidDeviceInfo&) {
-    if (held_ == nullptr) {
-        return;
+void ClaimedState::releasing(const HidDeviceInfo& device) {
+    SimulatedInstrument* instrument = simulation_.instrumentOf(device);
+    {
+        std::lock_guard guard(mutex_);
+        if (held_.erase(instrument) == 0) {
+            return;
+        }
     }
     std::string error;
     const auto lock = lockStateFolder(
         folder_, [] {}, error);
     if (lock) {
-        saveInstrumentState(folder_, *held_, error);
+        saveInstrumentState(folder_, *instrument, error);
     }
     keepFirstProblem(error);
-    held_ = nullptr;
 }
 
 void ClaimedState::writeNewInstruments() {

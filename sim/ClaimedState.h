@@ -5,6 +5,8 @@
 // on what that run left, and a run refused (or one on another instrument of the folder) never
 // writes back a memory it read before another run changed it.
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "devices/HidBackend.h"
@@ -28,17 +30,17 @@ class ClaimedState final : public ClaimWatcher {
     void writeNewInstruments();
 
     // The first state file that could not be read or written; empty when none.
-    const std::string& problem() const { return problem_; }
+    std::string problem() const;
 
   private:
-    // The instrument the device belongs to: by serial number, else by port.
-    SimulatedInstrument* instrumentOf(const HidDeviceInfo& device) const;
     // The first problem met is the one reported.
     void keepFirstProblem(const std::string& error);
 
     Simulation& simulation_;
     const std::filesystem::path folder_;
-    SimulatedInstrument* held_ = nullptr;
+    // Several runs of one process may hold claims at once, each on its own instrument.
+    mutable std::mutex mutex_;
+    std::set<SimulatedInstrument*> held_;
     std::string problem_;
 };
 

@@ -1,5 +1,7 @@
 #include "sim/Simulation.h"
 
+#include <algorithm>
+
 #include "devices/DeviceCatalogue.h"
 
 namespace orvanta::sim {
@@ -81,34 +83,73 @@ void Simulation::resetRequested() {
     schedulePress(nullptr);
 }
 
+void Simulation::resetRequested(const HidDeviceInfo& device) {
+    if (SimulatedInstrument* instrument = instrumentOf(device)) {
+        schedulePress(instrument);
+    }
+}
+
+SimulatedInstrument* Simulation::instrumentOf(const HidDeviceInfo& device) const {
+    for (const auto& instrument : instruments_) {
+        if (!device.serialNumber.empty() ? instrument->serial() == device.serialNumber
+                                         : instrument->port() == device.port) {
+            return instrument.get();
+        }
+    }
+    return nullptr;
+}
+
 void Simulation::schedulePress(SimulatedInstrument* target) {
     {
         std::lock_guard lock(mutex_);
-        pressDue_ = true;
-        pressTarget_ = target;
-        pressAt_ = std::chrono::steady_clock::now() + resetDelay_;
+        // A press asked again for the same instrument replaces the one pending.
+        std::erase_if(presses_, [&](const Press& press) { return press.target == target; });
+        presses_.push_back({target, Clock::now() + resetDelay_});
     }
     changed_.notify_all();
+}
+
+std::optional<Simulation::Clock::time_point> Simulation::nextDue() const {
+    std::optional<Clock::time_point> next;
+    const auto consider = [&](Clock::time_point at) {
+        if (!next || at < *next) {
+            next = at;
+        }
+    };
+    for (const Press& press : presses_) {
+        // A press for the instrument last opened waits for the first open when none came yet:
+        // a program reached through the test-side HID pipes opens it only with its first write.
+        if (press.target != nullptr || lastOpened_ != nullptr) {
+            consider(press.at);
+        }
+    }
+    for (const Restart& restart : restarts_) {
+        consider(restart.at);
+    }
+    return next;
 }
 
 void Simulation::runTimer() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
-        const auto now = std::chrono::steady_clock::now();
-        if (resetting_ != nullptr && now >= appearAt_) {
-            SimulatedInstrument* instrument = resetting_;
-            resetting_ = nullptr;
+        const auto now = Clock::now();
+        const auto restart = std::find_if(restarts_.begin(), restarts_.end(),
+                                          [&](const Restart& r) { return now >= r.at; });
+        if (restart != restarts_.end()) {
+            SimulatedInstrument* instrument = restart->instrument;
+            restarts_.erase(restart);
             lock.unlock();
             instrument->finishReset();
             lock.lock();
             continue;
         }
-        // A press for the instrument last opened waits for the first open when none came yet:
-        // a program reached through the test-side HID pipes opens it only with its first write.
-        const bool pressReady = pressDue_ && (pressTarget_ != nullptr || lastOpened_ != nullptr);
-        if (pressReady && now >= pressAt_) {
-            pressDue_ = false;
-            SimulatedInstrument* instrument = pressTarget_ != nullptr ? pressTarget_ : lastOpened_;
+        const auto press = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) {
+            return (p.target != nullptr || lastOpened_ != nullptr) && now >= p.at;
+        });
+        if (press != presses_.end()) {
+            SimulatedInstrument* instrument =
+                press->target != nullptr ? press->target : lastOpened_;
+            presses_.erase(press);
             lock.unlock();
             const bool leaves =
                 instrument != nullptr && instrument->mode() == InstrumentMode::Running;
@@ -117,17 +158,14 @@ void Simulation::runTimer() {
             }
             lock.lock();
             if (leaves) {
-                resetting_ = instrument;
-                appearAt_ = std::chrono::steady_clock::now() + resetGap_;
+                restarts_.push_back({instrument, Clock::now() + resetGap_});
             }
             continue;
         }
-        if (!pressReady && resetting_ == nullptr) {
-            changed_.wait(lock);
-        } else if (resetting_ == nullptr || (pressReady && pressAt_ < appearAt_)) {
-            changed_.wait_until(lock, pressAt_);
+        if (const auto next = nextDue()) {
+            changed_.wait_until(lock, *next);
         } else {
-            changed_.wait_until(lock, appearAt_);
+            changed_.wait(lock);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,6 +61,11 @@ class Simulation {
     // (the update's first bootloader check opens the selected kind's ids), or, when none has
     // been opened by then, of the first one opened after it.
     void resetRequested();
+    // The same for the instrument the tool works with, known by its serial number, else by its
+    // port: several instruments can be reset at once, each pressed on its own.
+    void resetRequested(const HidDeviceInfo& device);
+    // The instrument a device of the bus belongs to, by its serial number, else by its port.
+    SimulatedInstrument* instrumentOf(const HidDeviceInfo& device) const;
 
   private:
     class Watcher final : public HidBackend {
@@ -88,14 +94,24 @@ class Simulation {
     const std::chrono::milliseconds resetDelay_;
     const std::chrono::milliseconds resetGap_;
 
+    using Clock = std::chrono::steady_clock;
+    struct Press {
+        SimulatedInstrument* target;  // null: the one last opened
+        Clock::time_point at;
+    };
+    struct Restart {
+        SimulatedInstrument* instrument;  // off the bus until at
+        Clock::time_point at;
+    };
+
+    // The next time the timer has something to do; nothing: it waits to be told.
+    std::optional<Clock::time_point> nextDue() const;
+
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool pressDue_ = false;
-    SimulatedInstrument* pressTarget_ = nullptr;  // null: the one last opened
+    std::vector<Press> presses_;
     SimulatedInstrument* lastOpened_ = nullptr;
-    std::chrono::steady_clock::time_point pressAt_;
-    SimulatedInstrument* resetting_ = nullptr;  // off the bus until appearAt_
-    std::chrono::steady_clock::time_point appearAt_;
+    std::vector<Restart> restarts_;
     bool stopping_ = false;
     std::thread timer_;
 };
