@@ -43,6 +43,12 @@ void BenchJobs::joinEnded(std::unique_lock<std::mutex>& lock) {
     lock.lock();
 }
 
+void BenchJobs::waitForRoom() {
+    std::unique_lock lock(mutex_);
+    ended_.wait(lock,
+                [&] { return maxJobs_ <= 0 || running_ < static_cast<std::size_t>(maxJobs_); });
+}
+
 void BenchJobs::waitAll() {
     std::list<Worker> workers;
     {

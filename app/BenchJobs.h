@@ -22,6 +22,9 @@ class BenchJobs {
 
     // Starts job once fewer than the limit run; blocks the caller until then.
     void start(std::function<void()> job);
+    // Blocks until fewer than the limit run: a caller that decides whether to start the next
+    // job decides on what the jobs under way have come to by then.
+    void waitForRoom();
     // Blocks until every job started has ended.
     void waitAll();
     // Blocks until a job ends or none runs; returns at once when none runs.

@@ -319,6 +319,7 @@ void ManyRun::runListed() {
     }
     BenchJobs jobs(invocation_.jobs.value_or(0));
     for (auto& [instrument, unique] : order) {
+        jobs.waitForRoom();
         if ((invocation_.stopOnFailure && failed_) || interrupts_.caught()) {
             instrument->result = "not started";
             continue;

@@ -177,7 +177,7 @@ void addCommandOptions(CLI::App& sub, const CommandEntry& entry, Invocation& inv
             ->type_name("SECONDS")
             ->check(CLI::Range(0, 86400));
     }
-    if (entry.command != Command::Inspect) {
+    if (entry.command != Command::Inspect && entry.command != Command::List) {
         addBatchOptions(sub, invocation);
     }
     if (entry.command == Command::Read) {
