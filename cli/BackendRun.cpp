@@ -27,6 +27,7 @@
 #include "devices/KnownKinds.h"
 #include "devices/Pause.h"
 #include "devices/PlugInWait.h"
+#include "firmware/KbootVersionQuery.h"
 #include "sim/Simulation.h"
 
 namespace orvanta::cli {
@@ -108,6 +109,7 @@ class BackendRun {
     int listDevices();
     std::optional<int> selectKind();
     int runCommand();
+    int runOperation();
     // The exit status of the outcome reported last.
     int endedWith() const;
     void prepareBar();
@@ -282,6 +284,14 @@ void BackendRun::prepareBar() {
 }
 
 int BackendRun::runCommand() {
+    const int status = runOperation();
+    if (const auto version = session_.services().kboot.bootloaderVersion()) {
+        outputs_.bootloaderVersion = kbootVersionText(*version);
+    }
+    return status;
+}
+
+int BackendRun::runOperation() {
     ConsoleWindow& window = session_.window();
     ToolServices& services = session_.services();
     // From here the command's own outcome decides, not the selection's.

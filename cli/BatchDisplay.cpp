@@ -1,6 +1,8 @@
 #include "cli/BatchDisplay.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <map>
 
 namespace orvanta::cli {
 namespace {
@@ -8,6 +10,36 @@ namespace {
 constexpr const char* kClearLine = "\r\x1b[2K";
 
 }  // namespace
+
+std::string summaryTable(const std::vector<SummaryRow>& rows) {
+    std::size_t nameWidth = std::string("Instrument").size();
+    std::size_t resultWidth = std::string("Result").size();
+    for (const SummaryRow& row : rows) {
+        nameWidth = std::max(nameWidth, row.instrument.size());
+        resultWidth = std::max(resultWidth, row.result.size());
+    }
+    const auto padded = [](std::string text, std::size_t width) {
+        text.resize(std::max(width, text.size()), ' ');
+        return text;
+    };
+    std::string table = padded("Instrument", nameWidth) + "  " + padded("Result", resultWidth) +
+                        "  Seconds  Status\n";
+    std::map<std::string, int> endings;
+    for (const SummaryRow& row : rows) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%7.1f", row.seconds);
+        table += padded(row.instrument, nameWidth) + "  " + padded(row.result, resultWidth) + "  " +
+                 seconds + "  " + row.status + "\n";
+        ++endings[row.result];
+    }
+    std::string counts;
+    for (const auto& [result, count] : endings) {
+        counts += (counts.empty() ? "" : ", ") + std::to_string(count) + " " + result;
+    }
+    return table + std::to_string(rows.size()) +
+           (rows.size() == 1 ? " instrument" : " instruments") +
+           (counts.empty() ? "" : ": " + counts) + "\n";
+}
 
 std::string resetRequestFor(const std::string& kindName, const std::vector<std::string>& labels) {
     std::string text = "Press the reset button of " + kindName + " ";

@@ -57,6 +57,17 @@ class BatchDisplay {
     bool finished_ = false;
 };
 
+// One instrument's line of the table at the end.
+struct SummaryRow {
+    std::string instrument;  // "Quill Q3"
+    std::string result;      // "ok", "failed", ...
+    double seconds = 0;
+    std::string status;  // its final status text, or why it has none
+};
+
+// The table at the end, a header line first, columns aligned, then how many ended how.
+std::string summaryTable(const std::vector<SummaryRow>& rows);
+
 // "Press the reset button of Quill Q3, Q7.": the instruments still waiting for it.
 std::string resetRequestFor(const std::string& kindName, const std::vector<std::string>& labels);
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -384,22 +383,13 @@ int ManyRun::finish() {
         }
         outputs_.out << jsonText(array) << '\n';
     } else {
-        outputs_.out << "\n";
-        std::size_t width = 10;
+        std::vector<SummaryRow> rows;
         for (const auto& instrument : instruments_) {
-            width = std::max(width,
-                             std::string(kind_.displayName).size() + 1 + instrument->label.size());
+            rows.push_back({std::string(kind_.displayName) + " " + instrument->label,
+                            endingName(instrument->ending), instrument->seconds,
+                            instrument->result});
         }
-        char seconds[32];
-        for (const auto& instrument : instruments_) {
-            std::string name = std::string(kind_.displayName) + " " + instrument->label;
-            name.resize(width + 2, ' ');
-            std::snprintf(seconds, sizeof seconds, "%8.1f s", instrument->seconds);
-            const std::string result =
-                instrument->result.empty() ? endingName(instrument->ending) : instrument->result;
-            outputs_.out << name << endingName(instrument->ending) << "  " << seconds << "  "
-                         << result << '\n';
-        }
+        outputs_.out << (quietLines() ? "" : "\n") << summaryTable(rows);
     }
     return all ? kExitSuccess : kExitFailure;
 }

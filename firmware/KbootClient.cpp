@@ -6,6 +6,7 @@
 #include "devices/DeviceLink.h"
 #include "firmware/FirmwareImage.h"
 #include "firmware/IntelHexReader.h"
+#include "firmware/KbootVersionQuery.h"
 
 namespace orvanta {
 
@@ -33,6 +34,9 @@ bool KbootClient::queryOpened() {
         if (checkPropertyResponse(answer.has_value(), frame_) != kAnswerOk) {
             allAnswered = false;
             break;
+        }
+        if (property == kCurrentVersion) {
+            version_ = propertyValue(frame_, static_cast<int>(kHeaderLength + answer->size()));
         }
     }
     link_.close();

@@ -57,6 +57,8 @@ class KbootClient {
     bool queryInfo(uint16_t vendorId, uint16_t productId);
     // The same for the device at devicePath (HidDeviceInfo::path).
     bool queryInfoAt(const std::string& devicePath);
+    // The current version the bootloader gave in the last query that it answered, if any.
+    std::optional<uint32_t> bootloaderVersion() const { return version_; }
     // Loads the file, erases, writes the image's extent from address 0, resets the device:
     // 0 on success, else 11, 21, 31-34, 41-48 or 51-54, or 60 when the watched flag was set:
     // the frame in flight is finished, the data phase ended and the bootloader left running
@@ -96,6 +98,8 @@ class KbootClient {
     int checkGenericResponse(const Answer& answer, uint8_t expectedTag) const;
     int eraseRegion(uint32_t startAddress, uint32_t byteCount);
     bool queryOpened();
+
+    std::optional<uint32_t> version_;
     // Runs the steps on the opened device and closes it; loads path first unless it is null.
     int flashOpened(const char* path, KbootSteps steps);
     int writeImage();
