@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -331,22 +332,46 @@ void ManyRun::runListed() {
 void ManyRun::watch() {
     const int limit = invocation_.count.value_or(0);
     int startedJobs = 0;
-    std::set<std::string> handled;  // this run's instruments, by serial or port
+    // This run's instruments by serial, else port: under way, done, or failed. One that failed
+    // is tried again only once it has been unplugged and plugged in again.
+    enum class Seen { UnderWay, Done, Failed };
+    std::map<std::string, Seen> seen;
+    std::mutex seenMutex;
     BenchJobs jobs(invocation_.jobs.value_or(0));
     display_.note(std::nullopt, "Waiting for " + std::string(kind_.displayName) + "...");
     while (!interrupts_.caught() && (limit == 0 || startedJobs < limit) &&
            !(invocation_.stopOnFailure && failed_)) {
-        for (const HidDeviceInfo& device : attached(false)) {
+        const std::vector<HidDeviceInfo> now = attached(false);
+        std::set<std::string> present;
+        for (const HidDeviceInfo& device : now) {
+            present.insert(!device.serialNumber.empty() ? device.serialNumber
+                                                        : "port " + device.port);
+        }
+        {
+            std::lock_guard guard(seenMutex);
+            std::erase_if(seen, [&](const auto& entry) {
+                return entry.second == Seen::Failed && present.count(entry.first) == 0;
+            });
+        }
+        for (const HidDeviceInfo& device : now) {
             const std::string name =
                 !device.serialNumber.empty() ? device.serialNumber : "port " + device.port;
-            if (handled.count(name) != 0 || (limit != 0 && startedJobs >= limit)) {
-                continue;
+            {
+                std::lock_guard guard(seenMutex);
+                if (seen.count(name) != 0 || (limit != 0 && startedJobs >= limit)) {
+                    continue;
+                }
+                seen[name] = Seen::UnderWay;
             }
-            handled.insert(name);
             Instrument& instrument = add(device, true);
             ++startedJobs;
-            jobs.start([this, &instrument] {
+            jobs.waitForRoom();
+            jobs.start([this, &instrument, &seen, &seenMutex, name] {
                 work(instrument, true);
+                {
+                    std::lock_guard guard(seenMutex);
+                    seen[name] = counts(instrument.ending) ? Seen::Done : Seen::Failed;
+                }
                 display_.note(std::nullopt, "Next");
             });
         }
@@ -360,7 +385,8 @@ void ManyRun::watch() {
 
 int ManyRun::finish() {
     display_.finish();
-    bool all = !instruments_.empty();
+    // A watch that saw nothing has failed nothing; a run on a list that found none has.
+    bool all = invocation_.watch || !instruments_.empty();
     for (const auto& instrument : instruments_) {
         all = all && counts(instrument->ending);
     }
