@@ -180,13 +180,14 @@ LedgerContents parseLedger(std::string_view text) {
     Record header;
     if (!reader.next(header)) {
         if (!kLedgerHeaderLine.starts_with(text)) {
-            contents.problem = "is not an Orvanta Tool ledger: it has no header line";
+            contents.problem = "is not an Orvanta Tool ledger (it has no header line)";
         }
         return contents;
     }
     const bool ours = isOurHeader(header);
     if (!ours && (header.fields.empty() || header.fields[0].value != "format")) {
-        contents.problem = "is not an Orvanta Tool ledger: its first line is not a ledger's header";
+        contents.problem =
+            "is not an Orvanta Tool ledger (its first line is not a ledger's header)";
         return contents;
     }
     for (Record record; reader.next(record);) {
