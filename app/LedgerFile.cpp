@@ -41,6 +41,16 @@ std::optional<std::string> LedgerFile::open(const std::string& path) {
     if (!lock.held()) {
         return refuse("cannot be locked");
     }
+    // A file that does not start as a ledger is refused before it is read whole: a firmware
+    // image named by mistake can be large.
+    const auto start = file_.readFrom(0, kLedgerHeaderLine.size());
+    if (!start) {
+        return refuse("cannot be read");
+    }
+    if (const auto problem = parseLedger(*start).problem;
+        problem && !start->starts_with("format")) {
+        return refuse(*problem);
+    }
     auto text = file_.readFrom(0);
     if (!text) {
         return refuse("cannot be read");

@@ -28,12 +28,15 @@ class AppendingFile {
     void close();
 
     // Waits for the lock every process appending to this file takes; false when it cannot.
+    // Closing the file lets it go too.
     bool lock();
     void unlock();
 
     std::optional<uint64_t> size() const;
-    // What lies between offset and the end of the file; nothing when it cannot be read.
-    std::optional<std::string> readFrom(uint64_t offset) const;
+    // What lies between offset and the end of the file, or its first most bytes; nothing when
+    // it cannot be read.
+    std::optional<std::string> readFrom(uint64_t offset,
+                                        std::size_t most = std::string::npos) const;
     // Adds bytes at the end of the file in one write, then forces them to the disk.
     bool append(std::string_view bytes);
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -28,6 +29,7 @@ std::string reasonOf(int error) {
     }
 }
 
+// O_NONBLOCK: a FIFO at the name would keep the open waiting for a reader.
 constexpr int kOpenFlags = O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 // A new file's name is forced to the disk with the folder, or a power cut could lose the file
@@ -45,7 +47,6 @@ void syncFolderOf(const std::string& path) {
 
 // Opens path, making it where missing; created says whether this call made it.
 int openOrCreate(const std::string& path, bool& created) {
-    // O_NONBLOCK: a FIFO at the name would keep the open waiting for a reader.
     for (int attempt = 0; attempt < 2; ++attempt) {
         int fd = ::open(path.c_str(), kOpenFlags | O_CREAT | O_EXCL, kNewFileMode);
         if (fd >= 0 || errno != EEXIST) {
@@ -105,7 +106,9 @@ bool AppendingFile::lock() {
 }
 
 void AppendingFile::unlock() {
-    static_cast<void>(::flock(handle_, LOCK_UN));
+    if (isOpen()) {
+        static_cast<void>(::flock(handle_, LOCK_UN));
+    }
 }
 
 std::optional<uint64_t> AppendingFile::size() const {
@@ -116,12 +119,12 @@ std::optional<uint64_t> AppendingFile::size() const {
     return static_cast<uint64_t>(status.st_size);
 }
 
-std::optional<std::string> AppendingFile::readFrom(uint64_t offset) const {
+std::optional<std::string> AppendingFile::readFrom(uint64_t offset, std::size_t most) const {
     std::string bytes;
     char chunk[kReadChunk];
-    for (;;) {
-        const ssize_t got =
-            ::pread(handle_, chunk, sizeof chunk, static_cast<off_t>(offset + bytes.size()));
+    while (bytes.size() < most) {
+        const ssize_t got = ::pread(handle_, chunk, std::min(sizeof chunk, most - bytes.size()),
+                                    static_cast<off_t>(offset + bytes.size()));
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -133,6 +136,7 @@ std::optional<std::string> AppendingFile::readFrom(uint64_t offset) const {
         }
         bytes.append(chunk, static_cast<std::size_t>(got));
     }
+    return bytes;
 }
 
 bool AppendingFile::append(std::string_view bytes) {

@@ -3,6 +3,7 @@
 // between processes.
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include "files/AppendingFile.h"
@@ -90,8 +91,10 @@ bool AppendingFile::lock() {
 }
 
 void AppendingFile::unlock() {
-    OVERLAPPED range = lockedRange();
-    ::UnlockFileEx(asHandle(handle_), 0, 1, 0, &range);
+    if (isOpen()) {
+        OVERLAPPED range = lockedRange();
+        ::UnlockFileEx(asHandle(handle_), 0, 1, 0, &range);
+    }
 }
 
 std::optional<uint64_t> AppendingFile::size() const {
@@ -102,16 +105,18 @@ std::optional<uint64_t> AppendingFile::size() const {
     return static_cast<uint64_t>(size.QuadPart);
 }
 
-std::optional<std::string> AppendingFile::readFrom(uint64_t offset) const {
+std::optional<std::string> AppendingFile::readFrom(uint64_t offset, std::size_t most) const {
     std::string bytes;
     char chunk[kReadChunk];
-    for (;;) {
+    while (bytes.size() < most) {
         const uint64_t at = offset + bytes.size();
         OVERLAPPED position{};
         position.Offset = static_cast<DWORD>(at);
         position.OffsetHigh = static_cast<DWORD>(at >> 32);
         DWORD got = 0;
-        if (::ReadFile(asHandle(handle_), chunk, kReadChunk, &got, &position) == 0) {
+        const auto wanted =
+            static_cast<DWORD>(std::min<std::size_t>(kReadChunk, most - bytes.size()));
+        if (::ReadFile(asHandle(handle_), chunk, wanted, &got, &position) == 0) {
             if (::GetLastError() == ERROR_HANDLE_EOF) {
                 return bytes;
             }
@@ -122,6 +127,7 @@ std::optional<std::string> AppendingFile::readFrom(uint64_t offset) const {
         }
         bytes.append(chunk, got);
     }
+    return bytes;
 }
 
 bool AppendingFile::append(std::string_view bytes) {
@@ -133,6 +139,7 @@ bool AppendingFile::append(std::string_view bytes) {
         written != bytes.size()) {
         return false;
     }
+    // The flush asks for write or append access; the latter is enough.
     return ::FlushFileBuffers(asHandle(handle_)) != 0;
 }
 

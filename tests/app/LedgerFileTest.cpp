@@ -159,6 +159,17 @@ TEST(LedgerFile, EndsWhatACrashCutBeforeItsOwnRow) {
     }
 }
 
+TEST(LedgerFile, AFileEmptiedWhileOpenGetsItsHeaderAgain) {
+    const TempFolder folder;
+    const fs::path path = folder / "emptied.csv";
+    LedgerFile ledger;
+    ASSERT_EQ(ledger.open(path.string()), std::nullopt);
+    ASSERT_TRUE(ledger.append(rowFor("before")));
+    fs::resize_file(path, 0);
+    ASSERT_TRUE(ledger.append(rowFor("after")));
+    EXPECT_EQ(contentOf(path), std::string(kLedgerHeaderLine) + ledgerLine(rowFor("after")));
+}
+
 // Another process holds the lock and cuts a row meanwhile: the row that waited sees the cut
 // one and ends it, instead of writing before it.
 TEST(LedgerFile, AWriterWaitsForTheLockBeforeItReadsTheEnd) {
