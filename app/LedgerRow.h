@@ -2,6 +2,7 @@
 // One row of the bench ledger: what became of one instrument in a run of the command line, as
 // the CSV line that the ledger file gets (docs/ledger-format.md). Pure text; any thread.
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
