@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/BenchJobs.h"
+#include "app/LedgerFile.h"
+#include "app/LedgerReading.h"
+#include "app/LedgerRow.h"
+#include "app/MainWindow.h"
 #include "app/OutcomeTable.h"
 #include "cli/BackendRun.h"
 #include "cli/BatchDisplay.h"
@@ -23,6 +28,7 @@
 #include "cli/FileDigest.h"
 #include "cli/JsonReport.h"
 #include "cli/LineSink.h"
+#include "cli/Operations.h"
 #include "cli/RunRecorder.h"
 #include "cli/RunReports.h"
 #include "cli/TraceFile.h"
@@ -31,6 +37,7 @@
 #include "devices/DeviceCatalogue.h"
 #include "devices/KnownKinds.h"
 #include "devices/Pause.h"
+#include "files/Utf8Paths.h"
 #include "firmware/UpdateOptions.h"
 #include "sim/Simulation.h"
 
@@ -71,6 +78,8 @@ struct Instrument {
     std::optional<HandlerOutcome> outcome;
     double seconds = 0;
     nlohmann::json report;
+    std::optional<std::string> bootloaderVersion;
+    std::string file;  // the file it read or wrote, as named for it
 };
 
 std::string labelOf(const HidDeviceInfo& device, bool serialIsUnique) {
@@ -139,6 +148,9 @@ class ManyRun {
     Instrument& add(const HidDeviceInfo& device, bool serialIsUnique);
     void work(Instrument& instrument, bool serialIsUnique);
     void ended(Instrument& instrument);
+    // Whether the ledger has a success row of this command with this file for the instrument.
+    bool doneBefore(const HidDeviceInfo& device) const;
+    std::optional<int> openLedger();
     void runListed();
     void watch();
     int finish();
@@ -158,6 +170,13 @@ class ManyRun {
     // Each instrument's record stays where it is while others are added.
     std::vector<std::unique_ptr<Instrument>> instruments_;
     std::atomic<bool> failed_{false};
+
+    // --ledger, and the file every instrument reads (update, load, verify): its SHA-256 and
+    // size, taken once.
+    std::optional<LedgerFile> ledger_;
+    std::string sharedDigest_;
+    std::optional<uint64_t> sharedSize_;
+    std::atomic<bool> ledgerFailed_{false};
 };
 
 std::vector<HidDeviceInfo> ManyRun::attached(bool withHalfKay) {
@@ -269,12 +288,16 @@ void ManyRun::work(Instrument& instrument, bool serialIsUnique) {
             }
             outcome = outputs.outcome;
             finalStatus = outputs.recorder.finalStatus();
+            instrument.bootloaderVersion = outputs.bootloaderVersion;
         }
     }
     instrument.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     instrument.outcome = outcome;
     instrument.result = finalStatus;
+    if (plan.operation != nullptr && !commandFiles(plan).empty()) {
+        instrument.file = utf8FromPath(commandFiles(plan).back());
+    }
     if (status == kExitSuccess) {
         instrument.ending = Ending::Succeeded;
     } else if (outcome && outcome->fault == Fault::Interrupted) {
@@ -299,7 +322,63 @@ void ManyRun::ended(Instrument& instrument) {
     if (!counts(instrument.ending)) {
         failed_ = true;
     }
-    // The ledger row is written here, as each instrument ends.
+    if (!ledger_ || instrument.ending == Ending::NotStarted) {
+        return;
+    }
+    LedgerRow row;
+    row.utcTime = utcTimeText(std::chrono::system_clock::now());
+    row.toolVersion = std::string(MainWindow::kVersionText).substr(1);
+    row.command = operationOf(invocation_.command)->name;
+    row.kind = kind_.displayName;
+    row.serial = instrument.device.serialNumber;
+    row.port = instrument.device.port;
+    row.bootloaderVersion = instrument.bootloaderVersion.value_or("");
+    row.fileName = instrument.file;
+    if (plan_.operation->readsFile) {
+        row.fileSize = sharedSize_;
+        row.fileSha256 = sharedDigest_;
+    } else if (instrument.ending == Ending::Succeeded && !instrument.file.empty()) {
+        std::error_code failed;
+        const auto size = std::filesystem::file_size(pathFromUtf8(instrument.file), failed);
+        row.fileSize = failed ? std::nullopt : std::optional<uint64_t>(size);
+        row.fileSha256 = fileSha256(instrument.file).value_or("");
+    }
+    row.result = endingName(instrument.ending);
+    const char* fault = instrument.outcome ? faultName(*instrument.outcome) : nullptr;
+    row.fault = fault != nullptr ? fault : (counts(instrument.ending) ? "" : kOtherFault);
+    row.elapsed = std::chrono::milliseconds(static_cast<long long>(instrument.seconds * 1000));
+    if (!ledger_->append(row)) {
+        ledgerFailed_ = true;
+        display_.note(instrument.row, "orvanta-cli: --ledger " + invocation_.ledger +
+                                          ": its row could not be written");
+    }
+}
+
+bool ManyRun::doneBefore(const HidDeviceInfo& device) const {
+    return ledger_ && !sharedDigest_.empty() &&
+           alreadyDone(ledger_->rows(), operationOf(invocation_.command)->name, device.serialNumber,
+                       sharedDigest_);
+}
+
+std::optional<int> ManyRun::openLedger() {
+    if (plan_.operation->readsFile) {
+        sharedDigest_ = fileSha256(plan_.dialogAnswer).value_or("");
+        std::error_code failed;
+        const auto size = std::filesystem::file_size(pathFromUtf8(plan_.dialogAnswer), failed);
+        sharedSize_ = failed ? std::nullopt : std::optional<uint64_t>(size);
+    }
+    if (invocation_.ledger.empty()) {
+        return std::nullopt;
+    }
+    ledger_.emplace();
+    if (const auto problem = ledger_->open(invocation_.ledger)) {
+        if (invocation_.json) {
+            outputs_.out << refusalJson("--ledger " + *problem) << '\n';
+        }
+        outputs_.err << "orvanta-cli: --ledger " << *problem << '\n';
+        return kExitBadArguments;
+    }
+    return std::nullopt;
 }
 
 void ManyRun::runListed() {
@@ -319,6 +398,13 @@ void ManyRun::runListed() {
     }
     BenchJobs jobs(invocation_.jobs.value_or(0));
     for (auto& [instrument, unique] : order) {
+        if (invocation_.skipDone && doneBefore(instrument->device)) {
+            instrument->ending = Ending::Skipped;
+            instrument->result = "done before with this file (ledger)";
+            display_.note(instrument->row, "done before with this file (ledger); left alone");
+            ended(*instrument);
+            continue;
+        }
         jobs.waitForRoom();
         if ((invocation_.stopOnFailure && failed_) || interrupts_.caught()) {
             instrument->result = "not started";
@@ -332,9 +418,9 @@ void ManyRun::runListed() {
 void ManyRun::watch() {
     const int limit = invocation_.count.value_or(0);
     int startedJobs = 0;
-    // This run's instruments by serial, else port: under way, done, or failed. One that failed
-    // is tried again only once it has been unplugged and plugged in again.
-    enum class Seen { UnderWay, Done, Failed };
+    // This run's instruments by serial, else port. One that failed, or that the ledger has
+    // done already, is looked at again only once it has been unplugged and plugged in again.
+    enum class Seen { UnderWay, Done, UntilUnplugged };
     std::map<std::string, Seen> seen;
     std::mutex seenMutex;
     BenchJobs jobs(invocation_.jobs.value_or(0));
@@ -350,7 +436,7 @@ void ManyRun::watch() {
         {
             std::lock_guard guard(seenMutex);
             std::erase_if(seen, [&](const auto& entry) {
-                return entry.second == Seen::Failed && present.count(entry.first) == 0;
+                return entry.second == Seen::UntilUnplugged && present.count(entry.first) == 0;
             });
         }
         for (const HidDeviceInfo& device : now) {
@@ -363,6 +449,15 @@ void ManyRun::watch() {
                 }
                 seen[name] = Seen::UnderWay;
             }
+            if (doneBefore(device)) {
+                // Named once while it stays plugged in.
+                display_.note(std::nullopt, std::string(kind_.displayName) + " " + name +
+                                                ": done before with this file (ledger); left "
+                                                "alone");
+                std::lock_guard guard(seenMutex);
+                seen[name] = Seen::UntilUnplugged;
+                continue;
+            }
             Instrument& instrument = add(device, true);
             ++startedJobs;
             jobs.waitForRoom();
@@ -370,7 +465,7 @@ void ManyRun::watch() {
                 work(instrument, true);
                 {
                     std::lock_guard guard(seenMutex);
-                    seen[name] = counts(instrument.ending) ? Seen::Done : Seen::Failed;
+                    seen[name] = counts(instrument.ending) ? Seen::Done : Seen::UntilUnplugged;
                 }
                 display_.note(std::nullopt, "Next");
             });
@@ -417,10 +512,13 @@ int ManyRun::finish() {
         }
         outputs_.out << (quietLines() ? "" : "\n") << summaryTable(rows);
     }
-    return all ? kExitSuccess : kExitFailure;
+    return all && !ledgerFailed_ ? kExitSuccess : kExitFailure;
 }
 
 int ManyRun::run() {
+    if (const std::optional<int> refused = openLedger()) {
+        return *refused;
+    }
     // Every instrument's work ends cleanly on an interruption, from the start.
     interrupts_.catchFromNow();
     if (invocation_.watch) {

@@ -13,10 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include "app/LedgerReading.h"
 #include "cli/BatchDisplay.h"
 #include "cli/BatchPlan.h"
 #include "cli/CommandLine.h"
 #include "cli/ConsoleWindow.h"
+#include "cli/FileDigest.h"
 #include "cli/Run.h"
 #include "sim/Simulation.h"
 #include "tests/cli/InProcessRun.h"
@@ -213,6 +215,68 @@ TEST_F(ManyBench, WatchWorksEachInstrumentAsItIsPluggedIn) {
     EXPECT_TRUE(flashHolds(flashOf("L1")));
     EXPECT_TRUE(flashHolds(flashOf("L2")));
     EXPECT_FALSE(flashHolds(flashOf("L3")));
+}
+
+std::vector<LedgerRow> ledgerRows(const fs::path& file) {
+    const std::vector<uint8_t> bytes = readFile(file);
+    const LedgerContents contents = parseLedger(std::string(bytes.begin(), bytes.end()));
+    EXPECT_FALSE(contents.problem) << *contents.problem;
+    return contents.rows;
+}
+
+// A row for each instrument as it ends; a second run skips what the first did with this file.
+TEST_F(ManyBench, TheLedgerRecordsEachInstrumentAndSkipDoneLeavesTheDoneAlone) {
+    const std::string ledger = (folder_ / "line.csv").string();
+    const std::string digest = cli::fileSha256(firmware_.string()).value();
+    CountingPause pause;
+    ManyEnding first =
+        runMany(update("loom@L1:kboot,loom@L2", {"--all", "--ledger", ledger}), pause);
+    EXPECT_EQ(first.exitStatus, 1);
+    std::vector<LedgerRow> rows = ledgerRows(ledger);
+    ASSERT_EQ(rows.size(), 2u);
+    std::sort(rows.begin(), rows.end(),
+              [](const LedgerRow& a, const LedgerRow& b) { return a.serial < b.serial; });
+    EXPECT_EQ(rows[0].result, "ok");
+    EXPECT_EQ(rows[0].fault, "");
+    EXPECT_EQ(rows[0].command, "update");
+    EXPECT_EQ(rows[0].kind, "Loom");
+    EXPECT_EQ(rows[0].port, "1-1");
+    EXPECT_EQ(rows[0].bootloaderVersion, "KBOOT 2.8.0");
+    EXPECT_EQ(rows[0].fileSha256, digest);
+    EXPECT_EQ(rows[0].fileSize, fs::file_size(firmware_));
+    EXPECT_EQ(rows[1].result, "failed");
+    EXPECT_EQ(rows[1].fault, "timeout");
+
+    const ManyEnding second = runMany(
+        update("loom@L1:kboot,loom@L2:kboot", {"--all", "--ledger", ledger, "--skip-done"}), pause);
+    EXPECT_EQ(second.exitStatus, 0) << second.err;
+    EXPECT_EQ(second.results,
+              (std::map<std::string, std::string>{{"L1", "skipped"}, {"L2", "ok"}}));
+    rows = ledgerRows(ledger);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_TRUE(alreadyDone(rows, "update", "L2", digest));
+}
+
+// On a line: the instrument the ledger has done is named and left alone, the next one worked.
+TEST_F(ManyBench, WatchLeavesAloneWhatTheLedgerHasDone) {
+    const std::string ledger = (folder_ / "line.csv").string();
+    CountingPause pause;
+    ASSERT_EQ(runMany(update("loom@L1:kboot", {"--all", "--ledger", ledger}), pause).exitStatus, 0);
+    sim::Simulation* simulation = nullptr;
+    pause.onPause([&](int number) {
+        if (number == 3) {
+            HidDeviceInfo device;
+            device.serialNumber = "L2";
+            simulation->instrumentOf(device)->switchTo(sim::InstrumentMode::Kboot);
+        }
+    });
+    const ManyEnding ending = runMany(
+        update("loom@L1:kboot,loom@L2:off", {"--watch", "--count", "1", "--ledger", ledger}), pause,
+        [&](sim::Simulation& s) { simulation = &s; });
+    EXPECT_EQ(ending.exitStatus, 0) << ending.err;
+    EXPECT_EQ(ending.results, (std::map<std::string, std::string>{{"L2", "ok"}}));
+    EXPECT_THAT(ending.err, HasSubstr("Loom L1: done before with this file (ledger); left alone"));
+    EXPECT_EQ(ledgerRows(ledger).size(), 2u);
 }
 
 TEST_F(ManyBench, ARunOnManyIsRefusedBeforeItStarts) {
