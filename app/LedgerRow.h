@@ -1,6 +1,6 @@
 #pragma once
 // One row of the bench ledger: what became of one instrument in a run of the command line, as
-// the CSV line that the ledger file gets (docs/ledger-format.md). Pure text; any thread.
+// the CSV line that the ledger file gets (docs/bench.md). Pure text; any thread.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
