@@ -66,9 +66,7 @@ bool stillAttached(const FoundBootloader& found, std::span<const HidDeviceInfo> 
     const bool there =
         isIn(expected, found.protocol == BootloaderFamily::Kboot ? ownNow : halfKayNow);
     return there && std::all_of(halfKayNow.begin(), halfKayNow.end(), [&](const HidDeviceInfo& d) {
-               const bool elsewhere =
-                   !found.port.empty() && !d.port.empty() && d.port != found.port;
-               return elsewhere || isIn(d, found.halfKayAtCheck);
+               return isIn(d, found.halfKayAtCheck);
            });
 }
 

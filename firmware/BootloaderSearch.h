@@ -27,8 +27,6 @@ struct FoundBootloader {
     // Every HalfKay bootloader attached when it was found (it among them): the check ruled the
     // others out, so only one that comes later is a change.
     std::vector<HidDeviceInfo> halfKayAtCheck;
-    // HalfKay: the USB port it was found on; empty where unknown.
-    std::string port{};
 };
 
 // What was attached before the reset prompt.
@@ -64,8 +62,7 @@ HalfKayPick pickHalfKayBySerial(std::span<const HidDeviceInfo> halfKayNow,
                                 const std::string& serial);
 
 // True when found is still attached as found (among halfKayNow or ownNow, by its protocol)
-// and no HalfKay bootloader has appeared since the check that found it, on its port where
-// both ports are known: another instrument's on another port does not make it another one.
+// and no HalfKay bootloader has appeared since the check that found it.
 bool stillAttached(const FoundBootloader& found, std::span<const HidDeviceInfo> halfKayNow,
                    std::span<const HidDeviceInfo> ownNow);
 

@@ -33,8 +33,7 @@ SearchResult HalfKayProtocol::find(const BootloaderEntry& entry, const SearchVie
                             pick.device.path,
                             pick.device.serialNumber,
                             pick.kindUnconfirmed,
-                            {},
-                            pick.device.port};
+                            {}};
     return SearchResult::Found;
 }
 

@@ -115,18 +115,6 @@ TEST(BootloaderSearch, TheBootloaderFoundMustStillBeThereAndAloneInItsNewness) {
         << "another serial at its path";
     EXPECT_FALSE(stillAttached(found, std::vector{same, device("/dev/hidraw2", "C3")}, {}))
         << "a newcomer";
-    found.port = "1-1";
-    HidDeviceInfo elsewhere = device("/dev/hidraw3", "D4");
-    elsewhere.port = "1-2";
-    EXPECT_TRUE(stillAttached(found, std::vector{same, other, elsewhere}, {}))
-        << "another instrument's on another port";
-    elsewhere.port = "1-1";
-    EXPECT_FALSE(stillAttached(found, std::vector{same, other, elsewhere}, {}))
-        << "a newcomer on its port";
-    elsewhere.port.clear();
-    EXPECT_FALSE(stillAttached(found, std::vector{same, other, elsewhere}, {}))
-        << "a newcomer on a port unknown";
-    found.port.clear();
 
     found.protocol = BootloaderFamily::Kboot;
     found.halfKayAtCheck = {};
