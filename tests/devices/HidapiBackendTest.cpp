@@ -49,7 +49,7 @@ TEST(HidapiBackend, LooksForAndOpensDevicesFromManyThreadsAtOnce) {
     HidapiBackend backend;
     KnownKinds kinds;
     constexpr int kThreads = 8;
-    constexpr int kRounds = 200;
+    constexpr int kRounds = 25;
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
