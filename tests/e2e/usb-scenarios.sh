@@ -228,7 +228,8 @@ seed_head loom@L2 B "$loom_fw_size" $loom_flash
 start_gadget 2 loom@L1 loom@L2
 cli_many 'Press the reset button of Loom (L1, L2|L2, L1)\.' 1 2 -- \
   update --device loom --all /e2e/loom_fw.hex
-echo "timing: two Looms updated in one run: $cli_seconds s"
+echo "timing: two Looms updated in one run: $cli_seconds s (its table: $(awk \
+  '/^Loom L[12] / { printf "%s%s %s s", sep, $2, $4; sep = ", " }' /tmp/cli.out))"
 expect_re "two Looms on two ports are updated in one run" 0 \
   "Loom L1 +ok +[0-9.]+ s +Updated successfully" "Loom L2 +ok +[0-9.]+ s +Updated successfully"
 save_now loom@L2
