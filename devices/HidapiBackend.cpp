@@ -226,6 +226,7 @@ HidapiBackend::HidapiBackend() {
 
 std::vector<HidDeviceInfo> HidapiBackend::enumerate(uint16_t vendorId, uint16_t productId) {
     std::vector<HidDeviceInfo> found;
+    std::lock_guard lock(libraryCalls_);
     hid_device_info* list = hid_enumerate(vendorId, productId);
     for (const hid_device_info* d = list; d != nullptr; d = d->next) {
         const std::string path = d->path != nullptr ? d->path : "";
@@ -239,10 +240,12 @@ std::vector<HidDeviceInfo> HidapiBackend::enumerate(uint16_t vendorId, uint16_t 
 }
 
 std::unique_ptr<HidHandle> HidapiBackend::open(uint16_t vendorId, uint16_t productId) {
+    std::lock_guard lock(libraryCalls_);
     return wrap(hid_open(vendorId, productId, nullptr));
 }
 
 HidOpenAttempt HidapiBackend::tryOpenPath(const std::string& path) {
+    std::lock_guard lock(libraryCalls_);
     errno = 0;
     hid_device* device = hid_open_path(path.c_str());
 #ifdef _WIN32

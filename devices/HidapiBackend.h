@@ -1,4 +1,6 @@
 #pragma once
+#include <mutex>
+
 #include "devices/HidBackend.h"
 
 namespace orvanta {
@@ -15,6 +17,11 @@ class HidapiBackend final : public HidBackend {
     HidOpenAttempt tryOpenPath(const std::string& path) override;
     // Every program and user of the machine can open the same instrument.
     ClaimSite claimSite() override;
+
+  private:
+    // hidapi keeps one error text per process, freed and replaced by every look-up and open
+    // without a lock of its own; a run on many makes these calls from a thread per instrument.
+    std::mutex libraryCalls_;
 };
 
 }  // namespace orvanta

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "devices/DeviceCatalogue.h"
 #include "devices/DeviceLink.h"
 #include "devices/HidapiBackend.h"
@@ -37,6 +41,33 @@ TEST(HidapiBackend, SaysWhyAPathDoesNotOpen) {
 #else
     EXPECT_NE(attempt.refusal, OpenRefusal::None);
 #endif
+}
+
+// A run on many instruments looks for and opens devices from a thread per instrument, while
+// hidapi keeps one error text per process that each of these calls frees and replaces.
+TEST(HidapiBackend, LooksForAndOpensDevicesFromManyThreadsAtOnce) {
+    HidapiBackend backend;
+    KnownKinds kinds;
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 25;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < kRounds; ++i) {
+                if (!backend.enumerate(kinds.loom.usbVendorId(), kinds.loom.usbProductId())
+                         .empty() ||
+                    backend.open(kinds.loom.usbVendorId(), kinds.loom.usbProductId()) ||
+                    backend.tryOpenPath("/dev/no-such-hidraw").handle) {
+                    ++wrong;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace

@@ -68,6 +68,31 @@ cli_other_port() {
   wait "$cli_pid"
   cli_status=$?
 }
+# cli_many PROMPT N... -- ARGS...: orvanta-cli ARGS on many instruments; once a line on either
+# stream reads PROMPT (an extended regular expression), presses the reset buttons of instruments
+# N... at once. Exit status in $cli_status, the run's seconds in $cli_seconds.
+cli_many() {
+  prompt=$1
+  shift
+  resets=""
+  while [ "$1" != -- ]; do resets="$resets $1"; shift; done
+  shift
+  started=$(uptime_s)
+  orvanta-cli "$@" >/tmp/cli.out 2>/tmp/cli.err &
+  cli_pid=$!
+  eventually grep -qxE "$prompt" /tmp/cli.out /tmp/cli.err || echo "    no prompt: $prompt"
+  for n in $resets; do echo "reset $n" >"$ctl"; done
+  wait "$cli_pid"
+  cli_status=$?
+  cli_seconds=$(seconds_since "$started")
+}
+seconds_since() { awk -v from="$1" -v to="$(uptime_s)" 'BEGIN { printf "%.2f", to - from }'; }
+# json_rows: "INSTRUMENT RESULT FAULT" for each object of the last run's --json array.
+json_rows() {
+  awk -F'"' '/^  \{/ { i = ""; r = ""; f = "null" }
+    /^    "instrument":/ { i = $4 } /^    "result":/ { r = $4 }
+    /^    "fault": "/ { f = $4 } /^  \}/ { print i, r, f }' /tmp/cli.out
+}
 # expect_failure NAME: the last cli run failed with an "Update failed (...)" text.
 expect_failure() {
   if [ "$cli_status" -ne 0 ] && grep -qE '^Update failed \(.+\)$' /tmp/cli.out &&
@@ -83,6 +108,13 @@ seed() {
   seed_files="$seed_files /tmp/$1.flash"
 }
 unchanged() { cmp -s "/tmp/$1.flash" "$state/$1.flash"; }
+# seed_head NAME CHAR COUNT SIZE: a flash of SIZE bytes, its first COUNT bytes CHAR, the rest
+# erased: an update of COUNT bytes leaves it matching its file only where it wrote every byte.
+seed_head() {
+  { head -c "$3" /dev/zero | tr '\0' "$2"; head -c $(($4 - $3)) /dev/zero | tr '\0' '\377'; } \
+    >"/tmp/$1.flash"
+  seed_files="$seed_files /tmp/$1.flash"
+}
 # save_now NAME: the gadget writes its state files now; waits for NAME's (the last instrument's).
 save_now() {
   rm -f "$state/$1.flash"
@@ -91,13 +123,14 @@ save_now() {
 }
 
 brio=1fc9:815b halfkay=16c0:0478 loom=16d0:0e9f nimbus=16d0:0daf
-brio_flash=262144 nimbus_flash=262144
+brio_flash=262144 nimbus_flash=262144 loom_flash=1048576
 command -v orvanta-cli >/dev/null || fail "orvanta-cli is in the guest"
 orvanta-cli inspect /e2e/brio_fw.hex --bin /tmp/brio_fw.bin >/dev/null
 orvanta-cli inspect /e2e/loom_fw.hex --bin /tmp/loom_fw.bin >/dev/null
 orvanta-cli inspect /e2e/nimbus_fw.hex --bin /tmp/nimbus_fw.bin >/dev/null
 cp /e2e/nimbus_fw.hex /tmp/brio_b_fw.hex
 cp /tmp/nimbus_fw.bin /tmp/brio_b_fw.bin
+cp /e2e/brio_fw.hex /tmp/loom_big_fw.hex
 
 # --- Enumeration: each instrument on its own port, as sysfs and hidapi see it
 start_gadget 2 loom brio:halfkay
@@ -107,7 +140,9 @@ check eval 'on_port 1-1 $loom && on_port 2-1 $halfkay && hid-probe $loom $halfka
 # --- A Loom through KBOOT across a real reset: its gadget is unbound, the bootloader's bound
 # on the same port, and the Loom comes back there after the update
 devnum=$(cat /sys/bus/usb/devices/1-1/devnum)
+started=$(uptime_s)
 cli_reset 1 update --device loom /e2e/loom_fw.hex
+echo "timing: one Loom updated alone: $(seconds_since "$started") s"
 expect "Loom updated through KBOOT across a reset" 0 "Press reset button." "Updated successfully"
 name="the Loom runs again on its port, enumerated anew"
 check eval 'eventually on_port 1-1 $loom && [ "$(cat /sys/bus/usb/devices/1-1/devnum)" -gt "$devnum" ]'
@@ -184,6 +219,41 @@ eventually on_port 2-1 $brio
 stop_gadget
 name="the Brio on that port holds the file, the other's flash is untouched"
 check eval 'flash_matches "$state/brio@B2.flash" /tmp/brio_fw.bin && unchanged brio@A1'
+
+# --- Two Looms, one on each port, updated in one run, each on a thread of its own: each
+# flash, seeded apart, holds the file afterwards
+loom_fw_size=$(wc -c </tmp/loom_fw.bin)
+seed_head loom@L1 A "$loom_fw_size" $loom_flash
+seed_head loom@L2 B "$loom_fw_size" $loom_flash
+start_gadget 2 loom@L1 loom@L2
+cli_many 'Press the reset button of Loom (L1, L2|L2, L1)\.' 1 2 -- \
+  update --device loom --all /e2e/loom_fw.hex
+echo "timing: two Looms updated in one run: $cli_seconds s (its table: $(awk \
+  '/^Loom L[12] / { printf "%s%s %s s", sep, $2, $4; sep = ", " }' /tmp/cli.out))"
+expect_re "two Looms on two ports are updated in one run" 0 \
+  "Loom L1 +ok +[0-9.]+ s +Updated successfully" "Loom L2 +ok +[0-9.]+ s +Updated successfully"
+save_now loom@L2
+name="each Loom's flash, seeded apart, holds the file"
+check eval 'flash_matches "$state/loom@L1.flash" /tmp/loom_fw.bin &&
+  flash_matches "$state/loom@L2.flash" /tmp/loom_fw.bin'
+
+# The same run while another program holds the Loom on 2-1, waiting for its reset: that one
+# fails as in use with nothing sent, the other is still updated, with a larger file
+eventually on_port 1-1 $loom && eventually on_port 2-1 $loom || echo "    the Looms are not back"
+orvanta-cli update --device loom --port 2-1 /e2e/loom_fw.hex >/tmp/holder.out 2>&1 &
+holder_pid=$!
+eventually grep -qxF "Press reset button." /tmp/holder.out || echo "    no reset prompt"
+cli_many 'Press the reset button of Loom L1\.' 1 -- update --device loom --all --json /tmp/loom_big_fw.hex
+kill -TERM "$holder_pid"
+wait "$holder_pid"
+name="one Loom of the run held by another program fails as in use, the other is updated"
+if [ "$cli_status" -eq 1 ] && json_rows | grep -qxF "L1 ok null" &&
+  json_rows | grep -qxF "L2 failed in_use"; then pass "$name"; else
+  fail "$name (exit $cli_status)"; sed 's/^/    /' /tmp/cli.out /tmp/cli.err; fi
+stop_gadget
+name="the updated Loom holds the larger file, the held one its earlier file"
+check eval 'flash_matches "$state/loom@L1.flash" /tmp/brio_fw.bin &&
+  flash_matches "$state/loom@L2.flash" /tmp/loom_fw.bin'
 
 # A running Nimbus on one port and a Brio waiting in HalfKay on the other; the Nimbus is
 # off the bus for more than one check (2 s) before its bootloader appears
