@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "devices/DeviceCatalogue.h"
 #include "devices/DeviceLink.h"
 #include "devices/HidapiBackend.h"
@@ -37,6 +41,32 @@ TEST(HidapiBackend, SaysWhyAPathDoesNotOpen) {
 #else
     EXPECT_NE(attempt.refusal, OpenRefusal::None);
 #endif
+}
+
+// Threads that share one backend (instruments updated side by side) enumerate and open at
+// once; hidapi's global state (its start-up, the global error text) is not safe for that, so
+// the backend lets them take turns. ThreadSanitizer sees hidapi's own accesses too.
+TEST(HidapiBackend, ThreadsSharingItEnumerateAndOpenAtOnce) {
+    HidapiBackend backend;
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 40;
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            for (int round = 0; round < kRounds; ++round) {
+                backend.enumerate(0, 0);
+                const HidOpenAttempt attempt = backend.tryOpenPath("/dev/no-such-hidraw");
+                if (attempt.handle || attempt.refusal == OpenRefusal::None) {
+                    ++wrong;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace
