@@ -1,9 +1,8 @@
 # hidapi on Windows: an installed hidapi (MSYS2 or vcpkg, through its CMake package), else its
-# Windows backend compiled from a hidapi source tree: ORVANTA_HIDAPI_SOURCE_DIR, or with
-# ORVANTA_FETCH_HIDAPI the Debian source package that scripts/fetch-hidapi-source fetches
-# once into the build folder. Defines orvanta_hidapi.
+# Windows backend compiled from the pinned hidapi source tree (cmake/HidapiSource.cmake):
+# ORVANTA_HIDAPI_SOURCE_DIR, or with ORVANTA_FETCH_HIDAPI Debian's source package, fetched once
+# for every build folder as the Linux build fetches it. Defines orvanta_hidapi.
 option(ORVANTA_FETCH_HIDAPI "Fetch hidapi's source package when no hidapi is installed" OFF)
-set(ORVANTA_HIDAPI_SOURCE_DIR "" CACHE PATH "A hidapi source tree whose windows/hid.c to build")
 
 add_library(orvanta_hidapi INTERFACE)
 if(NOT ORVANTA_HIDAPI_SOURCE_DIR AND NOT ORVANTA_FETCH_HIDAPI)
@@ -16,19 +15,9 @@ if(NOT ORVANTA_HIDAPI_SOURCE_DIR AND NOT ORVANTA_FETCH_HIDAPI)
   return()
 endif()
 
-if(NOT ORVANTA_HIDAPI_SOURCE_DIR)
-  execute_process(
-    COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/fetch-hidapi-source ${PROJECT_BINARY_DIR}/_deps
-    OUTPUT_VARIABLE fetched OUTPUT_STRIP_TRAILING_WHITESPACE
-    RESULT_VARIABLE fetch_status)
-  if(NOT fetch_status EQUAL 0)
-    message(FATAL_ERROR "scripts/fetch-hidapi-source could not fetch hidapi's source")
-  endif()
-  set(ORVANTA_HIDAPI_SOURCE_DIR ${fetched} CACHE PATH
-      "A hidapi source tree whose windows/hid.c to build" FORCE)
-endif()
-if(NOT EXISTS ${ORVANTA_HIDAPI_SOURCE_DIR}/windows/hid.c)
-  message(FATAL_ERROR "${ORVANTA_HIDAPI_SOURCE_DIR} holds no windows/hid.c")
+include(${CMAKE_CURRENT_LIST_DIR}/HidapiSource.cmake)
+if(NOT EXISTS ${ORVANTA_HIDAPI_TREE}/windows/hid.c)
+  message(FATAL_ERROR "${ORVANTA_HIDAPI_TREE} holds no windows/hid.c")
 endif()
 
 # hid.c finds hid.dll and cfgmgr32.dll at run time itself; nothing else to link. It is
@@ -39,5 +28,5 @@ set(ORVANTA_HIDAPI_SETTLES_WRITES ON)
 add_library(orvanta_hidapi_winapi STATIC
             ${PROJECT_SOURCE_DIR}/devices/HidapiPendingWriteWindows.c)
 target_include_directories(orvanta_hidapi_winapi SYSTEM PUBLIC
-                           ${ORVANTA_HIDAPI_SOURCE_DIR}/hidapi ${ORVANTA_HIDAPI_SOURCE_DIR}/windows)
+                           ${ORVANTA_HIDAPI_TREE}/hidapi ${ORVANTA_HIDAPI_TREE}/windows)
 target_link_libraries(orvanta_hidapi INTERFACE orvanta_hidapi_winapi)

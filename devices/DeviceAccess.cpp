@@ -23,12 +23,16 @@ std::vector<uint32_t> kindsWithIds(const DeviceCatalogue& catalogue, UsbIds ids)
 std::vector<InaccessibleDevice> devicesWithoutAccess(const DeviceCatalogue& catalogue,
                                                      HidBackend& backend) {
     std::vector<InaccessibleDevice> refused;
-    for (const UsbIds& ids : catalogue.knownUsbIds()) {
-        for (const HidDeviceInfo& device : backend.enumerate(ids.vendorId, ids.productId)) {
-            HidOpenAttempt attempt = backend.tryOpenPath(device.path);
-            if (attempt.refusal == OpenRefusal::NoPermission) {
-                refused.push_back({device, kindsWithIds(catalogue, ids), attempt.reason});
-            }
+    const std::vector<UsbIds> known = catalogue.knownUsbIds();
+    // One enumeration of the bus for all the ids.
+    for (const HidDeviceInfo& device : backend.enumerate(0, 0)) {
+        const UsbIds ids{device.vendorId, device.productId};
+        if (std::find(known.begin(), known.end(), ids) == known.end()) {
+            continue;
+        }
+        HidOpenAttempt attempt = backend.tryOpenPath(device.path);
+        if (attempt.refusal == OpenRefusal::NoPermission) {
+            refused.push_back({device, kindsWithIds(catalogue, ids), attempt.reason});
         }
     }
     std::sort(refused.begin(), refused.end(),

@@ -101,15 +101,18 @@ bool DeviceCatalogue::discover(DeviceLink& link) {
     for (DeviceKind* kind : kinds_) {
         kind->attached = 0;
     }
+    // One enumeration for the whole search: each enumeration walks every device of the
+    // system, and a device going away meanwhile is one more chance of a failed probe.
+    const std::vector<HidDeviceInfo> attached = link.enumerateAll();
     bool found = false;
     for (DeviceKind* kind : kinds_) {
-        if (link.probe(kind->usbVendorId(), kind->usbProductId())) {
+        if (link.probeAmong(attached, kind->usbVendorId(), kind->usbProductId())) {
             kind->attached = 1;
         }
         for (const BootloaderEntry& entry : kind->bootloaders()) {
             // A KBOOT bootloader shows the own ids, probed already.
             if (entry.ids != kind->ownIds() &&
-                link.probe(entry.ids.vendorId, entry.ids.productId)) {
+                link.probeAmong(attached, entry.ids.vendorId, entry.ids.productId)) {
                 kind->attached = 1;
             }
         }

@@ -60,8 +60,8 @@ class DeviceCatalogue {
     // True when the selected kind's key occurs in the ASCII-lower-cased name, folders included.
     bool nameHasKey(std::string_view fileName) const;
 
-    // Probes every kind at its own ids and its bootloaders' and sets the attached flags;
-    // true when at least one kind is attached. Worker thread.
+    // Probes every kind at its own ids and its bootloaders', all from one enumeration of the
+    // bus, and sets the attached flags; true when at least one kind is attached. Worker thread.
     bool discover(DeviceLink& link);
 
     void setProgressSink(ProgressSink* sink) { progress_ = sink; }

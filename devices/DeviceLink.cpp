@@ -1,40 +1,74 @@
 #include "devices/DeviceLink.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 
 namespace orvanta {
 
-std::unique_ptr<HidHandle> DeviceLink::openDevice(uint16_t vendorId, uint16_t productId) {
-    if (!choice_ || choice_->vendorId != vendorId || choice_->productId != productId) {
-        return backend_.open(vendorId, productId);
-    }
-    const std::vector<HidDeviceInfo> chosen = candidates(vendorId, productId);
-    return chosen.empty() ? nullptr : backend_.openPath(chosen.front().path);
+bool DeviceLink::choosesAt(uint16_t vendorId, uint16_t productId) const {
+    return choice_ && choice_->vendorId == vendorId && choice_->productId == productId;
 }
 
-std::vector<HidDeviceInfo> DeviceLink::candidates(uint16_t vendorId, uint16_t productId) {
-    std::vector<HidDeviceInfo> found = enumerate(vendorId, productId);
-    if (!choice_ || choice_->vendorId != vendorId || choice_->productId != productId) {
+std::vector<HidDeviceInfo> DeviceLink::chosenAmong(std::vector<HidDeviceInfo> found,
+                                                   uint16_t vendorId, uint16_t productId) const {
+    if (!choosesAt(vendorId, productId)) {
         return found;
     }
-    for (const HidDeviceInfo& device : found) {
+    for (HidDeviceInfo& device : found) {
         const bool chosen = choice_->serialNumber.empty()
                                 ? device.path == choice_->path
                                 : device.serialNumber == choice_->serialNumber;
         if (chosen) {
-            return {device};
+            return {std::move(device)};
         }
     }
     return {};
 }
 
-bool DeviceLink::probe(uint16_t vendorId, uint16_t productId) {
-    const bool found = openDevice(vendorId, productId) != nullptr;
+std::unique_ptr<HidHandle> DeviceLink::openFirst(const std::vector<HidDeviceInfo>& found) {
+    return found.empty() ? nullptr : backend_.openPath(found.front().path);
+}
+
+// The lookup of a chosen device is shown to the observer; the plain first device's is not.
+std::unique_ptr<HidHandle> DeviceLink::openDevice(uint16_t vendorId, uint16_t productId) {
+    return openFirst(choosesAt(vendorId, productId) ? candidates(vendorId, productId)
+                                                    : backend_.enumerate(vendorId, productId));
+}
+
+std::vector<HidDeviceInfo> DeviceLink::candidates(uint16_t vendorId, uint16_t productId) {
+    return chosenAmong(enumerate(vendorId, productId), vendorId, productId);
+}
+
+bool DeviceLink::tellProbed(uint16_t vendorId, uint16_t productId, bool found) {
     if (observer_ != nullptr) {
         observer_->probed(vendorId, productId, found);
     }
     return found;
+}
+
+bool DeviceLink::probe(uint16_t vendorId, uint16_t productId) {
+    return tellProbed(vendorId, productId, openDevice(vendorId, productId) != nullptr);
+}
+
+std::vector<HidDeviceInfo> DeviceLink::enumerateAll() {
+    return backend_.enumerate(0, 0);
+}
+
+bool DeviceLink::probeAmong(const std::vector<HidDeviceInfo>& attached, uint16_t vendorId,
+                            uint16_t productId) {
+    std::vector<HidDeviceInfo> found;
+    std::copy_if(attached.begin(), attached.end(), std::back_inserter(found),
+                 [&](const HidDeviceInfo& device) {
+                     return device.vendorId == vendorId && device.productId == productId;
+                 });
+    if (choosesAt(vendorId, productId)) {
+        // Shown as probe shows its lookup of the chosen device.
+        found =
+            chosenAmong(tellEnumerated(vendorId, productId, std::move(found)), vendorId, productId);
+    }
+    return tellProbed(vendorId, productId, openFirst(found) != nullptr);
 }
 
 bool DeviceLink::open(uint16_t vendorId, uint16_t productId) {
@@ -54,7 +88,11 @@ bool DeviceLink::openPath(const std::string& path) {
 }
 
 std::vector<HidDeviceInfo> DeviceLink::enumerate(uint16_t vendorId, uint16_t productId) {
-    std::vector<HidDeviceInfo> devices = backend_.enumerate(vendorId, productId);
+    return tellEnumerated(vendorId, productId, backend_.enumerate(vendorId, productId));
+}
+
+std::vector<HidDeviceInfo> DeviceLink::tellEnumerated(uint16_t vendorId, uint16_t productId,
+                                                      std::vector<HidDeviceInfo> devices) {
     if (observer_ != nullptr) {
         observer_->enumerated(vendorId, productId, devices);
     }
@@ -66,16 +104,12 @@ int DeviceLink::count(uint16_t vendorId, uint16_t productId) {
 }
 
 std::optional<HidDeviceInfo> DeviceLink::identify(uint16_t vendorId, uint16_t productId) {
-    for (const HidDeviceInfo& device : backend_.enumerate(vendorId, productId)) {
-        const bool chosen =
-            !choice_ || choice_->vendorId != vendorId || choice_->productId != productId ||
-            (choice_->serialNumber.empty() ? device.path == choice_->path
-                                           : device.serialNumber == choice_->serialNumber);
-        if (chosen) {
-            return device;
-        }
+    std::vector<HidDeviceInfo> found =
+        chosenAmong(backend_.enumerate(vendorId, productId), vendorId, productId);
+    if (found.empty()) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return std::move(found.front());
 }
 
 void DeviceLink::close() {

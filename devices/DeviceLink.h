@@ -33,6 +33,13 @@ class DeviceLink {
 
     // Opens and at once closes the first device with these ids; true when it could be opened.
     bool probe(uint16_t vendorId, uint16_t productId);
+    // Every attached device, from one enumeration of the bus: a search that probes many ids
+    // takes them from it with probeAmong instead of enumerating again for each. The observer
+    // is not told; it sees the probes.
+    std::vector<HidDeviceInfo> enumerateAll();
+    // As probe, with the device taken from attached (enumerateAll's) and opened by its path.
+    bool probeAmong(const std::vector<HidDeviceInfo>& attached, uint16_t vendorId,
+                    uint16_t productId);
     // Makes the first device with these ids current; false, and none current, on failure.
     bool open(uint16_t vendorId, uint16_t productId);
     // Makes the device with this path (HidDeviceInfo::path) current; false, and none current,
@@ -77,6 +84,15 @@ class DeviceLink {
     void tellFailure();
     // The first device with these ids, or the chosen one.
     std::unique_ptr<HidHandle> openDevice(uint16_t vendorId, uint16_t productId);
+    // Whether a choice holds for these ids.
+    bool choosesAt(uint16_t vendorId, uint16_t productId) const;
+    // Of found (devices at these ids), the chosen one when a choice holds for them, else all.
+    std::vector<HidDeviceInfo> chosenAmong(std::vector<HidDeviceInfo> found, uint16_t vendorId,
+                                           uint16_t productId) const;
+    std::unique_ptr<HidHandle> openFirst(const std::vector<HidDeviceInfo>& found);
+    bool tellProbed(uint16_t vendorId, uint16_t productId, bool found);
+    std::vector<HidDeviceInfo> tellEnumerated(uint16_t vendorId, uint16_t productId,
+                                              std::vector<HidDeviceInfo> devices);
 
     HidBackend& backend_;
     std::unique_ptr<HidHandle> current_;

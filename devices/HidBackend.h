@@ -80,11 +80,9 @@ class HidBackend {
     virtual ~HidBackend() = default;
     // Where claims on its devices are kept; by default nowhere.
     virtual ClaimSite claimSite() { return {}; }
-    // The attached devices with these ids, in enumeration order.
+    // The attached devices with these ids, in enumeration order; an id of 0 takes any, so
+    // (0, 0) lists every device at once.
     virtual std::vector<HidDeviceInfo> enumerate(uint16_t vendorId, uint16_t productId) = 0;
-    // Opens the first device in enumeration order with these ids; null when there is none
-    // or it cannot be opened.
-    virtual std::unique_ptr<HidHandle> open(uint16_t vendorId, uint16_t productId) = 0;
     // Opens the device with this path (HidDeviceInfo::path), or says why it cannot.
     virtual HidOpenAttempt tryOpenPath(const std::string& path) = 0;
 

@@ -221,13 +221,17 @@ std::unique_ptr<HidHandle> wrap(hid_device* device) {
 HidapiBackend::HidapiBackend() {
     // Before any handle exists, so that no writer thread meets the library's lazy start-up.
     // A failure shows as no devices: each later call tries again.
+    std::lock_guard lock(libraryMutex_);
     hid_init();
 }
 
 std::vector<HidDeviceInfo> HidapiBackend::enumerate(uint16_t vendorId, uint16_t productId) {
+    hid_device_info* list = nullptr;
+    {
+        std::lock_guard lock(libraryMutex_);
+        list = hid_enumerate(vendorId, productId);
+    }
     std::vector<HidDeviceInfo> found;
-    std::lock_guard lock(libraryCalls_);
-    hid_device_info* list = hid_enumerate(vendorId, productId);
     for (const hid_device_info* d = list; d != nullptr; d = d->next) {
         const std::string path = d->path != nullptr ? d->path : "";
         found.push_back(HidDeviceInfo{path, toUtf8(d->serial_number),
@@ -239,13 +243,8 @@ std::vector<HidDeviceInfo> HidapiBackend::enumerate(uint16_t vendorId, uint16_t 
     return found;
 }
 
-std::unique_ptr<HidHandle> HidapiBackend::open(uint16_t vendorId, uint16_t productId) {
-    std::lock_guard lock(libraryCalls_);
-    return wrap(hid_open(vendorId, productId, nullptr));
-}
-
 HidOpenAttempt HidapiBackend::tryOpenPath(const std::string& path) {
-    std::lock_guard lock(libraryCalls_);
+    std::unique_lock lock(libraryMutex_);
     errno = 0;
     hid_device* device = hid_open_path(path.c_str());
 #ifdef _WIN32
@@ -254,9 +253,12 @@ HidOpenAttempt HidapiBackend::tryOpenPath(const std::string& path) {
     const int error = errno;  // hidapi's hidraw backend leaves open()'s errno in place
 #endif
     if (device != nullptr) {
+        lock.unlock();
         return {wrap(device), OpenRefusal::None, {}};
     }
-    return {nullptr, openRefusalOf(error), openFailureReason(error, toUtf8(hid_error(nullptr)))};
+    std::string libraryText = toUtf8(hid_error(nullptr));
+    lock.unlock();
+    return {nullptr, openRefusalOf(error), openFailureReason(error, std::move(libraryText))};
 }
 
 }  // namespace orvanta

@@ -59,15 +59,6 @@ std::vector<HidDeviceInfo> Simulation::Watcher::enumerate(uint16_t vendorId, uin
     return simulation_.bus_.enumerate(vendorId, productId);
 }
 
-std::unique_ptr<HidHandle> Simulation::Watcher::open(uint16_t vendorId, uint16_t productId) {
-    const auto found = simulation_.bus_.enumerate(vendorId, productId);
-    if (found.empty()) {
-        return nullptr;
-    }
-    noteOpened(found.front().path);
-    return simulation_.bus_.openPath(found.front().path);
-}
-
 HidOpenAttempt Simulation::Watcher::tryOpenPath(const std::string& path) {
     noteOpened(path);
     return simulation_.bus_.tryOpenPath(path);

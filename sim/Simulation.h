@@ -72,7 +72,6 @@ class Simulation {
       public:
         explicit Watcher(Simulation& simulation) : simulation_(simulation) {}
         std::vector<HidDeviceInfo> enumerate(uint16_t vendorId, uint16_t productId) override;
-        std::unique_ptr<HidHandle> open(uint16_t vendorId, uint16_t productId) override;
         HidOpenAttempt tryOpenPath(const std::string& path) override;
         ClaimSite claimSite() override { return simulation_.claimSite_; }
 

@@ -57,26 +57,12 @@ std::vector<HidDeviceInfo> VirtualHidBus::enumerate(uint16_t vendorId, uint16_t 
     std::vector<HidDeviceInfo> found;
     std::lock_guard lock(mutex_);
     for (const auto& device : devices_) {
-        if (device->vendorId() == vendorId && device->productId() == productId) {
+        if ((vendorId == 0 || device->vendorId() == vendorId) &&
+            (productId == 0 || device->productId() == productId)) {
             found.push_back(device->info());
         }
     }
     return found;
-}
-
-std::unique_ptr<HidHandle> VirtualHidBus::open(uint16_t vendorId, uint16_t productId) {
-    std::shared_ptr<VirtualDevice> match;
-    {
-        std::lock_guard lock(mutex_);
-        auto it = std::find_if(devices_.begin(), devices_.end(), [&](const auto& d) {
-            return d->vendorId() == vendorId && d->productId() == productId;
-        });
-        if (it == devices_.end()) {
-            return nullptr;
-        }
-        match = *it;
-    }
-    return openDevice(std::move(match)).handle;
 }
 
 HidOpenAttempt VirtualHidBus::tryOpenPath(const std::string& path) {

@@ -28,7 +28,6 @@ class VirtualHidBus final : public HidBackend {
     std::string newPort();
 
     std::vector<HidDeviceInfo> enumerate(uint16_t vendorId, uint16_t productId) override;
-    std::unique_ptr<HidHandle> open(uint16_t vendorId, uint16_t productId) override;
     HidOpenAttempt tryOpenPath(const std::string& path) override;
 
     BusTiming timing() const { return timing_; }

@@ -77,7 +77,9 @@ if grep -q 'orvanta-uhid' <<<"$listing"; then fail "$deb holds the test bridge o
 if grep -q 'orvanta-usb-gadget' <<<"$listing"; then fail "$deb holds the test tool orvanta-usb-gadget"; fi
 
 depends="$(dpkg-deb -f "$deb" Depends)"
-needed=(libhidapi-hidraw0 libstdc++6)
+# hidapi is compiled in (patched): the system's library must not be what the programs load.
+if grep -q libhidapi <<<"$depends"; then fail "$deb depends on the system's hidapi: $depends"; fi
+needed=(libudev1 libstdc++6)
 if [ "$gui" -eq 1 ]; then needed+=(libqt6widgets6); fi
 for package in "${needed[@]}"; do
   grep -q "$package" <<<"$depends" || fail "$deb does not depend on $package: $depends"

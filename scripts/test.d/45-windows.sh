@@ -2,16 +2,16 @@
 # Windows: cross-builds the core, the simulation, orvanta-cli.exe and the test suites with
 # MinGW-w64 (preset windows-cross), runs every test under Wine through CTest (the preset's
 # CMAKE_CROSSCOMPILING_EMULATOR, with a fresh Wine prefix in the build folder), and checks the
-# zip that CPack makes for download. hidapi's source, fetched once, is kept between runs.
+# zip that CPack makes for download. hidapi's source, fetched once into build/_hidapi for every
+# build folder, is kept between runs.
 set -euo pipefail
 started=$SECONDS
 preset=windows-cross
 build=build/$preset
 jobs="$(nproc)"
 
+rm -rf "$build"
 mkdir -p "$build"
-find "$build" -mindepth 1 -maxdepth 1 ! -name _deps -exec rm -rf {} +
-find "$build/_deps" -mindepth 1 -maxdepth 1 ! -name 'hidapi-*' -exec rm -rf {} + 2>/dev/null || true
 
 # One Wine server, with Wine's own services, for the whole stage, so the test processes do not
 # each start them; stopped however the stage ends. The services are started here, away from

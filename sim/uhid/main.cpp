@@ -72,7 +72,9 @@ void applyFaults(std::vector<Instrument>& instruments) {
     }
 }
 
-void waitForWork(const uhid::UhidBridge& bridge, Clock::time_point nextInput) {
+// Until a host request, the next paced input or wakeBy, whichever comes first.
+void waitForWork(const uhid::UhidBridge& bridge, Clock::time_point nextInput,
+                 std::optional<Clock::time_point> wakeBy) {
     std::vector<pollfd> fds;
     for (int fd : bridge.pollFds()) {
         fds.push_back(pollfd{fd, POLLIN, 0});
@@ -80,6 +82,11 @@ void waitForWork(const uhid::UhidBridge& bridge, Clock::time_point nextInput) {
     auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(kIdlePoll);
     if (bridge.hasPendingInput()) {
         wait = std::max(std::chrono::nanoseconds(0), nextInput - Clock::now());
+    }
+    if (wakeBy) {
+        wait =
+            std::clamp(std::chrono::duration_cast<std::chrono::nanoseconds>(*wakeBy - Clock::now()),
+                       std::chrono::nanoseconds(0), wait);
     }
     const timespec timeout{static_cast<time_t>(wait.count() / 1000000000),
                            static_cast<long>(wait.count() % 1000000000)};
@@ -95,6 +102,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> faults;
     std::string dumpDir;
     int resetGapMs = 0;
+    int replugMs = 0;
     app.add_option("instruments", items,
                    "KIND[@SERIAL][:STATE] (or a comma-separated list), KIND a name or a key, "
                    "SERIAL its serial number (made up when not given), STATE running (the "
@@ -112,6 +120,10 @@ int main(int argc, char** argv) {
                    "MS: after a reset an instrument is off the bus this long before its "
                    "bootloader appears (default 0)")
         ->check(CLI::NonNegativeNumber);
+    app.add_option("--replug-every", replugMs,
+                   "MS: every MS milliseconds all instruments leave the bus, and come back MS "
+                   "later in their listed states, as through a loose cable")
+        ->check(CLI::PositiveNumber);
     app.footer("SIGUSR1 presses the reset button of every running instrument; SIGTERM ends.");
     CLI11_PARSE(app, argc, argv);
 
@@ -184,7 +196,21 @@ int main(int argc, char** argv) {
     // The instruments reset by the last SIGUSR1, off the bus until their bootloader appears.
     std::vector<SimulatedInstrument*> resetting;
     auto appearAt = Clock::now();
+    const auto replugPeriod = std::chrono::milliseconds(replugMs);
+    std::optional<Clock::time_point> replugAt;
+    if (replugMs > 0) {
+        replugAt = Clock::now() + replugPeriod;
+    }
+    bool unplugged = false;
     while (!stopRequested()) {
+        if (replugAt && Clock::now() >= *replugAt) {
+            unplugged = !unplugged;
+            for (std::size_t i = 0; i < instruments.size(); ++i) {
+                instruments[i].sim->switchTo(unplugged ? InstrumentMode::Off
+                                                       : parsed.list->instruments[i].mode);
+            }
+            replugAt = Clock::now() + replugPeriod;
+        }
         if (takeResetRequest()) {
             for (auto& instrument : instruments) {
                 if (instrument.sim->mode() == InstrumentMode::Running) {
@@ -202,7 +228,7 @@ int main(int argc, char** argv) {
         }
         applyFaults(instruments);
         bridge.sync();
-        waitForWork(bridge, nextInput);
+        waitForWork(bridge, nextInput, replugAt);
         bridge.serviceEvents();
         if (Clock::now() >= nextInput && bridge.hasPendingInput()) {
             bridge.sendInputs();

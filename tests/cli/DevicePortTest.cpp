@@ -16,13 +16,13 @@ class FixedBackend final : public HidBackend {
     std::vector<HidDeviceInfo> enumerate(uint16_t vendorId, uint16_t productId) override {
         std::vector<HidDeviceInfo> found;
         for (const auto& d : devices_) {
-            if (d.vendorId == vendorId && d.productId == productId) {
+            if ((vendorId == 0 || d.vendorId == vendorId) &&
+                (productId == 0 || d.productId == productId)) {
                 found.push_back(d);
             }
         }
         return found;
     }
-    std::unique_ptr<HidHandle> open(uint16_t, uint16_t) override { return nullptr; }
     HidOpenAttempt tryOpenPath(const std::string&) override { return {}; }
 
   private:

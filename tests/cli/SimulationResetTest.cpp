@@ -9,6 +9,7 @@
 #include <memory>
 #include <thread>
 
+#include "devices/DeviceLink.h"
 #include "devices/KnownKinds.h"
 
 namespace orvanta::sim {
@@ -81,8 +82,9 @@ TEST(SimulationReset, WithoutTheKindTheInstrumentLastOpenedIsReset) {
     Simulation simulation(kinds.catalogue, specOf(kinds.catalogue, "brio,nimbus"),
                           BusTiming::Instant, 1);
     // As discovery probes every kind, then the update's first check opens the selected one.
+    DeviceLink link(simulation.backend());
     for (const DeviceKind* kind : {&kinds.brio, &kinds.nimbus, &kinds.loom, &kinds.brio}) {
-        simulation.backend().open(kind->usbVendorId(), kind->usbProductId());
+        link.probe(kind->usbVendorId(), kind->usbProductId());
     }
     simulation.resetRequested();
     EXPECT_TRUE(eventually(
@@ -100,7 +102,7 @@ TEST(SimulationReset, WithoutTheKindAPressDueBeforeAnyOpenWaitsForTheFirst) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(simulation.instrumentOf(kBrio)->mode(), InstrumentMode::Running);
     EXPECT_EQ(simulation.instrumentOf(kNimbus)->mode(), InstrumentMode::Running);
-    simulation.backend().open(kinds.nimbus.usbVendorId(), kinds.nimbus.usbProductId());
+    DeviceLink(simulation.backend()).probe(kinds.nimbus.usbVendorId(), kinds.nimbus.usbProductId());
     EXPECT_TRUE(eventually(
         [&] { return simulation.instrumentOf(kNimbus)->mode() == InstrumentMode::HalfKay; }));
     EXPECT_EQ(simulation.instrumentOf(kBrio)->mode(), InstrumentMode::Running);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devices/DeviceLink.h"
@@ -10,6 +12,29 @@
 
 namespace orvanta {
 namespace {
+
+// The bus, with every enumeration and every open by path kept in order.
+class CountingBackend final : public HidBackend {
+  public:
+    explicit CountingBackend(HidBackend& inner) : inner_(inner) {}
+    std::vector<HidDeviceInfo> enumerate(uint16_t vendorId, uint16_t productId) override {
+        enumerations.emplace_back(vendorId, productId);
+        return inner_.enumerate(vendorId, productId);
+    }
+    HidOpenAttempt tryOpenPath(const std::string& path) override {
+        if (beforeFirstOpen) {
+            std::exchange(beforeFirstOpen, {})();
+        }
+        openedPaths.push_back(path);
+        return inner_.tryOpenPath(path);
+    }
+    std::vector<std::pair<uint16_t, uint16_t>> enumerations;
+    std::vector<std::string> openedPaths;
+    std::function<void()> beforeFirstOpen;
+
+  private:
+    HidBackend& inner_;
+};
 
 struct KindRow {
     const char* name;
@@ -172,6 +197,44 @@ TEST(Catalogue, DiscoveryProbesEveryKindAndTheHalfKayIdsForHalfKayKinds) {
     EXPECT_EQ(halfKay->openCount(), 2);
     EXPECT_EQ(loom->openCount(), 1);
     EXPECT_FALSE(link.isOpen());
+}
+
+// A search enumerates the whole bus once and opens what it probes by path from that list:
+// every enumeration walks all of the system's devices, each a chance to meet one going away.
+TEST(Catalogue, DiscoveryEnumeratesTheBusOnceAndOpensTheProbedDevicesByPath) {
+    KnownKinds kinds;
+    sim::VirtualHidBus bus;
+    auto other = std::make_shared<sim::RecordingDevice>(0x046D, 0xC52B, 65);
+    auto halfKay = std::make_shared<sim::RecordingDevice>(DeviceCatalogue::halfKayVendorId,
+                                                          DeviceCatalogue::halfKayProductId, 1089);
+    auto firstLoom = std::make_shared<sim::RecordingDevice>(0x16D0, 0x0E9F, 65);
+    auto chosenLoom = std::make_shared<sim::RecordingDevice>(0x16D0, 0x0E9F, 65);
+    chosenLoom->setIdentity("LOOM2", "Orvanta", "Loom");
+    for (const auto& device : {other, halfKay, firstLoom, chosenLoom}) {
+        bus.attach(device);
+    }
+    CountingBackend counting(bus);
+    DeviceLink link(counting);
+    const DeviceChoice choice{0x16D0, 0x0E9F, "LOOM2", ""};
+    link.choose(&choice);
+
+    EXPECT_TRUE(kinds.catalogue.discover(link));
+    EXPECT_EQ(counting.enumerations, (std::vector<std::pair<uint16_t, uint16_t>>{{0, 0}}));
+    // The HalfKay ids once for each HalfKay kind (Brio, Nimbus), the Loom's the chosen one.
+    EXPECT_EQ(counting.openedPaths,
+              (std::vector<std::string>{halfKay->path(), halfKay->path(), chosenLoom->path()}));
+    EXPECT_EQ(firstLoom->openCount(), 0);
+    EXPECT_EQ(other->openCount(), 0);
+    EXPECT_EQ(kinds.catalogue.isAttached(kLoom), 1);
+
+    // Listed, then gone before its probe: not found, and the rest of the search goes on.
+    counting.enumerations.clear();
+    counting.beforeFirstOpen = [&] { bus.detach(*halfKay); };
+    EXPECT_TRUE(kinds.catalogue.discover(link));
+    EXPECT_EQ(counting.enumerations.size(), 1u);
+    EXPECT_EQ(kinds.catalogue.isAttached(kBrio), 0);
+    EXPECT_EQ(kinds.catalogue.isAttached(kNimbus), 0);
+    EXPECT_EQ(kinds.catalogue.isAttached(kLoom), 1);
 }
 
 }  // namespace

@@ -103,7 +103,6 @@ class FolderBackend final : public HidBackend {
   public:
     explicit FolderBackend(std::string folder) : folder_(std::move(folder)) {}
     std::vector<HidDeviceInfo> enumerate(uint16_t, uint16_t) override { return {}; }
-    std::unique_ptr<HidHandle> open(uint16_t, uint16_t) override { return nullptr; }
     HidOpenAttempt tryOpenPath(const std::string&) override { return {}; }
     ClaimSite claimSite() override { return {folder_, nullptr}; }
 

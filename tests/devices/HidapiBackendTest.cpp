@@ -43,22 +43,21 @@ TEST(HidapiBackend, SaysWhyAPathDoesNotOpen) {
 #endif
 }
 
-// A run on many instruments looks for and opens devices from a thread per instrument, while
-// hidapi keeps one error text per process that each of these calls frees and replaces.
-TEST(HidapiBackend, LooksForAndOpensDevicesFromManyThreadsAtOnce) {
+// Threads that share one backend (instruments updated side by side) enumerate and open at
+// once; hidapi's global state (its start-up, the global error text) is not safe for that, so
+// the backend lets them take turns. ThreadSanitizer sees hidapi's own accesses too.
+TEST(HidapiBackend, ThreadsSharingItEnumerateAndOpenAtOnce) {
     HidapiBackend backend;
-    KnownKinds kinds;
     constexpr int kThreads = 8;
     constexpr int kRounds = 25;
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&] {
-            for (int i = 0; i < kRounds; ++i) {
-                if (!backend.enumerate(kinds.loom.usbVendorId(), kinds.loom.usbProductId())
-                         .empty() ||
-                    backend.open(kinds.loom.usbVendorId(), kinds.loom.usbProductId()) ||
-                    backend.tryOpenPath("/dev/no-such-hidraw").handle) {
+            for (int round = 0; round < kRounds; ++round) {
+                backend.enumerate(0, 0);
+                const HidOpenAttempt attempt = backend.tryOpenPath("/dev/no-such-hidraw");
+                if (attempt.handle || attempt.refusal == OpenRefusal::None) {
                     ++wrong;
                 }
             }

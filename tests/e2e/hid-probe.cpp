@@ -1,5 +1,6 @@
-// hid-probe VID:PID...: opens each device with hidapi as the tool does (first match, no serial
-// number) and prints "VID:PID present" or "VID:PID absent"; exit status 0 when all are present.
+// hid-probe VID:PID...: opens each device with hidapi's hid_open (an enumeration each, first
+// match, no serial number) and prints "VID:PID present" or "VID:PID absent"; exit status 0 when
+// all are present.
 #include <hidapi.h>
 
 #include <cstdio>

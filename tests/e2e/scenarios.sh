@@ -70,6 +70,41 @@ if [ $has_cli -eq 1 ]; then
   cli list
   expect "list with nothing attached" 1 "No devices found"
 
+  # --- Devices that vanish while they are enumerated: eight HalfKay bootloaders leave the
+  # bus and come back every 10 ms while four loops of hid-probe (one enumeration per id) and
+  # one of list (one per search, then one per kind) run. More programs than the guest's two
+  # processors, so that they are also preempted between hidapi's reads of one device. None may
+  # die of a signal, as they did when hidapi read a vanished device's uevent through a null
+  # pointer.
+  orvanta-uhid --replug-every 10 brio@R1:halfkay brio@R2:halfkay brio@R3:halfkay \
+    brio@R4:halfkay nimbus@R5:halfkay nimbus@R6:halfkay nimbus@R7:halfkay nimbus@R8:halfkay \
+    >/tmp/uhid.log 2>&1 &
+  uhid_pid=$!
+  eventually grep -q devices /tmp/uhid.log
+  # died_runs N COMMAND...: runs COMMAND N times; a line in /tmp/died for each that a signal ended.
+  died_runs() {
+    left=$1
+    shift
+    while [ "$left" -gt 0 ]; do
+      "$@" >/dev/null 2>&1
+      run_status=$?
+      [ "$run_status" -ge 128 ] && echo "$1 $run_status" >>/tmp/died
+      left=$((left - 1))
+    done
+  }
+  : >/tmp/died
+  probers=""
+  for prober in 1 2 3 4; do
+    died_runs 25 hid-probe $halfkay $halfkay $halfkay $halfkay &
+    probers="$probers $!"
+  done
+  died_runs 10 orvanta-cli list -q
+  wait $probers
+  stop_uhid
+  if [ ! -s /tmp/died ]; then pass "110 runs while devices come and go: none dies of a signal"; else
+    fail "110 runs while devices come and go: $(wc -l </tmp/died) died of a signal"
+    sort /tmp/died | uniq -c | sed 's/^/    /'; fi
+
   # --- A user without access: devtmpfs gives a hidraw node to root alone (0600), as a
   # machine without the udev rule does. The note names the node and the system's reason.
   echo 'root:x:0:0:root:/:/bin/sh' >/etc/passwd

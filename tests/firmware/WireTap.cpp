@@ -27,10 +27,6 @@ class TappedHandle final : public HidHandle {
     std::unique_ptr<HidHandle> inner_;
 };
 
-std::unique_ptr<HidHandle> WireTap::open(uint16_t vendorId, uint16_t productId) {
-    return tapped(inner_.open(vendorId, productId));
-}
-
 HidOpenAttempt WireTap::tryOpenPath(const std::string& path) {
     HidOpenAttempt attempt = inner_.tryOpenPath(path);
     attempt.handle = tapped(std::move(attempt.handle));

@@ -25,7 +25,6 @@ class WireTap final : public HidBackend {
     std::vector<HidDeviceInfo> enumerate(uint16_t vendorId, uint16_t productId) override {
         return inner_.enumerate(vendorId, productId);
     }
-    std::unique_ptr<HidHandle> open(uint16_t vendorId, uint16_t productId) override;
     HidOpenAttempt tryOpenPath(const std::string& path) override;
 
     const std::vector<TappedWrite>& writes() const { return writes_; }

@@ -21,10 +21,6 @@ class StuckBackend final : public orvanta::HidBackend {
         hang();
         return {};
     }
-    std::unique_ptr<orvanta::HidHandle> open(uint16_t, uint16_t) override {
-        hang();
-        return nullptr;
-    }
     orvanta::HidOpenAttempt tryOpenPath(const std::string&) override {
         hang();
         return {};
