@@ -103,4 +103,14 @@ void RequestDispatcher::stop() {
     }
 }
 
+void RequestDispatcher::backUpBeforeUpdate(std::string folder) {
+    std::lock_guard guard(backUpMutex_);
+    backUpFolder_ = std::move(folder);
+}
+
+std::string RequestDispatcher::backUpBeforeUpdateFolder() const {
+    std::lock_guard guard(backUpMutex_);
+    return backUpFolder_;
+}
+
 }  // namespace orvanta

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -72,6 +74,12 @@ class RequestDispatcher {
     void loadWavetables();
     void doNothing() {}
 
+    // "Back up first": from now on "Update" first backs the selected instrument up into a new
+    // folder below folder (as "backup" does) and writes nothing when that fails; empty: no
+    // backup. Any thread; takes effect at the next "Update".
+    void backUpBeforeUpdate(std::string folder);
+    std::string backUpBeforeUpdateFolder() const;
+
     // The file checks of "Update" for the selected kind: when the file fails one, shows
     // "Invalid firmware file (N)", hides the bar and returns true. Loads the file.
     bool refuseFirmwareFile(const char* path);
@@ -89,6 +97,9 @@ class RequestDispatcher {
     std::array<void (RequestDispatcher::*)(), kSlotCount> handlers_;
     std::unique_ptr<std::atomic<uint32_t>[]> devicePending_;
     const uint32_t kindCount_;
+
+    mutable std::mutex backUpMutex_;
+    std::string backUpFolder_;
 
     // Bumped after every stored flag, so the worker can sleep until something is requested.
     WakeCounter wakeCounter_;
