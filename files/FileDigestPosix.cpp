@@ -4,10 +4,10 @@
 #include <array>
 #include <fstream>
 
-#include "cli/FileDigest.h"
+#include "files/FileDigest.h"
 #include "files/Utf8Paths.h"
 
-namespace orvanta::cli {
+namespace orvanta::files {
 
 std::optional<std::string> fileSha256(const std::string& path) {
     std::ifstream in(pathFromUtf8(path), std::ios::binary);
@@ -30,4 +30,4 @@ std::optional<std::string> fileSha256(const std::string& path) {
     return digestText(digest);
 }
 
-}  // namespace orvanta::cli
+}  // namespace orvanta::files
