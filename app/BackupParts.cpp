@@ -1,18 +1,17 @@
 #include "app/BackupParts.h"
 
-#include <ctime>
-
 #include <nlohmann/json.hpp>
 
 #include "app/KindOffers.h"
+#include "app/LedgerRow.h"
 #include "devices/DeviceKind.h"
 
 namespace orvanta {
 namespace {
 
 bool plainNameCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '-' || c == '_' || c == '.' || c == '+';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || c == '.' || c == '+';
 }
 
 // A file name the manifest may give: one part, inside the folder.
@@ -79,23 +78,24 @@ std::string backupFolderName(const DeviceKind& kind, const std::string& serial,
     for (char c : serial) {
         name += plainNameCharacter(c) && c != '.' ? c : '_';
     }
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(time);
-    std::tm utc{};
-#ifdef _WIN32
-    gmtime_s(&utc, &seconds);
-#else
-    gmtime_r(&seconds, &utc);
-#endif
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &utc);
+    // "2026-12-31T23:59:58.123Z" as "20261231T235958Z".
+    std::string stamp;
+    for (char c : utcTimeText(time).substr(0, 19)) {
+        if (c != '-' && c != ':') {
+            stamp += c;
+        }
+    }
+    stamp += 'Z';
     return name + "-" + stamp;
 }
 
 std::string manifestText(const BackupManifest& manifest) {
     nlohmann::json files = nlohmann::json::array();
     for (const BackupManifest::File& file : manifest.files) {
-        files.push_back(
-            {{"role", file.role}, {"name", file.name}, {"size", file.size}, {"sha256", file.sha256}});
+        files.push_back({{"role", file.role},
+                         {"name", file.name},
+                         {"size", file.size},
+                         {"sha256", file.sha256}});
     }
     const nlohmann::json document = {
         {"format", manifest.format},

@@ -20,6 +20,7 @@ enum class HandlerTask {
     Erase,
     Read,
     Verify,
+    Backup,
 };
 
 enum class Fault {
@@ -37,6 +38,7 @@ enum class Fault {
     NotOffered,          // the kind cannot do it
     RangeBeyondFlash,    // the range asked for leaves the kind's flash
     InUse,               // another program holds the instrument's claim; nothing was sent
+    BackupFailed,        // the backup asked for first did not finish; nothing was written
 };
 
 struct HandlerOutcome {

@@ -35,6 +35,11 @@ Offer kindOffers(const DeviceKind& kind, HandlerTask task) {
             return DeviceCatalogue::offers(kind, KindOperation::KbootBench)
                        ? Offer::Yes
                        : Offer::NotByBootloader;
+        case HandlerTask::Backup:
+            // Whatever the kind can give: presets, banks, or a flash its bootloader reads.
+            return offeredIf(DeviceCatalogue::offers(kind, KindOperation::PresetTransfer) ||
+                             DeviceCatalogue::offers(kind, KindOperation::Banks) ||
+                             DeviceCatalogue::offers(kind, KindOperation::KbootBench));
     }
     return Offer::NotByKind;
 }

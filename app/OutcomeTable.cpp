@@ -28,8 +28,9 @@ constexpr TaskSet kPresetLoads = taskBit(T::LoadPresets) | taskBit(T::LoadBankB)
 constexpr TaskSet kWavetables = taskBit(T::LoadWavetables);
 constexpr TaskSet kLoads = kPresetLoads | kWavetables;
 constexpr TaskSet kPresets = kSaves | kLoads;
+constexpr TaskSet kBackup = taskBit(T::Backup);
 // Everything that talks to a chosen instrument, and so claims it first.
-constexpr TaskSet kClaiming = kFirmware | kPresets;
+constexpr TaskSet kClaiming = kFirmware | kPresets | kBackup;
 
 // A HalfKay kind whose KBOOT attempt failed adds this to the KBOOT code.
 constexpr int kCombinedBase = 100;
@@ -59,6 +60,10 @@ constexpr TextRow kTexts[] = {
     {taskBit(T::LoadPresets), Fault::None, Codes::Any, "File loaded successfully"},
     {taskBit(T::LoadBankB), Fault::None, Codes::Any, "Presets loaded successfully"},
     {kWavetables, Fault::None, Codes::Any, "Wavetables loaded successfully"},
+    {kBackup, Fault::None, Codes::Any, "Backup saved"},
+    {kBackup, Fault::Code, Codes::Any, "Backup failed ({code})"},
+    {kBackup, Fault::NotOffered, Codes::Any, "Backup not offered by the {not offered by}"},
+    {kUpdate, Fault::BackupFailed, Codes::Any, "Update failed (backup failed)"},
     {kUpdate | kVerify, Fault::FileRefused, Codes::Any, "Invalid firmware file ({code})"},
     {kPresetLoads, Fault::FileRefused, Codes::Any, "Wrong presets file"},
     {kWavetables, Fault::FileRefused, Codes::Any, "Wrong wavetables file"},
@@ -106,7 +111,7 @@ constexpr FaultEntry kFaults[] = {
     {"not_offered",
      kFailedExitStatus,
      "The kind cannot do it (the window shows no such button); nothing was opened.",
-     {{{kBench, Fault::NotOffered},
+     {{{kBench | kBackup, Fault::NotOffered},
        {taskBit(T::SaveBankB) | taskBit(T::LoadBankB) | kWavetables, Fault::NotOffered},
        {taskBit(T::SavePresets) | taskBit(T::LoadPresets), Fault::Code, kNoPresetKind,
         kNoPresetKind}}}},
@@ -230,6 +235,12 @@ constexpr FaultEntry kFaults[] = {
         PresetTransfer::kSaveForeignAnswer},
        {kLoads, Fault::Code, PresetTransfer::kLoadForeignReply,
         PresetTransfer::kLoadForeignReply}}}},
+    {"backup_failed",
+     kFailedExitStatus,
+     "The backup could not be made whole: its folder or its manifest could not be written, or "
+     "one of its parts failed (standard error says which); for update --backup, nothing was "
+     "written to the instrument.",
+     {{{kUpdate, Fault::BackupFailed}, {kBackup, Fault::Code}}}},
     {kOtherFault,
      kFailedExitStatus,
      "A failure that no row above names, or a run whose operation succeeded but whose "

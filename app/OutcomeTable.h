@@ -24,6 +24,7 @@ inline constexpr HandlerTask kAllTasks[] = {
     HandlerTask::SavePresets, HandlerTask::SaveBankB,      HandlerTask::LoadPresets,
     HandlerTask::LoadBankB,   HandlerTask::LoadWavetables, HandlerTask::Reset,
     HandlerTask::Erase,       HandlerTask::Read,           HandlerTask::Verify,
+    HandlerTask::Backup,
 };
 
 // The code a preset handler ends with for a kind that holds no presets at all.

@@ -1,6 +1,7 @@
 // "Update": wait for a bootloader, choose and check a file, flash it.
 #include <optional>
 
+#include "app/BackupOperation.h"
 #include "app/MainWindow.h"
 #include "app/RequestDispatcher.h"
 #include "app/SelectedClaim.h"
@@ -30,6 +31,16 @@ void RequestDispatcher::updateFirmware() {
                                     services_.link, services_.claims)) {
         window_.endWith(*refused);
         return;
+    }
+    if (const std::string folder = backUpBeforeUpdateFolder(); !folder.empty()) {
+        BackupRequest request;
+        request.parentFolder = folder;
+        request.serial = driver.options.halfKaySerial;
+        request.bootloaderWaitMs = driver.options.bootloaderWaitMs;
+        if (!BackupOperation(catalogue_, window_, services_, pause_).run(request).saved) {
+            window_.endWith({HandlerTask::Update, Fault::BackupFailed});
+            return;
+        }
     }
     window_.showBusyProgress();
     // Before the prompt: a HalfKay bootloader attached already is not the one this reset

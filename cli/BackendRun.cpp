@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/BackupOperation.h"
 #include "app/BenchOperations.h"
 #include "app/MainWindow.h"
 #include "app/OutcomeTable.h"
@@ -160,6 +161,7 @@ void BackendRun::watchWindow() {
     watchStatusTexts();
     session_.services().link.setObserver(&outputs_.recorder);
     applyUpdateChoices(invocation_, session_.services().flashDriver.options);
+    session_.dispatcher().backUpBeforeUpdate(plan_.backupFolder);
     if (invocation_.waitSeconds) {
         // --wait also waits for another program to let the instrument go.
         session_.services().claims.waitMs = *invocation_.waitSeconds * 1000;
@@ -319,6 +321,20 @@ int BackendRun::runOperation() {
         prepareBar();
     }
     window.answerDialogsWith(plan_.dialogAnswer);
+    if (plan_.operation->command == Command::Backup) {
+        BackupOperation backup(catalogue_, window, services, session_.pause());
+        BackupRequest request;
+        request.parentFolder = plan_.dialogAnswer;
+        request.serial = services.flashDriver.options.halfKaySerial;
+        request.bootloaderWaitMs = services.flashDriver.options.bootloaderWaitMs;
+        const BackupResult result = backup.run(request);
+        printFinalStatus();
+        if (!result.folder.empty()) {
+            outputs_.err << "orvanta-cli: backup folder " << result.folder
+                         << (result.saved ? "" : " (incomplete: no manifest)") << '\n';
+        }
+        return endedWith();
+    }
     if (plan_.operation->handler == nullptr) {
         BenchOperations bench(catalogue_, window, services, session_.pause());
         BenchRequest request = benchRequest(invocation_, plan_.dialogAnswer);

@@ -38,6 +38,10 @@ constexpr CommandEntry kCommands[] = {
      "File to write: Intel HEX, or raw bytes with --bin"},
     {Command::Verify, "verify", "Compare the flash with an Intel HEX file; nothing is written",
      "Firmware file (.hex or .orb)"},
+    {Command::Backup, "backup",
+     "Save everything the instrument holds (presets, banks, flash) into a new folder below DIR, "
+     "with a manifest",
+     "Folder to make the backup's own folder in (docs/backup.md)"},
 };
 
 // CLI11's messages are one sentence each; keep them on one line.
@@ -164,6 +168,10 @@ void addCommandOptions(CLI::App& sub, const CommandEntry& entry, Invocation& inv
                      "KBOOT kinds: read the written flash back and compare it before the "
                      "Reset; a difference ends in \"Verify failed at ADDRESS (CODE)\" and "
                      "no Reset");
+        sub.add_option("--backup", invocation.backupFirst,
+                       "Back the instrument up into a new folder below DIR first, as backup "
+                       "does; when that fails nothing is written")
+            ->type_name("DIR");
         sub.add_flag("--no-reset", invocation.noReset,
                      "KBOOT kinds: do not send Reset after writing; the instrument stays in "
                      "its bootloader");

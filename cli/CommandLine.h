@@ -18,7 +18,8 @@ enum class Command {
     Reset,
     Erase,
     Read,
-    Verify
+    Verify,
+    Backup
 };
 
 struct Invocation {
@@ -36,6 +37,7 @@ struct Invocation {
     // update only
     bool verify = false;             // --verify
     bool noReset = false;            // --no-reset
+    std::string backupFirst;         // --backup DIR; empty when not given
     std::optional<int> waitSeconds;  // --wait SECONDS (every device command)
 
     // read only

@@ -53,6 +53,18 @@ std::optional<std::string> checkFile(bool readsFile, const std::string& file,
     return std::nullopt;
 }
 
+// A folder to make a backup in: it must exist.
+std::optional<std::string> checkFolder(const std::string& folder) {
+    const PathKind kind = pathKind(absolutePath(folder));
+    if (kind == PathKind::Missing) {
+        return folder + ": no such folder";
+    }
+    if (kind != PathKind::Folder) {
+        return folder + ": not a folder";
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invocation& invocation,
@@ -120,7 +132,12 @@ std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invo
     }
     const bool takesFile =
         invocation.command != Command::Reset && invocation.command != Command::Erase;
-    if (plan.operation != nullptr && takesFile) {
+    if (invocation.command == Command::Backup) {
+        if (auto problem = checkFolder(invocation.file)) {
+            return problem;
+        }
+        plan.dialogAnswer = utf8FromPath(absolutePath(invocation.file));
+    } else if (plan.operation != nullptr && takesFile) {
         // Checked and used alike.
         const fs::path path = absolutePath(invocation.file);
         if (auto problem = checkFile(plan.operation->readsFile, invocation.file, path)) {
@@ -138,6 +155,12 @@ std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invo
                    "program and save again";
         }
         plan.dialogAnswer = utf8FromPath(path);
+    }
+    if (!invocation.backupFirst.empty()) {
+        if (auto problem = checkFolder(invocation.backupFirst)) {
+            return "--backup " + *problem;
+        }
+        plan.backupFolder = utf8FromPath(absolutePath(invocation.backupFirst));
     }
     if (invocation.command == Command::Inspect) {
         if (auto problem = checkFile(true, invocation.file, pathFromUtf8(invocation.file))) {

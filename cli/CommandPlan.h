@@ -22,6 +22,7 @@ struct Plan {
     const Operation* operation = nullptr;  // null for list
     uint32_t kindIndex = 0;
     std::string dialogAnswer;  // absolute path
+    std::string backupFolder;  // update --backup DIR, absolute; empty without
     std::optional<sim::SimulationList> simulation;
     std::vector<sim::NamedReadBackFault> readBackFaults;
 };

@@ -33,6 +33,8 @@ std::optional<Command> commandOf(HandlerTask task) {
             return Command::Read;
         case HandlerTask::Verify:
             return Command::Verify;
+        case HandlerTask::Backup:
+            return Command::Backup;
         case HandlerTask::FindDevices:
         case HandlerTask::SelectDevice:
             break;

@@ -21,6 +21,7 @@ constexpr Operation kOperations[] = {
     {Command::Erase, "erase", nullptr, HandlerTask::Erase, false, false},
     {Command::Read, "read", nullptr, HandlerTask::Read, false, true},
     {Command::Verify, "verify", nullptr, HandlerTask::Verify, true, true},
+    {Command::Backup, "backup", nullptr, HandlerTask::Backup, false, true},
 };
 
 }  // namespace

@@ -44,6 +44,7 @@ long operationBytes(Command command, const DeviceCatalogue& catalogue, const std
         case Command::Inspect:
         case Command::Reset:
         case Command::Erase:
+        case Command::Backup:
             return 0;
     }
     return 0;

@@ -7,6 +7,12 @@ namespace orvanta {
 
 std::optional<ClaimRefusal> InstrumentClaims::take(std::string_view kindKey,
                                                    const HidDeviceInfo& device) {
+    const std::vector<std::string> names = claimNamesOf(kindKey, device);
+    // A step of an operation that holds the instrument already (a backup before an update)
+    // keeps the claim as it is: letting go for a moment would let another program in.
+    if (device_ && names == names_ && backend_.claimSite().folder == site_.folder) {
+        return std::nullopt;
+    }
     release();
     site_ = backend_.claimSite();
     if (site_.folder.empty()) {
@@ -15,7 +21,6 @@ std::optional<ClaimRefusal> InstrumentClaims::take(std::string_view kindKey,
     // Always in the sorted order of claimNamesOf, and all or none: two programs after
     // overlapping names meet on the first one they share, so neither keeps one name while it
     // waits for another.
-    const std::vector<std::string> names = claimNamesOf(kindKey, device);
     for (int waitedMs = 0;; waitedMs += kRetryPauseMs) {
         std::optional<ClaimRefusal> refusal;
         for (const std::string& name : names) {
@@ -30,6 +35,7 @@ std::optional<ClaimRefusal> InstrumentClaims::take(std::string_view kindKey,
         }
         if (!refusal) {
             device_ = device;
+            names_ = names;
             if (site_.watcher != nullptr) {
                 site_.watcher->claimed(device);
             }
@@ -48,6 +54,7 @@ void InstrumentClaims::release() {
         site_.watcher->releasing(*device_);
     }
     device_.reset();
+    names_.clear();
     held_.clear();
 }
 

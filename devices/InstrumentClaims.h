@@ -40,25 +40,34 @@ class InstrumentClaims {
     std::optional<ClaimRefusal> take(std::string_view kindKey, const HidDeviceInfo& device);
     // Lets the instrument go; nothing when none is held.
     void release();
+    // Whether a claim is held now.
+    bool holds() const { return device_.has_value(); }
 
   private:
     HidBackend& backend_;
     Pause& pause_;
     ClaimSite site_;
     std::optional<HidDeviceInfo> device_;
+    std::vector<std::string> names_;  // of device_
     std::vector<std::unique_ptr<ClaimLock>> held_;
 };
 
-// Holds the claims taken until the end of a scope.
+// Holds the claims taken until the end of a scope. One opened while a claim is held already
+// (an operation run as a step of another, a backup before an update) leaves it to the outer.
 class ClaimScope {
   public:
-    explicit ClaimScope(InstrumentClaims& claims) : claims_(claims) {}
-    ~ClaimScope() { claims_.release(); }
+    explicit ClaimScope(InstrumentClaims& claims) : claims_(claims), outer_(claims.holds()) {}
+    ~ClaimScope() {
+        if (!outer_) {
+            claims_.release();
+        }
+    }
     ClaimScope(const ClaimScope&) = delete;
     ClaimScope& operator=(const ClaimScope&) = delete;
 
   private:
     InstrumentClaims& claims_;
+    const bool outer_;
 };
 
 }  // namespace orvanta
