@@ -42,6 +42,9 @@ constexpr CommandEntry kCommands[] = {
      "Save everything the instrument holds (presets, banks, flash) into a new folder below DIR, "
      "with a manifest",
      "Folder to make the backup's own folder in (docs/backup.md)"},
+    {Command::Restore, "restore",
+     "Put a backup back: its presets or banks, and with --firmware its flash",
+     "A backup's folder, as backup made it (with its manifest.json)"},
 };
 
 // CLI11's messages are one sentence each; keep them on one line.
@@ -187,6 +190,12 @@ void addCommandOptions(CLI::App& sub, const CommandEntry& entry, Invocation& inv
     }
     if (entry.command != Command::Inspect && entry.command != Command::List) {
         addBatchOptions(sub, invocation);
+    }
+    if (entry.command == Command::Restore) {
+        sub.add_flag("--firmware", invocation.restoreFirmware,
+                     "Also write the backup's flash back, through update and its checks");
+        sub.add_flag("--force", invocation.force,
+                     "Restore onto an instrument with another serial than the backup's");
     }
     if (entry.command == Command::Read) {
         sub.add_flag("--bin", invocation.readBinary,

@@ -19,7 +19,8 @@ enum class Command {
     Erase,
     Read,
     Verify,
-    Backup
+    Backup,
+    Restore
 };
 
 struct Invocation {
@@ -38,6 +39,10 @@ struct Invocation {
     bool verify = false;             // --verify
     bool noReset = false;            // --no-reset
     std::string backupFirst;         // --backup DIR; empty when not given
+
+    // restore only
+    bool restoreFirmware = false;  // --firmware
+    bool force = false;            // --force
     std::optional<int> waitSeconds;  // --wait SECONDS (every device command)
 
     // read only

@@ -45,6 +45,7 @@ long operationBytes(Command command, const DeviceCatalogue& catalogue, const std
         case Command::Reset:
         case Command::Erase:
         case Command::Backup:
+        case Command::Restore:
             return 0;
     }
     return 0;

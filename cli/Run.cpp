@@ -14,6 +14,7 @@
 #include "cli/HidTrace.h"
 #include "cli/Interrupts.h"
 #include "cli/JsonReport.h"
+#include "cli/RestoreRun.h"
 #include "cli/RunOutputs.h"
 #include "cli/RunRecorder.h"
 #include "cli/RunReports.h"
@@ -47,6 +48,9 @@ void applyReadBackFaults(const DeviceCatalogue& catalogue, const Plan& plan,
 // One instrument, or many.
 int runOn(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simulation, const Plan& plan,
           const RunParts& parts, InterruptCatcher& interrupts, Outputs& outputs) {
+    if (outputs.invocation.command == Command::Restore) {
+        return runRestore(kinds, backend, simulation, plan, parts, interrupts, outputs);
+    }
     if (asksForMany(outputs.invocation)) {
         return runOnMany(kinds, backend, simulation, plan, parts, interrupts, outputs);
     }
@@ -134,8 +138,12 @@ int reportRun(const DeviceCatalogue& catalogue, const Plan& plan, const Outputs&
         }
         return status;
     }
-    if (asksForMany(invocation)) {
-        // Each instrument has had its report and its explanation.
+    if (asksForMany(invocation) || invocation.command == Command::Restore) {
+        // Each instrument, or each part put back, has had its report and its explanation.
+        if (status == kExitBadArguments && invocation.json &&
+            invocation.command == Command::Restore) {
+            outputs.out << refusalJson(outputs.refusal) << '\n';
+        }
         return status;
     }
     if (invocation.json) {
