@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "app/BackupOperation.h"
 #include "app/BenchOperations.h"
 #include "app/KindOffers.h"
 #include "devices/DeviceKind.h"
@@ -240,7 +241,9 @@ constexpr FaultEntry kFaults[] = {
      "The backup could not be made whole: its folder or its manifest could not be written, or "
      "one of its parts failed (standard error says which); for update --backup, nothing was "
      "written to the instrument.",
-     {{{kUpdate, Fault::BackupFailed}, {kBackup, Fault::Code}}}},
+     {{{kUpdate, Fault::BackupFailed},
+       {kBackup, Fault::Code, BackupOperation::kFolderNotMade,
+        BackupOperation::kManifestNotWritten}}}},
     {kOtherFault,
      kFailedExitStatus,
      "A failure that no row above names, or a run whose operation succeeded but whose "

@@ -28,6 +28,26 @@ bool onInstrumentsPort(const HidDeviceInfo& device, std::span<const HidDeviceInf
     return !anyKnown;
 }
 
+// A bootloader that shows a serial number none of the instruments had is another's: HalfKay
+// shows the instrument's own serial where it shows one. Serials unknown on either side do not
+// rule a device out.
+bool showsInstrumentsSerial(const HidDeviceInfo& device, std::span<const HidDeviceInfo> own) {
+    if (device.serialNumber.empty()) {
+        return true;
+    }
+    bool anyKnown = false;
+    for (const HidDeviceInfo& instrument : own) {
+        if (instrument.serialNumber.empty()) {
+            continue;
+        }
+        anyKnown = true;
+        if (instrument.serialNumber == device.serialNumber) {
+            return true;
+        }
+    }
+    return !anyKnown;
+}
+
 HalfKayPick pickFrom(const std::vector<HidDeviceInfo>& candidates, bool kindUnconfirmed) {
     if (candidates.size() > 1) {
         return {HalfKayVerdict::Several, {}, false};
@@ -51,7 +71,8 @@ HalfKayPick pickHalfKay(const UpdateBaseline& baseline, std::span<const HidDevic
     }
     std::vector<HidDeviceInfo> appeared;
     for (const HidDeviceInfo& device : halfKayNow) {
-        if (!isIn(device, baseline.halfKay) && onInstrumentsPort(device, baseline.own)) {
+        if (!isIn(device, baseline.halfKay) && onInstrumentsPort(device, baseline.own) &&
+            showsInstrumentsSerial(device, baseline.own)) {
             appeared.push_back(device);
         }
     }

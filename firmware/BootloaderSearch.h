@@ -52,7 +52,8 @@ bool sameDevice(const HidDeviceInfo& a, const HidDeviceInfo& b);
 
 // The HalfKay bootloader among halfKayNow that belongs to the instrument of the baseline.
 // With an instrument of the kind attached before the prompt, only a bootloader that was not
-// there then counts, and where both ports are known, only one on the port of one of
+// there then counts, that shows none of another instrument's serial (where both are known),
+// and where both ports are known, only one on the port of one of
 // baseline.own; with none attached, the one HalfKay bootloader counts as the instrument's.
 HalfKayPick pickHalfKay(const UpdateBaseline& baseline, std::span<const HidDeviceInfo> halfKayNow);
 
