@@ -36,8 +36,9 @@ _orvanta_cli() {
     if grep -qx -- "$prev 1" <<<"$options"; then
         case "$prev" in
             --device) COMPREPLY=($(compgen -W "brio dyad-1 kite nimbus dyad-2 quill loom pike" -- "$cur")) ;;
-            # A serial, a device path, seconds, a range, a simulation: no file names.
-            --simulate | --serial | --path | --wait | --range | --sim-fault) ;;
+            # A serial, a device path, a port, seconds, a range, a simulation, a number: no file
+            # names.
+            --simulate | --serial | --path | --port | --wait | --range | --sim-fault | --jobs | --count) ;;
             --sim-state) _filedir -d ;;
             *) _filedir ;;
         esac

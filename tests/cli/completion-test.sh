@@ -61,7 +61,10 @@ complete_line "orvanta-cli inspect --" --bin --device
 refuse_line "orvanta-cli update --" --bin
 complete_line "orvanta-cli update " brio-2.0.hex notes.txt
 complete_line "orvanta-cli --device quill update b" brio-2.0.hex
-complete_line "orvanta-cli " reset erase read verify
+complete_line "orvanta-cli " reset erase read verify backup restore
+complete_line "orvanta-cli update --a" --all
+complete_line "orvanta-cli restore --" --firmware --force
+refuse_line "orvanta-cli update --jobs " brio-2.0.hex
 complete_line "orvanta-cli read --" --bin --range --wait
 complete_line "orvanta-cli verify " brio-2.0.hex
 for option in --serial --path --wait; do
