@@ -359,6 +359,12 @@ TEST(ManyNames, PlaceholdersNameEachInstrumentsFileSafely) {
         EXPECT_EQ(cli::fillPlaceholders(c.pattern, device, "quill"), c.expected) << c.pattern;
     }
     EXPECT_EQ(cli::listedNames("A1,,B2,"), (std::vector<std::string>{"A1", "B2"}));
+    EXPECT_EQ(cli::summaryTable({{"Quill Q3", "ok", 33.41, "Updated successfully"},
+                                 {"Quill port 1-12", "unplugged", 4.0, "Update failed (11)"}}),
+              "Instrument       Result     Seconds  Status\n"
+              "Quill Q3         ok            33.4  Updated successfully\n"
+              "Quill port 1-12  unplugged      4.0  Update failed (11)\n"
+              "2 instruments: 1 ok, 1 unplugged\n");
     EXPECT_EQ(cli::resetRequestFor("Quill", {"Q3", "Q7"}),
               "Press the reset button of Quill Q3, Q7.");
 }
