@@ -239,6 +239,13 @@ LRESULT Win32MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             EndPaint(window_, &paint);
             return 0;
         }
+        case WM_CTLCOLORSTATIC:
+            // The check box would paint its text on the dialog colour, not the window's.
+            if (reinterpret_cast<HWND>(lParam) == backUpFirstBox_) {
+                SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOW));
+                return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+            }
+            return DefWindowProcW(window_, message, wParam, lParam);
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;
