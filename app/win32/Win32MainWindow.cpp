@@ -2,6 +2,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "app/ButtonMnemonics.h"
 #include "app/RequestDispatcher.h"
 #include "app/WindowLayout.h"
@@ -350,16 +353,21 @@ void Win32MainWindow::applyButtonVisible(int slot, bool visible) {
     }
     onWindowThread([this, slot, visible] {
         HWND button = operationButtons_[slot];
-        if (!visible && GetFocus() == button) {
-            // Hidden, it would leave the focus with the window, where no key reaches a button.
-            moveFocus(true);
-        }
-        ShowWindow(button, visible ? SW_SHOW : SW_HIDE);
+        // "Back up first" comes and goes with "Update", and comes after it in the focus order.
+        std::vector<HWND> shownAlike = {button};
         if (slot == SlotUpdate) {
-            if (!visible && GetFocus() == backUpFirstBox_) {
+            shownAlike.push_back(backUpFirstBox_);
+        }
+        if (!visible) {
+            std::reverse(shownAlike.begin(), shownAlike.end());
+        }
+        for (HWND control : shownAlike) {
+            if (!visible && GetFocus() == control) {
+                // Hidden, it would leave the focus with the window, where no key reaches a
+                // button.
                 moveFocus(true);
             }
-            ShowWindow(backUpFirstBox_, visible ? SW_SHOW : SW_HIDE);
+            ShowWindow(control, visible ? SW_SHOW : SW_HIDE);
         }
         if (visible && focusAwaitsOperationButtons_) {
             focusFirstOperationButton();
