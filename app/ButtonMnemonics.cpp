@@ -13,11 +13,11 @@ struct Mnemonic {
 };
 
 // "Save Bank B" and "Load Bank B" are shown with "Save Bank A" and "Load Bank A": the second
-// bank takes letters of its own.
+// bank takes letters of its own; "Back up first", shown with all of them, takes the "p".
 constexpr Mnemonic kMnemonics[] = {
-    {"Find Devices", 0}, {"Update", 0},      {"Save Presets", 0},
-    {"Load Presets", 0}, {"Save Bank A", 0}, {"Save Bank B", 10},
-    {"Load Bank A", 0},  {"Load Bank B", 8}, {"Load Wavetables", 5},
+    {"Find Devices", 0},    {"Update", 0},        {"Save Presets", 0}, {"Load Presets", 0},
+    {"Save Bank A", 0},     {"Save Bank B", 10},  {"Load Bank A", 0},  {"Load Bank B", 8},
+    {"Load Wavetables", 5}, {"Back up first", 6},
 };
 
 const Mnemonic* mnemonicEntry(std::string_view text) {

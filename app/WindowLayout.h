@@ -22,6 +22,8 @@ inline constexpr int kProgressBarIdentifier = 221;
 inline constexpr int kFirstDeviceIdentifier = 301;
 inline constexpr int kDeviceIdentifierStep = 4;
 inline constexpr int kOperationButtonCount = 7;  // slot 7 has no button
+// "Back up first", the check box under "Update", shown with it.
+inline constexpr int kBackUpFirstIdentifier = 231;
 inline constexpr int kButtonFontCellHeightPx = 14;
 inline constexpr int kDeviceButtonWidthPx = 104;
 inline constexpr int kDeviceButtonHeightPx = 79;
@@ -37,10 +39,12 @@ struct ButtonPlace {
 
 // The operation buttons by slot; slots 2 to 6 get their texts from the handlers.
 inline constexpr ButtonPlace kOperationPlaces[kOperationButtonCount] = {
-    {10, 2, 104, 79, "Find Devices"}, {10, 86, 104, 79, "Update"}, {116, 86, 104, 24, ""},
+    {10, 2, 104, 79, "Find Devices"}, {10, 86, 104, 51, "Update"}, {116, 86, 104, 24, ""},
     {222, 86, 104, 24, ""},           {116, 113, 104, 24, ""},     {222, 113, 104, 24, ""},
     {169, 141, 104, 24, ""},
 };
+// "Update" spans the first two rows of the buttons beside it; the check box takes the third.
+inline constexpr ButtonPlace kBackUpFirstPlace = {10, 141, 104, 24, "Back up first"};
 inline constexpr ButtonPlace kProgressBarPlacePx = {222, 32, 104, 20, ""};
 
 struct WindowPlace {

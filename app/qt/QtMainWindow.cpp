@@ -1,5 +1,6 @@
 #include "app/qt/QtMainWindow.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -17,6 +18,7 @@
 #include "app/WindowLayout.h"
 #include "app/qt/FileDialogSetup.h"
 #include "app/qt/KeyboardButton.h"
+#include "app/qt/SettingsFolder.h"
 #include "app/qt/WindowAccessibility.h"
 #include "devices/DeviceCatalogue.h"
 #include "resources/Pictures.h"
@@ -58,16 +60,18 @@ QtMainWindow::QtMainWindow(const DeviceCatalogue& catalogue, std::string version
                            WindowObservers observers)
     : QWidget(nullptr, kWindowFlags),
       MainWindow(catalogue, std::move(versionText)),
-      observers_(std::move(observers)) {
+      observers_(std::move(observers)),
+      backUpFolder_(std::make_unique<SettingsFolder>()) {
     installWindowAccessibility();
     setObjectName(QString::fromLatin1(kClassName));
     setWindowTitle(QString::fromLatin1(kTitle));
     setWindowIcon(programIcon());
     setFixedSize(kClientWidthPx, kClientHeightPx);
     // Creation order is the order of the controls' table: status bar, slots 0 to 6, the
-    // progress bar, then the device buttons.
+    // check box, the progress bar, then the device buttons.
     createStatusBar();
     createOperationButtons();
+    createBackUpFirstBox();
     progressBar_ = new QProgressBar(this);
     progressBar_->setObjectName(identifier(kProgressBarIdentifier));
     progressBar_->setGeometry(kProgressBarPlace);
@@ -120,6 +124,16 @@ void QtMainWindow::createOperationButtons() {
     }
 }
 
+void QtMainWindow::createBackUpFirstBox() {
+    const ButtonPlace& place = kBackUpFirstPlace;
+    backUpFirstBox_ = new KeyboardCheckBox(QString::fromLatin1(place.text), this);
+    backUpFirstBox_->setObjectName(identifier(kBackUpFirstIdentifier));
+    backUpFirstBox_->setAccessibleName(QString::fromLatin1(place.text));
+    backUpFirstBox_->setGeometry(place.x, place.y, place.width, place.height);
+    backUpFirstBox_->setFont(operationButtonFont());
+    backUpFirstBox_->hide();
+}
+
 void QtMainWindow::createDeviceButtons() {
     const DeviceCatalogue& kinds = catalogue();
     deviceButtons_.reserve(kinds.size());
@@ -147,6 +161,9 @@ void QtMainWindow::orderTabsAsOnScreen() {
     chain.insert(chain.end(), deviceButtons_.begin(), deviceButtons_.end());
     for (int slot = SlotFindDevices + 1; slot < kOperationButtonCount; ++slot) {
         chain.push_back(operationButtons_[slot]);
+        if (slot == SlotUpdate) {
+            chain.push_back(backUpFirstBox_);
+        }
     }
     for (std::size_t i = 1; i < chain.size(); ++i) {
         setTabOrder(chain[i - 1], chain[i]);
@@ -168,6 +185,9 @@ void QtMainWindow::create(RequestDispatcher& dispatcher) {
         connect(operationButtons_[slot], &QPushButton::clicked, this,
                 [&dispatcher, slot] { dispatcher.request(slot); });
     }
+    backUpFirst_ = std::make_unique<BackUpFirst>(dispatcher, *backUpFolder_);
+    connect(backUpFirstBox_, &QCheckBox::clicked, this,
+            [this](bool ticked) { onBackUpFirstClicked(ticked); });
     for (uint32_t i = 0; i < deviceButtons_.size(); ++i) {
         connect(deviceButtons_[i], &QPushButton::clicked, this,
                 [&dispatcher, i] { dispatcher.requestDevice(i); });
@@ -178,6 +198,26 @@ void QtMainWindow::create(RequestDispatcher& dispatcher) {
         move(area.x() + place.x, area.y() + place.y);
     }
     showNormal();
+}
+
+void QtMainWindow::onBackUpFirstClicked(bool ticked) {
+    backUpFirstBox_->setChecked(
+        backUpFirst_->toggled(ticked, [this] { return askForBackUpFolder(); }));
+}
+
+std::optional<std::string> QtMainWindow::askForBackUpFolder() {
+    keepDialogsFromKeepingState();
+    QFileDialog dialog(this, QString::fromLatin1(kBackUpFolderTitle));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setDirectory(folders_.save.empty() ? QDir::homePath()
+                                              : QString::fromStdString(folders_.save));
+    dialog.setWindowModality(Qt::WindowModal);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().constFirst().toStdString();
 }
 
 template <typename Action>
@@ -241,6 +281,9 @@ void QtMainWindow::applyButtonVisible(int slot, bool visible) {
     }
     onWindowThread([this, slot, visible] {
         operationButtons_[slot]->setVisible(visible);
+        if (slot == SlotUpdate) {
+            backUpFirstBox_->setVisible(visible);
+        }
         if (visible && focusAwaitsOperationButtons_) {
             focusFirstOperationButton();
         }

@@ -3,11 +3,14 @@
 // by its identifier as object name ("201", "317"), and the primitives of MainWindow.
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/BackUpFirst.h"
 #include "app/MainWindow.h"
 
+class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -44,6 +47,8 @@ class QtMainWindow final : public QWidget, public MainWindow {
     static constexpr const char* kVersionTextName = "versionText";
     // What a screen reader calls the progress bar.
     static constexpr const char* kProgressBarName = "Operation progress";
+    // The title of the folder dialog of "Back up first".
+    static constexpr const char* kBackUpFolderTitle = "Folder for backups before an update";
 
     // Window thread, after the QApplication. Builds the window and all its controls, hidden.
     QtMainWindow(const DeviceCatalogue& catalogue, std::string versionText,
@@ -73,6 +78,10 @@ class QtMainWindow final : public QWidget, public MainWindow {
     void onWindowThread(Action&& action);
     void createStatusBar();
     void createOperationButtons();
+    void createBackUpFirstBox();
+    // The box was clicked; asks for a folder when none is remembered.
+    void onBackUpFirstClicked(bool ticked);
+    std::optional<std::string> askForBackUpFolder();
     void createDeviceButtons();
     void orderTabsAsOnScreen();
     // After a picture was pressed: the first operation button of the selected kind.
@@ -86,9 +95,12 @@ class QtMainWindow final : public QWidget, public MainWindow {
     QStatusBar* statusBar_ = nullptr;
     StatusTextLabel* statusText_ = nullptr;
     QPushButton* operationButtons_[kSlotCount] = {};
+    QCheckBox* backUpFirstBox_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     std::vector<QPushButton*> deviceButtons_;
     DialogFolders folders_;
+    std::unique_ptr<RememberedFolder> backUpFolder_;
+    std::unique_ptr<BackUpFirst> backUpFirst_;
     // A picture with the keyboard focus was hidden by its selection; the focus waits on the
     // window for the kind's operation buttons.
     bool focusAwaitsOperationButtons_ = false;

@@ -2,10 +2,15 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "app/ButtonMnemonics.h"
 #include "app/RequestDispatcher.h"
 #include "app/WindowLayout.h"
+#include "app/win32/RegistryFolder.h"
 #include "app/win32/Win32FileDialog.h"
+#include "app/win32/Win32FolderDialog.h"
 #include "devices/DeviceCatalogue.h"
 #include "files/Utf8Paths.h"
 
@@ -34,7 +39,9 @@ HMENU identifierOf(int number) {
 
 Win32MainWindow::Win32MainWindow(const DeviceCatalogue& catalogue, std::string versionText,
                                  UserPromptObserver onUserPrompt)
-    : MainWindow(catalogue, std::move(versionText)), onUserPrompt_(std::move(onUserPrompt)) {
+    : MainWindow(catalogue, std::move(versionText)),
+      onUserPrompt_(std::move(onUserPrompt)),
+      backUpFolder_(std::make_unique<RegistryFolder>()) {
     deviceButtons_.resize(catalogue.size(), nullptr);
     imageLists_.resize(catalogue.size(), nullptr);
 }
@@ -53,6 +60,7 @@ Win32MainWindow::~Win32MainWindow() {
 bool Win32MainWindow::create(HINSTANCE instance, RequestDispatcher& dispatcher) {
     instance_ = instance;
     dispatcher_ = &dispatcher;
+    backUpFirst_ = std::make_unique<BackUpFirst>(dispatcher, *backUpFolder_);
     windowThread_ = GetCurrentThreadId();
 
     WNDCLASSEXW windowClass{};
@@ -89,7 +97,7 @@ bool Win32MainWindow::createControls() {
     InitCommonControlsEx(&classes);
 
     // Creation order is the order of the controls' table: status bar, slots 0 to 6, the
-    // progress bar, then the device buttons.
+    // check box, the progress bar, then the device buttons.
     createStatusBar();
     for (int slot = 0; slot < kOperationButtonCount; ++slot) {
         const ButtonPlace& place = kOperationPlaces[slot];
@@ -102,6 +110,9 @@ bool Win32MainWindow::createControls() {
         if (operationButtons_[slot] == nullptr) {
             return false;
         }
+    }
+    if (!createBackUpFirstBox()) {
+        return false;
     }
     const ButtonPlace& bar = kProgressBarPlacePx;
     progressBar_ =
@@ -119,11 +130,34 @@ bool Win32MainWindow::createControls() {
         SendMessageW(operationButtons_[slot], WM_SETFONT, reinterpret_cast<WPARAM>(buttonFont_),
                      FALSE);
     }
+    SendMessageW(backUpFirstBox_, WM_SETFONT, reinterpret_cast<WPARAM>(buttonFont_), FALSE);
     focusToRestore_ = operationButtons_[SlotFindDevices];
     SetFocus(focusToRestore_);
     InvalidateRect(window_, nullptr, TRUE);
     UpdateWindow(window_);
     return true;
+}
+
+bool Win32MainWindow::createBackUpFirstBox() {
+    const ButtonPlace& place = kBackUpFirstPlace;
+    const std::wstring text = wide(textWithMnemonic(place.text));
+    backUpFirstBox_ =
+        CreateWindowExW(0, L"BUTTON", text.c_str(), WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX,
+                        place.x, place.y, place.width, place.height, window_,
+                        identifierOf(kBackUpFirstIdentifier), instance_, nullptr);
+    return backUpFirstBox_ != nullptr;
+}
+
+void Win32MainWindow::onBackUpFirstClicked() {
+    const bool ticked = SendMessageW(backUpFirstBox_, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    const bool stays = backUpFirst_->toggled(ticked, [this]() -> std::optional<std::string> {
+        const std::optional<std::wstring> folder = showFolderDialog(window_, kBackUpFolderTitle);
+        if (!folder) {
+            return std::nullopt;
+        }
+        return utf8FromPath(std::filesystem::path(*folder));
+    });
+    SendMessageW(backUpFirstBox_, BM_SETCHECK, stays ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 void Win32MainWindow::createStatusBar() {
@@ -208,6 +242,13 @@ LRESULT Win32MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
             EndPaint(window_, &paint);
             return 0;
         }
+        case WM_CTLCOLORSTATIC:
+            // The check box would paint its text on the dialog colour, not the window's.
+            if (reinterpret_cast<HWND>(lParam) == backUpFirstBox_) {
+                SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_WINDOW));
+                return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+            }
+            return DefWindowProcW(window_, message, wParam, lParam);
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;
@@ -221,6 +262,10 @@ LRESULT Win32MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void Win32MainWindow::onCommand(HWND control, WORD code) {
     if (code != BN_CLICKED || control == nullptr || dispatcher_ == nullptr) {
+        return;
+    }
+    if (control == backUpFirstBox_) {
+        onBackUpFirstClicked();
         return;
     }
     for (int slot = 0; slot < kSlotCount; ++slot) {
@@ -308,11 +353,22 @@ void Win32MainWindow::applyButtonVisible(int slot, bool visible) {
     }
     onWindowThread([this, slot, visible] {
         HWND button = operationButtons_[slot];
-        if (!visible && GetFocus() == button) {
-            // Hidden, it would leave the focus with the window, where no key reaches a button.
-            moveFocus(true);
+        // "Back up first" comes and goes with "Update", and comes after it in the focus order.
+        std::vector<HWND> shownAlike = {button};
+        if (slot == SlotUpdate) {
+            shownAlike.push_back(backUpFirstBox_);
         }
-        ShowWindow(button, visible ? SW_SHOW : SW_HIDE);
+        if (!visible) {
+            std::reverse(shownAlike.begin(), shownAlike.end());
+        }
+        for (HWND control : shownAlike) {
+            if (!visible && GetFocus() == control) {
+                // Hidden, it would leave the focus with the window, where no key reaches a
+                // button.
+                moveFocus(true);
+            }
+            ShowWindow(control, visible ? SW_SHOW : SW_HIDE);
+        }
         if (visible && focusAwaitsOperationButtons_) {
             focusFirstOperationButton();
         }

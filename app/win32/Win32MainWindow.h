@@ -6,9 +6,11 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/BackUpFirst.h"
 #include "app/MainWindow.h"
 
 namespace orvanta {
@@ -19,6 +21,8 @@ class Win32MainWindow final : public MainWindow {
   public:
     static constexpr const wchar_t* kClassName = L"OrvantaToolMainWindow";
     static constexpr const wchar_t* kTitle = L"Orvanta Tool";
+    // The title of the folder dialog of "Back up first".
+    static constexpr const wchar_t* kBackUpFolderTitle = L"Folder for backups before an update";
 
     using UserPromptObserver = std::function<void()>;
 
@@ -58,10 +62,13 @@ class Win32MainWindow final : public MainWindow {
     bool createControls();
     void createStatusBar();
     void createDeviceButtons();
+    bool createBackUpFirstBox();
+    // The box was clicked (it ticks itself); asks for a folder when none is remembered.
+    void onBackUpFirstClicked();
     void onCommand(HWND control, WORD code);
     void onActivate(WPARAM wParam);
     // Find Devices, the pictures in catalogue order, then the operation buttons in slot
-    // order: the Qt window's order. Only the shown ones.
+    // order, "Back up first" after "Update": the Qt window's order. Only the shown ones.
     std::vector<HWND> focusChain() const;
     bool takeNavigationKey(const MSG& message);
     void moveFocus(bool forward);
@@ -74,9 +81,12 @@ class Win32MainWindow final : public MainWindow {
     RequestDispatcher* dispatcher_ = nullptr;
     HWND window_ = nullptr;
     HWND operationButtons_[kSlotCount] = {};
+    HWND backUpFirstBox_ = nullptr;
     HWND progressBar_ = nullptr;
     HWND statusBar_ = nullptr;
     std::vector<HWND> deviceButtons_;
+    std::unique_ptr<RememberedFolder> backUpFolder_;
+    std::unique_ptr<BackUpFirst> backUpFirst_;
     std::vector<HIMAGELIST> imageLists_;
     HFONT buttonFont_ = nullptr;
     DWORD windowThread_ = 0;

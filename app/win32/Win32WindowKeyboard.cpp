@@ -57,7 +57,13 @@ bool Win32MainWindow::takeNavigationKey(const MSG& message) {
             }
             const std::vector<HWND> chain = focusChain();
             HWND focus = GetFocus();
-            if (!repeated(message) && std::find(chain.begin(), chain.end(), focus) != chain.end()) {
+            if (repeated(message) || std::find(chain.begin(), chain.end(), focus) == chain.end()) {
+                return true;
+            }
+            if (focus == backUpFirstBox_) {
+                // Ticks the box as a click does, which a bare BN_CLICKED would not.
+                SendMessageW(focus, BM_CLICK, 0, 0);
+            } else {
                 SendMessageW(window_, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(focus), BN_CLICKED),
                              reinterpret_cast<LPARAM>(focus));
             }
@@ -73,6 +79,9 @@ std::vector<HWND> Win32MainWindow::focusChain() const {
     all.insert(all.end(), deviceButtons_.begin(), deviceButtons_.end());
     for (int slot = SlotFindDevices + 1; slot < kOperationButtonCount; ++slot) {
         all.push_back(operationButtons_[slot]);
+        if (slot == SlotUpdate) {
+            all.push_back(backUpFirstBox_);
+        }
     }
     std::vector<HWND> shown;
     for (HWND control : all) {

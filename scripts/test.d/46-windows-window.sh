@@ -38,7 +38,7 @@ cmake --build --preset "$preset" -j "$(nproc)" --target orvanta-tool orvanta-too
 for program in app/win32/orvanta-tool.exe app/win32/orvanta-tool-demo.exe cli/orvanta-cli.exe; do
   headers="$(x86_64-w64-mingw32-objdump -p "$build/$program")"
   if sed -n 's/^\s*DLL Name: //p' <<<"$headers" |
-       grep -viE '^(kernel32|msvcrt|user32|gdi32|comctl32|comdlg32|shell32|advapi32|bcrypt|api-ms-win-core-synch-l1-2-0)\.dll$'; then
+       grep -viE '^(kernel32|msvcrt|user32|gdi32|comctl32|comdlg32|shell32|advapi32|ole32|bcrypt|api-ms-win-core-synch-l1-2-0)\.dll$'; then
     echo "windows window: $program needs DLLs that Windows does not have"; exit 1
   fi
   if grep -q 'There is an export table' <<<"$headers"; then
@@ -87,6 +87,15 @@ export DISPLAY="$display"
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 
+# Where the window remembers the folder of "Back up first"; a run before this one may have left it.
+settings_key='HKCU\Software\Orvanta\Orvanta Tool'
+# reg query VALUE of KEY: the value's data, nothing when there is none.
+registry_value() {
+  "$wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
+    sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
+}
+"$wine" reg delete "$settings_key" /v BackUpFirstFolder /f >/dev/null 2>&1 || true
+
 # A third kind, so that the pictures fill more than the first row.
 (cd "$build/app/win32" && exec "$wine" orvanta-tool-demo.exe --simulate brio,nimbus,loom) \
   >"$work/demo.log" 2>&1 &
@@ -130,6 +139,15 @@ await_focus() {
     sleep 0.1
   done
   fail "the focus did not go to $1"
+}
+# await_checked ID 0|1: probes until the check box ID is (un)ticked.
+await_checked() {
+  for _ in $(seq 20); do
+    probe
+    grep -qx "checked $1 $2" "$work/probe.txt" && return 0
+    sleep 0.1
+  done
+  fail "the check box $1 did not become $2"
 }
 # press_and_focus KEY ID ...: each key in turn, after which the control ID has the focus.
 press_and_focus() {
@@ -190,12 +208,13 @@ while read -r id class x y w h text; do
   expect "control $id $class [01] $x $y $w $h [0-9]+ [0-9]+ ?$text"
 done <<TABLE
 201 Button 10 2 104 79 Find Devices
-202 Button 10 86 104 79 Update
+202 Button 10 86 104 51 Update
 203 Button 116 86 104 24
 204 Button 222 86 104 24
 205 Button 116 113 104 24
 206 Button 222 113 104 24
 207 Button 169 141 104 24
+231 Button 10 141 104 24 Back up first
 221 msctls_progress32 222 32 104 20
 301 Button 0 0 104 79 Brio
 305 Button 0 0 104 79 Dyad 1
@@ -220,6 +239,7 @@ done <<TABLE
 211 0 -
 201 1 F
 202 1 U
+231 1 P
 221 0 -
 301 1 -
 TABLE
@@ -241,11 +261,12 @@ press_and_focus Tab 301 Tab 313 Tab 325 Tab 201 shift+Tab 325 shift+Tab 313 shif
 xdotool key Return
 probe --wait-status "Device selected"
 await_focus 202
-[ "$(visible_controls)" = "211 201 202 203 205 301" ] || fail "selected by Enter: $(visible_controls)"
+[ "$(visible_controls)" = "211 201 202 203 205 231 301" ] || fail "selected by Enter: $(visible_controls)"
 expect 'keys 203 tabstop 1 mnemonic S'
 expect 'keys 205 tabstop 1 mnemonic L'
+expect 'checked 231 0'
 screenshot keyboard
-press_and_focus Tab 203 Tab 205 Tab 201 Tab 301 Tab 202
+press_and_focus Tab 231 Tab 203 Tab 205 Tab 201 Tab 301 Tab 202
 # Alt+L presses Load Presets; Esc closes its dialog, which counts as cancelled: no status text,
 # the focus back on the button.
 xdotool key alt+l
@@ -274,7 +295,7 @@ probe --wait-status "Device selected"
 expect 'control 301 Button 1 116 2 104 79 [0-9]+ [0-9]+ Brio'
 expect 'control 203 Button 1 116 86 104 24 [0-9]+ [0-9]+ Save Presets'
 expect 'control 205 Button 1 116 113 104 24 [0-9]+ [0-9]+ Load Presets'
-[ "$(visible_controls)" = "211 201 202 203 205 301" ] || fail "shown when selected: $(visible_controls)"
+[ "$(visible_controls)" = "211 201 202 203 205 231 301" ] || fail "shown when selected: $(visible_controls)"
 screenshot selected
 
 click 202
@@ -291,6 +312,24 @@ probe --wait-status "Select presets file to save"
 answer_dialog "Save As" "$(windows_path "$work/brio-presets")"
 probe --wait-status "File saved successfully"
 [ -s "$work/brio-presets.orvanta" ] || fail "no brio-presets.orvanta saved"
+
+# "Back up first" with a folder remembered: Alt+P ticks it without a dialog. A click unticks
+# it and forgets the folder; Alt+P then asks for one, remembered for the next run.
+"$wine" reg add "$settings_key" /v BackUpFirstFolder /t REG_SZ /d "$(windows_path "$work")" /f \
+  >/dev/null || fail "the remembered folder could not be set"
+xdotool windowactivate --sync "$(xdotool search --name '^Orvanta Tool$' | head -1)" key alt+p
+await_checked 231 1
+xdotool search --name '^Folder for backups before an update$' >/dev/null 2>&1 &&
+  fail "a folder dialog opened, though a folder was remembered"
+click 231
+await_checked 231 0
+[ -z "$(registry_value "$settings_key" BackUpFirstFolder)" ] || fail "unticked, the folder stayed"
+mkdir -p "$work/backups"
+xdotool key alt+p
+answer_dialog "Folder for backups before an update" "$(windows_path "$work/backups")"
+await_checked 231 1
+[ "$(registry_value "$settings_key" BackUpFirstFolder)" = "$(windows_path "$work/backups")" ] ||
+  fail "the chosen folder was not remembered: $(registry_value "$settings_key" BackUpFirstFolder)"
 
 # Closing the window ends the program with exit status 0.
 close_window
@@ -319,6 +358,14 @@ probe --wait-status "Devices found, select one"
 [ "$(visible_controls)" = "211 201 301 313" ] || fail "on the pipes the window shows $(visible_controls)"
 click 301
 probe --wait-status "Device selected"
+# The next run: off again, and Alt+P ticks it with the folder chosen in the demo, unasked.
+expect 'checked 231 0'
+xdotool key alt+p
+await_checked 231 1
+xdotool search --name '^Folder for backups before an update$' >/dev/null 2>&1 &&
+  fail "the folder chosen in the demo was asked for again"
+click 231
+await_checked 231 0
 click 202
 probe --wait-status "Press reset button."
 # The window holds the Brio while its update runs: orvanta-cli on the same pipes, as a second
@@ -349,11 +396,6 @@ exec {bench}>&-
 bash "$root/tests/cli/windows-console-alone-test.sh" "$build/tests/cli/orvanta-console-probe.exe" \
   "$build/cli/orvanta-cli.exe" "$wine" || fail "orvanta-cli.exe in a console of its own"
 
-# reg query VALUE of KEY: the value's data, nothing when there is none.
-registry_value() {
-  "$wine" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' |
-    sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
-}
 installer_started=$SECONDS
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\OrvantaTool'
 environment_key='HKLM\SYSTEM\CurrentControlSet\Control\Session Manager\Environment'

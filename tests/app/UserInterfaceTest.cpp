@@ -3,9 +3,11 @@
 #include <cctype>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/ButtonMnemonics.h"
 #include "app/FileDialogs.h"
+#include "app/WindowLayout.h"
 #include "devices/KnownKinds.h"
 #include "tests/support/RecordingWindow.h"
 
@@ -69,7 +71,8 @@ TEST(UserInterface, OperationButtonsTakeTheTextsOfTheSelectedKind) {
     EXPECT_EQ(w.versionText(), "v1.2");
 }
 
-// Alt+letter presses a button only when no other button shown beside it has that letter.
+// Alt+letter presses a button only when no other button shown beside it has that letter;
+// "Back up first" is shown with "Update" and so beside every one of them.
 TEST(UserInterface, ButtonsShownTogetherHaveDistinctMnemonicsThatLeaveTheirTexts) {
     WindowOnKinds t;
     RecordingWindow& w = t.window;
@@ -79,8 +82,11 @@ TEST(UserInterface, ButtonsShownTogetherHaveDistinctMnemonicsThatLeaveTheirTexts
         w.hideOperationButtons();
         (w.*show)();
         std::set<char> letters;
+        std::vector<std::string> texts = {kBackUpFirstPlace.text};
         for (const int slot : w.visibleButtons()) {
-            const std::string text = w.buttonText(slot);
+            texts.push_back(w.buttonText(slot));
+        }
+        for (const std::string& text : texts) {
             SCOPED_TRACE(text);
             const char letter = mnemonicOf(text);
             EXPECT_NE(letter, '\0');

@@ -49,12 +49,14 @@ class QtMainWindowTest : public QObject {
         QTest::addColumn<bool>("visible");
         QTest::addColumn<QString>("text");
         QTest::newRow("slot 0") << "201" << QRect(10, 2, 104, 79) << true << "Find Devices";
-        QTest::newRow("slot 1") << "202" << QRect(10, 86, 104, 79) << false << "Update";
+        QTest::newRow("slot 1") << "202" << QRect(10, 86, 104, 51) << false << "Update";
         QTest::newRow("slot 2") << "203" << QRect(116, 86, 104, 24) << false << "";
         QTest::newRow("slot 3") << "204" << QRect(222, 86, 104, 24) << false << "";
         QTest::newRow("slot 4") << "205" << QRect(116, 113, 104, 24) << false << "";
         QTest::newRow("slot 5") << "206" << QRect(222, 113, 104, 24) << false << "";
         QTest::newRow("slot 6") << "207" << QRect(169, 141, 104, 24) << false << "";
+        QTest::newRow("back up first")
+            << "231" << QRect(10, 141, 104, 24) << false << "Back up first";
         QTest::newRow("progress bar") << "221" << QRect(222, 32, 104, 20) << false << "";
         for (int i = 0; i < 8; ++i) {
             const QString id = QString::number(301 + 4 * i);
@@ -108,7 +110,7 @@ class QtMainWindowTest : public QObject {
                 stacked << child->objectName();
             }
         }
-        const QStringList buttons = {"201", "202", "203", "204", "205", "206", "207", "221",
+        const QStringList buttons = {"201", "202", "203", "204", "205", "206", "207", "231", "221",
                                      "301", "305", "309", "313", "317", "321", "325", "329"};
         QCOMPARE(created, QStringList{"211"} + buttons);
         QCOMPARE(stacked, buttons + QStringList{"211"});

@@ -109,9 +109,9 @@ class WindowAccessTest : public QObject {
             << QStringList{"201", "301", "313", "325"};
         QTest::newRow("Nimbus selected")
             << QList<int>{int(kBrio), int(kNimbus)} << int(kNimbus)
-            << QStringList{"201", "313", "202", "203", "204", "205", "206", "207"};
+            << QStringList{"201", "313", "202", "231", "203", "204", "205", "206", "207"};
         QTest::newRow("Brio selected") << QList<int>{int(kBrio), int(kNimbus)} << int(kBrio)
-                                       << QStringList{"201", "301", "202", "203", "205"};
+                                       << QStringList{"201", "301", "202", "231", "203", "205"};
     }
     void tabOrderFollowsTheScreen() {
         QFETCH(QList<int>, attached);

@@ -4,7 +4,8 @@ each status text announced once, as a notification in the status bar, through a 
 selection, a save (whose proposed file lands in the user's documents) and the start of an
 update ("Press reset button." while the worker waits, then "Select firmware file"); and the
 keyboard: the order in which Tab focuses the controls, Space selecting a kind (the focus then
-on "Update") and Enter pressing "Update". The demo simulates the instruments that --simulate
+on "Update"), Space ticking and unticking "Back up first" with its folder remembered in the
+tool's settings, and Enter pressing "Update". The demo simulates the instruments that --simulate
 names.
 
 Usage: accessibility_test.py DEMO HOME -- run inside a D-Bus session (dbus-run-session) with a
@@ -24,7 +25,7 @@ STEP_TIMEOUT_S = 20
 CONTROLS = [
     ("push button", "Find Devices"), ("push button", "Update"),
     ("push button", ""), ("push button", ""), ("push button", ""), ("push button", ""),
-    ("push button", ""),
+    ("push button", ""), ("check box", "Back up first"),
     ("progress bar", "Operation progress"),
     ("push button", "Brio"), ("push button", "Dyad 1"), ("push button", "Kite"),
     ("push button", "Nimbus"), ("push button", "Dyad 2"), ("push button", "Quill"),
@@ -43,7 +44,11 @@ STEPS = [
     ("Find Devices", None, ["Searching for devices...", "Devices found, select one"], None),
     ("Find Devices", [TAB, TAB, TAB], [], ["Brio", "Loom", "Find Devices"]),
     ("Find Devices", [TAB, SPACE], ["Device selected"], ["Brio", "Update"]),
-    ("Update", [TAB, TAB, TAB, TAB], [], ["Save Presets", "Load Presets", "Find Devices", "Brio"]),
+    ("Update", [TAB, TAB, TAB, TAB, TAB], [],
+     ["Back up first", "Save Presets", "Load Presets", "Find Devices", "Brio"]),
+    # With a folder remembered, Space ticks "Back up first" without a dialog; again, unticks.
+    ("Back up first", [SPACE], [], None),
+    ("Back up first", [SPACE], [], None),
     ("Save Presets", None, ["Select presets file to save"], None),
     ("Save", None, ["Transfer in progress...", "File saved successfully"], None),
     ("Update", [ENTER], ["Press reset button.", "Select firmware file"], None),
@@ -118,6 +123,11 @@ def main():
 
     pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
     pyatspi.Registry.registerEventListener(on_focused, "object:state-changed:focused")
+    settings = os.path.join(home, ".config", "Orvanta", "Orvanta Tool.conf")
+    os.makedirs(os.path.dirname(settings), exist_ok=True)
+    with open(settings, "w") as remembered:
+        remembered.write(f"[backUpFirst]\nfolder={home}\n")
+    ticks = 0
     process = subprocess.Popen([demo, "--simulate", ",".join(SIMULATED)], env=env)
     try:
         def application():
@@ -147,7 +157,7 @@ def main():
             root = app if button == "Save" else frame
             target = wait_for(
                 lambda: find(root, lambda node: node.name == button and
-                             node.getRole() == pyatspi.ROLE_PUSH_BUTTON and
+                             node.getRole() in (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_CHECK_BOX) and
                              node.getState().contains(pyatspi.STATE_SHOWING)),
                 f"no button {button!r} is shown")
             if target is None:
@@ -173,12 +183,19 @@ def main():
                      f"after {what} only {announced} was announced")
             spin(0.3)
             check(announced == expected, f"after {what}: announced {announced}, not {expected}")
+            if button == "Back up first":
+                ticks += 1
+                checked = target.getState().contains(pyatspi.STATE_CHECKED)
+                check(checked == (ticks == 1),
+                      f"after Space {ticks} time(s) the box is checked: {checked}")
             if focus_order is not None:
                 check(focused == focus_order, f"after {what}: focused {focused}, not {focus_order}")
             if button == "Find Devices" and keys is None:
                 shown = [child.name.lower() for child in frame if child.name in PICTURES and
                          child.getState().contains(pyatspi.STATE_SHOWING)]
                 check(shown == SIMULATED, f"the pictures shown: {shown}")
+        check(not os.path.exists(settings) or "folder=" not in open(settings).read(),
+              "unticking left the folder remembered")
         saved = os.path.join(home, "Documents", "brioPresets.orvanta")
         check(os.path.isfile(saved), f"the proposed file was not saved as {saved}")
     finally:

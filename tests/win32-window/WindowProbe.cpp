@@ -7,6 +7,7 @@
 //   control ID CLASS VISIBLE X Y WIDTH HEIGHT CENTRE_X CENTRE_Y TEXT   (client; centre on screen;
 //                                  a button's text as it reads, without the mnemonic's "&")
 //   keys ID tabstop 0|1 mnemonic LETTER|-     (for each control, in the same order)
+//   checked ID 0|1                 (for each check box)
 //   parts EDGE EDGE
 //   status TEXT / version TEXT     (the status bar's two parts)
 //   progress visible 0|1 marquee 0|1 position N
@@ -193,6 +194,11 @@ BOOL CALLBACK printKeys(HWND control, LPARAM) {
     std::printf("keys %d tabstop %d mnemonic %s\n", GetDlgCtrlID(control),
                 (GetWindowLongPtrW(control, GWL_STYLE) & WS_TABSTOP) ? 1 : 0,
                 mnemonic != 0 ? utf8(std::wstring(1, mnemonic)).c_str() : "-");
+    const LONG_PTR type = GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK;
+    if (isButton(control) && (type == BS_AUTOCHECKBOX || type == BS_CHECKBOX)) {
+        std::printf("checked %d %d\n", GetDlgCtrlID(control),
+                    SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0);
+    }
     return TRUE;
 }
 
