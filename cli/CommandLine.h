@@ -18,7 +18,8 @@ enum class Command {
     Reset,
     Erase,
     Read,
-    Verify
+    Verify,
+    Identify
 };
 
 struct Invocation {
@@ -41,6 +42,9 @@ struct Invocation {
     // read only
     bool readBinary = false;  // --bin
     std::string range;        // --range START:LEN, as given; empty for the whole flash
+
+    // identify only
+    std::string releases;  // --releases DIR; empty when not given
 
     // Many instruments in one run (every device command): --serial and --port may also hold
     // lists ("A1,B2").

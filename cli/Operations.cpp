@@ -21,6 +21,8 @@ constexpr Operation kOperations[] = {
     {Command::Erase, "erase", nullptr, HandlerTask::Erase, false, false},
     {Command::Read, "read", nullptr, HandlerTask::Read, false, true},
     {Command::Verify, "verify", nullptr, HandlerTask::Verify, true, true},
+    // A read into memory that leaves the bootloader afterwards.
+    {Command::Identify, "identify", nullptr, HandlerTask::Read, false, true},
 };
 
 }  // namespace
