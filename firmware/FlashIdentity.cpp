@@ -31,7 +31,10 @@ ReleaseMatch matchRelease(std::span<const uint8_t> flash, std::span<const uint8_
     if (equal == length) {
         return {ReleaseVerdict::Full, upTo};
     }
-    if (equal > 0 && allErased(flash.subspan(equal, length - equal))) {
+    // A write cut inside the block leaves its first bytes: erased from the first difference.
+    const auto differs = std::mismatch(image.begin() + equal, image.end(), flash.begin() + equal);
+    const auto from = static_cast<std::size_t>(differs.first - image.begin());
+    if (equal > 0 && allErased(flash.subspan(from, length - from))) {
         return {ReleaseVerdict::Prefix, upTo};
     }
     return {ReleaseVerdict::None, upTo};

@@ -15,7 +15,7 @@ inline constexpr uint32_t kIdentifyBlockSize = 4096;
 
 enum class ReleaseVerdict {
     Full,    // every byte of the release's image is on the flash; after it anything may be
-    Prefix,  // its first blocks, then 0xFF from the first differing block to the image's end
+    Prefix,  // its first blocks, then 0xFF from the first difference to the image's end
     None,
 };
 
