@@ -38,7 +38,7 @@ _orvanta_cli() {
             --device) COMPREPLY=($(compgen -W "brio dyad-1 kite nimbus dyad-2 quill loom pike" -- "$cur")) ;;
             # A serial, a device path, seconds, a range, a simulation: no file names.
             --simulate | --serial | --path | --wait | --range | --sim-fault) ;;
-            --sim-state) _filedir -d ;;
+            --sim-state | --releases) _filedir -d ;;
             *) _filedir ;;
         esac
         return
