@@ -1,6 +1,7 @@
 #include "app/BenchOperations.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "app/KindOffers.h"
@@ -180,6 +181,16 @@ BenchOutcome BenchOperations::read(const BenchRequest& request, Bootloader& boot
     const int code = bootloader.read(found, request.start, bytes);
     if (code != Bootloader::kSuccess) {
         return readFailure(request, bootloader, code);
+    }
+    if (request.flashInto != nullptr) {
+        *request.flashInto = std::move(bytes);
+        const int left = bootloader.leave(found, kind);
+        if (left != Bootloader::kSuccess) {
+            // Read whole, but the instrument stays in its bootloader: say it as reset would.
+            window_.endWith({HandlerTask::Reset, Fault::Code, left, std::nullopt});
+            return BenchOutcome::Failed;
+        }
+        return BenchOutcome::Done;
     }
     files::ReplacingFile file;
     bool written = file.create(request.file);

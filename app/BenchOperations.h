@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/HandlerOutcome.h"
 #include "firmware/Bootloader.h"
@@ -31,6 +32,9 @@ struct BenchRequest {
     // Read: the range; the whole flash when length is not given.
     uint32_t start = 0;
     std::optional<uint32_t> length;
+    // Read: the bytes go here instead of into a file, and the bootloader is left afterwards as
+    // a reset leaves it, so that the instrument runs again (what identify needs).
+    std::vector<uint8_t>* flashInto = nullptr;
     // The serial the instrument was chosen by, if any: its HalfKay bootloader is the one with
     // this serial, whatever else waits there.
     std::string serial;

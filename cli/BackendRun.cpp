@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "cli/DeviceSelection.h"
 #include "cli/DialogPaths.h"
 #include "cli/HexFileReport.h"
+#include "cli/Identification.h"
 #include "cli/Operations.h"
 #include "cli/ProgressBytes.h"
 #include "cli/TerminalColumns.h"
@@ -115,6 +117,8 @@ class BackendRun {
     int endedWith() const;
     void prepareBar();
     void reportAfterHandler(bool succeeded);
+    // identify: the flash compared with the releases, as a line or for --json.
+    void reportIdentification(std::span<const uint8_t> flash);
     // --quiet: the one status line, at the end.
     void printFinalStatus();
 
@@ -279,7 +283,8 @@ void BackendRun::prepareBar() {
     window.setBarLayout(terminalColumns(2), operationBytes(command, catalogue_, plan_.dialogAnswer,
                                                            invocation_.range, checked));
     const bool receives = command == Command::Save || command == Command::SaveBankB ||
-                          command == Command::Read || command == Command::Verify;
+                          command == Command::Read || command == Command::Verify ||
+                          command == Command::Identify;
     outputs_.bytes.onReadBack([&window] { window.redrawBar(); });
     window.countBytesWith(&outputs_.bytes, receives ? ConsoleWindow::BarCount::Received
                                                     : ConsoleWindow::BarCount::Sent);
@@ -339,8 +344,15 @@ int BackendRun::runOperation() {
         BenchOperations bench(catalogue_, window, services, session_.pause());
         BenchRequest request = benchRequest(invocation_, plan_.dialogAnswer);
         request.serial = services.flashDriver.options.halfKaySerial;
+        std::vector<uint8_t> flash;
+        if (invocation_.command == Command::Identify) {
+            request.flashInto = &flash;
+        }
         bench.run(request);
         printFinalStatus();
+        if (!flash.empty()) {
+            reportIdentification(flash);
+        }
         return endedWith();
     }
     (session_.dispatcher().*plan_.operation->handler)();
@@ -357,6 +369,21 @@ int BackendRun::runOperation() {
                      << '\n';
     }
     return endedWith();
+}
+
+void BackendRun::reportIdentification(std::span<const uint8_t> flash) {
+    const DeviceKind& kind = catalogue_.kindAt(plan_.kindIndex);
+    const Identification found = identifyFlash(flash, invocation_.releases, kind,
+                                               session_.services().hexReader, outputs_.err);
+    if (invocation_.json) {
+        outputs_.identification = identificationJson(found);
+        return;
+    }
+    std::string instrument = kind.displayName;
+    if (outputs_.device && !outputs_.device->serialNumber.empty()) {
+        instrument += " " + outputs_.device->serialNumber;
+    }
+    outputs_.out << identificationLine(instrument, found) << '\n';
 }
 
 // What the saved file's folder did that the status text does not say.

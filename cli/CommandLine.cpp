@@ -45,6 +45,8 @@ constexpr CommandEntry kCommands[] = {
     {Command::Restore, "restore",
      "Put a backup back: its presets or banks, and with --firmware its flash",
      "A backup's folder, as backup made it (with its manifest.json)"},
+    {Command::Identify, "identify",
+     "Read the flash and tell which release it holds, or where an update stopped", nullptr},
 };
 
 // CLI11's messages are one sentence each; keep them on one line.
@@ -204,6 +206,12 @@ void addCommandOptions(CLI::App& sub, const CommandEntry& entry, Invocation& inv
                        "Read LEN bytes from START (decimal or 0x hexadecimal) instead of "
                        "the whole flash")
             ->type_name("START:LEN");
+    }
+    if (entry.command == Command::Identify) {
+        sub.add_option("--releases", invocation.releases,
+                       "Compare the flash, 4 KiB block by block, with every Intel HEX file in "
+                       "DIR whose name holds the kind's key")
+            ->type_name("DIR");
     }
     if (entry.command == Command::Inspect) {
         sub.add_option("--bin", invocation.binOut,

@@ -20,7 +20,8 @@ enum class Command {
     Read,
     Verify,
     Backup,
-    Restore
+    Restore,
+    Identify
 };
 
 struct Invocation {
@@ -36,18 +37,21 @@ struct Invocation {
     std::vector<std::string> simFaults;  // --sim-fault KIND:FAULT, each as given
 
     // update only
-    bool verify = false;             // --verify
-    bool noReset = false;            // --no-reset
-    std::string backupFirst;         // --backup DIR; empty when not given
+    bool verify = false;      // --verify
+    bool noReset = false;     // --no-reset
+    std::string backupFirst;  // --backup DIR; empty when not given
 
     // restore only
-    bool restoreFirmware = false;  // --firmware
-    bool force = false;            // --force
+    bool restoreFirmware = false;    // --firmware
+    bool force = false;              // --force
     std::optional<int> waitSeconds;  // --wait SECONDS (every device command)
 
     // read only
     bool readBinary = false;  // --bin
     std::string range;        // --range START:LEN, as given; empty for the whole flash
+
+    // identify only
+    std::string releases;  // --releases DIR; empty when not given
 
     // Many instruments in one run (every device command): --serial and --port may also hold
     // lists ("A1,B2").

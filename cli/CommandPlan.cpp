@@ -130,8 +130,16 @@ std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invo
         }
         plan.readBackFaults.push_back(*parsed.named);
     }
-    const bool takesFile =
-        invocation.command != Command::Reset && invocation.command != Command::Erase;
+    if (!invocation.releases.empty()) {
+        const PathKind releases = pathKind(absolutePath(invocation.releases));
+        if (releases != PathKind::Folder) {
+            return "--releases " + invocation.releases +
+                   (releases == PathKind::Missing ? ": no such folder" : ": not a folder");
+        }
+    }
+    const bool takesFile = invocation.command != Command::Reset &&
+                           invocation.command != Command::Erase &&
+                           invocation.command != Command::Identify;
     if (invocation.command == Command::Backup) {
         if (auto problem = checkFolder(invocation.file)) {
             return problem;

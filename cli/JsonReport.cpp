@@ -37,6 +37,9 @@ nlohmann::json operationJson(const OperationReport& report) {
         {"fault", orNull(report.fault)},
         {"written", report.written},
         {"exit_status", report.exitStatus}};
+    if (report.identification) {
+        document["identification"] = *report.identification;
+    }
     if (report.ownerPid) {
         document["owner_pid"] = *report.ownerPid;
     }

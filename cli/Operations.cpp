@@ -22,6 +22,8 @@ constexpr Operation kOperations[] = {
     {Command::Read, "read", nullptr, HandlerTask::Read, false, true},
     {Command::Verify, "verify", nullptr, HandlerTask::Verify, true, true},
     {Command::Backup, "backup", nullptr, HandlerTask::Backup, false, true},
+    // A read into memory that leaves the bootloader afterwards.
+    {Command::Identify, "identify", nullptr, HandlerTask::Read, false, true},
 };
 
 }  // namespace

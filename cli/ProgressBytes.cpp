@@ -40,6 +40,8 @@ long operationBytes(Command command, const DeviceCatalogue& catalogue, const std
         }
         case Command::Verify:
             return operationBytes(Command::Update, catalogue, file);
+        case Command::Identify:
+            return static_cast<long>(kind.flashSize);
         case Command::List:
         case Command::Inspect:
         case Command::Reset:

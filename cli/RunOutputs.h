@@ -50,6 +50,8 @@ struct Outputs {
     std::optional<HandlerOutcome> outcome;
     // The KBOOT bootloader's current version, when the command asked it ("KBOOT 2.8.0").
     std::optional<std::string> bootloaderVersion;
+    // identify, once the flash was read: for the JSON report.
+    std::optional<nlohmann::json> identification;
 };
 
 }  // namespace orvanta::cli

@@ -116,6 +116,7 @@ void printJson(const DeviceCatalogue& catalogue, const Plan& plan, const Outputs
     report.written = plan.operation->command != Command::Save &&
                      plan.operation->command != Command::SaveBankB &&
                      outputs.recorder.wroteDuringTransfer();
+    report.identification = outputs.identification;
     report.exitStatus = status;
     outputs.out << jsonText(operationJson(report)) << '\n';
 }

@@ -39,7 +39,7 @@ _orvanta_cli() {
             # A serial, a device path, a port, seconds, a range, a simulation, a number: no file
             # names.
             --simulate | --serial | --path | --port | --wait | --range | --sim-fault | --jobs | --count) ;;
-            --sim-state) _filedir -d ;;
+            --sim-state | --releases) _filedir -d ;;
             *) _filedir ;;
         esac
         return

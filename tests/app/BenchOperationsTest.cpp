@@ -244,6 +244,35 @@ INSTANTIATE_TEST_SUITE_P(
                                std::nullopt}),
     [](const auto& param) { return std::string(param.param.base.name); });
 
+// A read into memory (identify) writes no file and leaves the bootloader as reset does; a
+// refused leave keeps the bytes but says the reset failed.
+TEST(BenchReadIntoMemory, LeavesTheBootloaderAfterTheRead) {
+    const struct {
+        const char* name;
+        bool leaveRefused;
+        BenchOutcome outcome;
+        const char* finalStatus;
+    } cases[] = {
+        {"left", false, BenchOutcome::Done, "Read successfully"},
+        {"leave refused", true, BenchOutcome::Failed, "Reset failed (54)"},
+    };
+    for (const auto& c : cases) {
+        Bench bench;
+        loomInBootloader(bench);
+        if (c.leaveRefused) {
+            bench.bootloader()->injectFault(Step::Reset, Fault::ErrorStatus);
+        }
+        std::vector<uint8_t> flash;
+        BenchRequest request;
+        request.command = HandlerTask::Read;
+        request.flashInto = &flash;
+        EXPECT_EQ(bench.run(kLoom, request), c.outcome) << c.name;
+        EXPECT_EQ(bench.tool.window.status(), c.finalStatus) << c.name;
+        EXPECT_EQ(flash, bench.loom.flash()) << c.name;
+        EXPECT_EQ(bench.loom.mode() == InstrumentMode::Running, !c.leaveRefused) << c.name;
+    }
+}
+
 // --- verify ---
 
 struct VerifyCase {

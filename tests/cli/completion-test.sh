@@ -67,6 +67,11 @@ complete_line "orvanta-cli restore --" --firmware --force
 refuse_line "orvanta-cli update --jobs " brio-2.0.hex
 complete_line "orvanta-cli read --" --bin --range --wait
 complete_line "orvanta-cli verify " brio-2.0.hex
+complete_line "orvanta-cli " identify
+complete_line "orvanta-cli identify --" --releases --wait
+mkdir releases
+complete_line "orvanta-cli identify --releases " releases
+refuse_line "orvanta-cli identify --releases " notes.txt
 for option in --serial --path --wait; do
   refuse_line "orvanta-cli update $option " brio-2.0.hex
   refuse_line "orvanta-cli --device brio save x $option " notes.txt

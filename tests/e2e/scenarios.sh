@@ -214,6 +214,25 @@ if [ $has_cli -eq 1 ]; then
     fail "the Loom runs its firmware after reset"; sed 's/^/    /' /tmp/cli.out; fi
   stop_uhid
 
+  # --- identify through hidraw: the release an update left, among three files of the kind
+  # (another kind's file beside them is not compared); it reads the whole flash and leaves the
+  # bootloader as reset does. A Dyad 2, KBOOT like the Loom: its 124 KiB flash reads in a few
+  # seconds of guest time, the Loom's 1 MiB in some forty.
+  mkdir -p /tmp/releases
+  cp /e2e/nimbus_fw.hex /tmp/releases/dyad-0.9.hex
+  cp /e2e/loom_fw.hex /tmp/releases/dyad-1.0.hex
+  cp /e2e/brio_fw.hex /tmp/releases/dyad-1.1.hex
+  cp /e2e/loom_fw.hex /tmp/releases/loom-1.0.hex
+  start_uhid 1 dyad2:kboot
+  cli update --device "Dyad 2" --no-reset /tmp/releases/dyad-1.0.hex
+  cli identify --device "Dyad 2" --releases /tmp/releases
+  expect "identify names the release an update left on a Dyad 2" 0 "Read successfully" \
+    "Dyad 2 DYAD20001: dyad-1.0.hex"
+  cli list --json
+  if grep -q '"state": "running"' /tmp/cli.out; then pass "the Dyad 2 runs its firmware after identify"; else
+    fail "the Dyad 2 runs its firmware after identify"; sed 's/^/    /' /tmp/cli.out; fi
+  stop_uhid
+
   # --- Presets: save, load a changed file, save again
   start_uhid 1 brio
   cli save --device brio /tmp/brio1.orvanta
