@@ -1,15 +1,17 @@
 #pragma once
-// The SHA-256 of a file, for the trace's header: which firmware file a run used.
+// The SHA-256 of a file: which firmware file a run used (the trace's header, the ledger), and
+// what a saved file held when it was saved (its sidecar).
 #include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
 
-namespace orvanta::cli {
+namespace orvanta::files {
 
-// 64 lower-case hexadecimal digits; nothing when the file cannot be read.
-std::optional<std::string> fileSha256(const std::string& path);
+// 64 lower-case hexadecimal digits; nothing when the file cannot be opened as a regular file
+// or read to its end.
+std::optional<std::string> fileSha256Hex(const std::string& path);
 
 // A digest as lower-case hexadecimal digits, two per byte.
 inline std::string digestText(std::span<const uint8_t> digest) {
@@ -22,4 +24,4 @@ inline std::string digestText(std::span<const uint8_t> digest) {
     return text;
 }
 
-}  // namespace orvanta::cli
+}  // namespace orvanta::files
