@@ -109,6 +109,7 @@ void printJson(const DeviceCatalogue& catalogue, const Plan& plan, const Outputs
         }
         report.ownerPid = outputs.outcome->ownerPid;
     }
+    report.notes = outputs.notes;
     if (status != kExitSuccess && !report.fault) {
         // The operation succeeded, but not the run (its state files or output).
         report.fault = kOtherFault;
