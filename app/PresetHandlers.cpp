@@ -145,12 +145,13 @@ void keepOrigin(const DeviceKind& kind, MainWindow& window, ToolServices& servic
     if (!problem) {
         return;
     }
-    // An earlier sidecar would describe the file this save replaced.
+    // An earlier sidecar is left as the writer leaves every file it may not replace, but it
+    // now describes the file this save replaced.
     std::error_code failed;
-    const bool removed = std::filesystem::remove(pathFromUtf8(sidecarPath(file)), failed);
+    const bool stale = std::filesystem::is_regular_file(pathFromUtf8(sidecarPath(file)), failed);
     window.note({NoteKind::SidecarNotWritten,
                  "the file is saved, but not the sidecar beside it: " + *problem +
-                     (removed ? "; the earlier one was removed" : "")});
+                     (stale ? "; the one there describes the file this save replaced" : "")});
 }
 
 void runPresetHandler(const PresetHandler& handler, const DeviceCatalogue& catalogue,

@@ -98,6 +98,7 @@ TEST(Sidecar, ASidecarThatCannotBeWrittenIsSaidButTheSaveStands) {
               std::string::npos)
         << run.err;
     EXPECT_EQ(PresetFiles::fileLength(saved.c_str()), 704640);
+    EXPECT_TRUE(fs::is_directory(sidecarPath(saved))) << "what stood in its way stays";
 }
 
 TEST(Sidecar, ALoadRefusesAnotherKindsFileAndNotesTheRest) {
