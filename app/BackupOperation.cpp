@@ -138,7 +138,7 @@ BackupResult BackupOperation::run(const BackupRequest& request) {
         }
         std::error_code failed;
         const auto size = fs::file_size(file, failed);
-        const std::optional<std::string> digest = files::fileSha256(utf8FromPath(file));
+        const std::optional<std::string> digest = files::fileSha256Hex(utf8FromPath(file));
         if (failed || !digest) {
             window_.endWith({HandlerTask::Backup, Fault::Code, kManifestNotWritten});
             return result;

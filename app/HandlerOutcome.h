@@ -39,6 +39,7 @@ enum class Fault {
     RangeBeyondFlash,    // the range asked for leaves the kind's flash
     InUse,               // another program holds the instrument's claim; nothing was sent
     BackupFailed,        // the backup asked for first did not finish; nothing was written
+    OtherKindsFile,      // the file's sidecar says another kind saved it; nothing moved
 };
 
 struct HandlerOutcome {
@@ -51,11 +52,22 @@ struct HandlerOutcome {
     std::optional<int> code;          // the number its status text shows in parentheses
     std::optional<uint32_t> address;  // where a read-back found the flash differing or short
     // With Fault::InUse: the instrument as the status text names it ("Brio A1", "Brio on port
-    // 1-2") and the process holding it, where that program wrote it.
+    // 1-2") and the process holding it, where that program wrote it. With
+    // Fault::OtherKindsFile: the instrument the file was saved from ("Nimbus N1").
     std::string instrument{};
     std::optional<long> ownerPid{};
 
     bool succeeded() const { return fault == Fault::None; }
+};
+
+// What a handler adds to its outcome without changing it: a sidecar beside a loaded file that
+// names another serial, a file changed since its save, a sidecar that cannot be read or
+// written.
+enum class NoteKind { OtherSerial, FileChanged, SidecarUnreadable, SidecarNotWritten };
+
+struct HandlerNote {
+    NoteKind kind;
+    std::string text;  // one line, naming the file
 };
 
 // Whether the instrument's memory may change once a transfer has begun, or it is only read.

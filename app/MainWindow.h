@@ -43,6 +43,9 @@ class MainWindow : public ProgressSink {
     // A handler's last word: what it came to, shown as the outcome table's status text for it
     // (a row without one leaves the status line as it is).
     void endWith(const HandlerOutcome& outcome);
+    // Something the user should know beside the outcome; a window without a place for it
+    // shows nothing.
+    void note(const HandlerNote& note) { applyNote(note); }
     // What a handler came to, leaving the status line as it is.
     void report(const HandlerOutcome& outcome) { applyOutcome(outcome); }
     // Around the part of a handler that moves data to or from the instrument.
@@ -92,6 +95,7 @@ class MainWindow : public ProgressSink {
     // A window shows the status text alone; a front end that reports more takes these.
     virtual void applyOutcome(const HandlerOutcome&) {}
     virtual void applyUserPrompt(const std::string&) {}
+    virtual void applyNote(const HandlerNote&) {}
     virtual void applyTransferStarted(TransferKind) {}
     virtual void applyTransferEnded() {}
 

@@ -1,13 +1,18 @@
 // "Save Presets" / "Save Bank A", "Save Bank B", "Load Presets" / "Load Bank A", "Load Bank B"
 // and "Load Wavetables": one shape, told apart by a row of the table below.
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "app/MainWindow.h"
 #include "app/OutcomeTable.h"
 #include "app/RequestDispatcher.h"
+#include "app/SavedFileCheck.h"
 #include "app/SelectedClaim.h"
 #include "app/ToolServices.h"
 #include "devices/DeviceCatalogue.h"
+#include "devices/DeviceLink.h"
+#include "files/Utf8Paths.h"
 #include "presets/PresetFiles.h"
 
 namespace orvanta {
@@ -31,6 +36,8 @@ struct PresetHandler {
     bool (*fileFits)(const DeviceCatalogue& catalogue, const char* path);
     int (*transfer)(PresetTransfer& transfer, Holds holds);
     TransferKind kind;
+    // A save writes a sidecar beside its file; a preset load reads one first.
+    bool keepsOrigin;
 };
 
 constexpr PresetHandler kSavePresets{HandlerTask::SavePresets,
@@ -50,7 +57,8 @@ constexpr PresetHandler kSavePresets{HandlerTask::SavePresets,
                                          return holds.banks ? transfer.saveToFile(0, 0, 64)
                                                             : kNoPresetKind;
                                      },
-                                     TransferKind::ReadsInstrument};
+                                     TransferKind::ReadsInstrument,
+                                     true};
 
 constexpr PresetHandler kSaveBankB{
     HandlerTask::SaveBankB,
@@ -60,7 +68,8 @@ constexpr PresetHandler kSaveBankB{
     [](Holds) -> const char* { return PresetFiles::kBankBDefaultName; },
     nullptr,
     [](PresetTransfer& transfer, Holds) { return transfer.saveToFile(1, 0, 64); },
-    TransferKind::ReadsInstrument};
+    TransferKind::ReadsInstrument,
+    true};
 
 constexpr PresetHandler kLoadPresets{HandlerTask::LoadPresets,
                                      false,
@@ -75,7 +84,8 @@ constexpr PresetHandler kLoadPresets{HandlerTask::LoadPresets,
                                          return holds.banks ? transfer.loadFromFile(0)
                                                             : kNoPresetKind;
                                      },
-                                     TransferKind::ChangesInstrument};
+                                     TransferKind::ChangesInstrument,
+                                     true};
 
 constexpr PresetHandler kLoadBankB{
     HandlerTask::LoadBankB,
@@ -85,7 +95,8 @@ constexpr PresetHandler kLoadBankB{
     nullptr,
     PresetFiles::isPresetFile,
     [](PresetTransfer& transfer, Holds) { return transfer.loadFromFile(1); },
-    TransferKind::ChangesInstrument};
+    TransferKind::ChangesInstrument,
+    true};
 
 constexpr PresetHandler kLoadWavetables{
     HandlerTask::LoadWavetables,
@@ -95,7 +106,53 @@ constexpr PresetHandler kLoadWavetables{
     nullptr,
     PresetFiles::isWavetableFile,
     [](PresetTransfer& transfer, Holds) { return transfer.loadFromFile(-1); },
-    TransferKind::ChangesInstrument};
+    TransferKind::ChangesInstrument,
+    false};
+
+// The instrument the transfer opens: it runs its firmware at the kind's own ids.
+std::optional<HidDeviceInfo> transferredInstrument(const DeviceKind& kind, DeviceLink& link) {
+    return link.identify(kind.ownIds().vendorId, kind.ownIds().productId);
+}
+
+// Before anything is sent: false when the file's sidecar names another kind.
+bool acceptOrigin(const PresetHandler& handler, const DeviceKind& kind, MainWindow& window,
+                  ToolServices& services) {
+    const std::optional<HidDeviceInfo> device = transferredInstrument(kind, services.link);
+    const LoadCheck check = checkFileToLoad(services.presetTransfer.filePath.c_str(), kind,
+                                            device ? device->serialNumber : std::string());
+    for (const HandlerNote& note : check.notes) {
+        window.note(note);
+    }
+    if (check.otherKind) {
+        HandlerOutcome refused(handler.task, Fault::OtherKindsFile);
+        refused.instrument = *check.otherKind;
+        window.endWith(refused);
+        return false;
+    }
+    return true;
+}
+
+// After a complete save: the sidecar beside the file; one that cannot be written leaves the
+// save a success and is noted.
+void keepOrigin(const DeviceKind& kind, MainWindow& window, ToolServices& services) {
+    const std::string file = services.presetTransfer.filePath.c_str();
+    const std::optional<HidDeviceInfo> device = transferredInstrument(kind, services.link);
+    const std::optional<SavedFileOrigin> origin =
+        originOfSavedFile(file, kind, device.value_or(HidDeviceInfo{}));
+    const std::optional<std::string> problem =
+        origin ? writeSidecar(file, *origin)
+               : std::optional<std::string>(file + " could not be read back");
+    if (!problem) {
+        return;
+    }
+    // An earlier sidecar is left as the writer leaves every file it may not replace, but it
+    // now describes the file this save replaced.
+    std::error_code failed;
+    const bool stale = std::filesystem::is_regular_file(pathFromUtf8(sidecarPath(file)), failed);
+    window.note({NoteKind::SidecarNotWritten,
+                 "the file is saved, but not the sidecar beside it: " + *problem +
+                     (stale ? "; the one there describes the file this save replaced" : "")});
+}
 
 void runPresetHandler(const PresetHandler& handler, const DeviceCatalogue& catalogue,
                       MainWindow& window, ToolServices& services) {
@@ -127,7 +184,12 @@ void runPresetHandler(const PresetHandler& handler, const DeviceCatalogue& catal
         window.endWith({handler.task, Fault::Cancelled});
         return;
     }
-    if (handler.fileFits != nullptr && !handler.fileFits(catalogue, transfer.filePath.c_str())) {
+    const DeviceKind& kind = catalogue.selectedKind();
+    const bool loads = handler.fileFits != nullptr;
+    if (loads && handler.keepsOrigin && !acceptOrigin(handler, kind, window, services)) {
+        return;
+    }
+    if (loads && !handler.fileFits(catalogue, transfer.filePath.c_str())) {
         window.endWith({handler.task, Fault::FileRefused});
         return;
     }
@@ -136,6 +198,9 @@ void runPresetHandler(const PresetHandler& handler, const DeviceCatalogue& catal
     window.setStatus("Transfer in progress...");
     const int result = handler.transfer(transfer, holds);
     window.transferEnded();
+    if (result == 0 && !loads && handler.keepsOrigin) {
+        keepOrigin(kind, window, services);
+    }
     if (result != 0) {
         window.endWith({handler.task, Fault::Code, result, std::nullopt});
     } else {

@@ -162,6 +162,13 @@ void BackendRun::watchWindow() {
         }
     });
     window.onOutcome([this](const HandlerOutcome& outcome) { outputs_.outcome = outcome; });
+    window.onNote([this](const HandlerNote& note) {
+        outputs_.notes.push_back(note);
+        outputs_.err << "orvanta-cli: "
+                     << (note.kind == NoteKind::SidecarNotWritten ? "warning: " : "note: ")
+                     << note.text << '\n'
+                     << std::flush;
+    });
     watchStatusTexts();
     session_.services().link.setObserver(&outputs_.recorder);
     applyUpdateChoices(invocation_, session_.services().flashDriver.options);

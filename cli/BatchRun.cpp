@@ -25,7 +25,6 @@
 #include "cli/BatchDisplay.h"
 #include "cli/BatchPlan.h"
 #include "cli/ConsoleWindow.h"
-#include "cli/FileDigest.h"
 #include "cli/JsonReport.h"
 #include "cli/LineSink.h"
 #include "cli/Operations.h"
@@ -37,6 +36,7 @@
 #include "devices/DeviceCatalogue.h"
 #include "devices/KnownKinds.h"
 #include "devices/Pause.h"
+#include "files/FileDigest.h"
 #include "files/Utf8Paths.h"
 #include "firmware/UpdateOptions.h"
 #include "sim/Simulation.h"
@@ -341,7 +341,7 @@ void ManyRun::ended(Instrument& instrument) {
         std::error_code failed;
         const auto size = std::filesystem::file_size(pathFromUtf8(instrument.file), failed);
         row.fileSize = failed ? std::nullopt : std::optional<uint64_t>(size);
-        row.fileSha256 = fileSha256(instrument.file).value_or("");
+        row.fileSha256 = files::fileSha256Hex(instrument.file).value_or("");
     }
     row.result = endingName(instrument.ending);
     const char* fault = instrument.outcome ? faultName(*instrument.outcome) : nullptr;
@@ -362,7 +362,7 @@ bool ManyRun::doneBefore(const HidDeviceInfo& device) const {
 
 std::optional<int> ManyRun::openLedger() {
     if (plan_.operation->readsFile) {
-        sharedDigest_ = fileSha256(plan_.dialogAnswer).value_or("");
+        sharedDigest_ = files::fileSha256Hex(plan_.dialogAnswer).value_or("");
         std::error_code failed;
         const auto size = std::filesystem::file_size(pathFromUtf8(plan_.dialogAnswer), failed);
         sharedSize_ = failed ? std::nullopt : std::optional<uint64_t>(size);

@@ -146,6 +146,14 @@ void ConsoleWindow::applyUserPrompt(const std::string& text) {
     }
 }
 
+void ConsoleWindow::applyNote(const HandlerNote& note) {
+    eraseBar();
+    if (noteObserver_) {
+        noteObserver_(note);
+    }
+    drawBar();
+}
+
 void ConsoleWindow::applyTransferStarted(TransferKind kind) {
     if (transferObserver_) {
         transferObserver_(kind);

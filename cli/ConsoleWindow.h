@@ -35,6 +35,10 @@ class ConsoleWindow : public MainWindow {
     void onOutcome(std::function<void(const HandlerOutcome&)> observer) {
         outcomeObserver_ = std::move(observer);
     }
+    // Called with each note a handler adds (the bar erased first).
+    void onNote(std::function<void(const HandlerNote&)> observer) {
+        noteObserver_ = std::move(observer);
+    }
     void onTransfer(std::function<void(std::optional<TransferKind> started)> observer) {
         transferObserver_ = std::move(observer);
     }
@@ -72,6 +76,7 @@ class ConsoleWindow : public MainWindow {
                                              std::string_view initialPath) override;
     void applyOutcome(const HandlerOutcome& outcome) override;
     void applyUserPrompt(const std::string& text) override;
+    void applyNote(const HandlerNote& note) override;
     void applyTransferStarted(TransferKind kind) override;
     void applyTransferEnded() override;
 
@@ -86,6 +91,7 @@ class ConsoleWindow : public MainWindow {
     std::vector<std::function<void(const std::string&)>> promptObservers_;
     std::function<void(const HandlerOutcome&)> outcomeObserver_;
     std::function<void(std::optional<TransferKind>)> transferObserver_;
+    std::function<void(const HandlerNote&)> noteObserver_;
     std::optional<HandlerOutcome> lastOutcome_;
     std::string lastStatus_;
     const FileDialogRules* refused_ = nullptr;

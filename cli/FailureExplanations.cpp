@@ -141,6 +141,10 @@ constexpr FailureExplanation kExplanations[] = {
     {HandlerTask::LoadPresets, Load, Subject::Presets, Fault::FileRefused, kNoCode,
      "The file has {size} bytes, but a {kind} preset file has {expected}: choose a file saved "
      "from a {kind}. Nothing was sent."},
+    {HandlerTask::LoadPresets, Load, Subject::Presets, Fault::OtherKindsFile, kNoCode,
+     "The file was saved from {instrument}, as the .json file that its save wrote beside it "
+     "says, and a {kind} does not take another kind's presets: choose a file saved from a "
+     "{kind}. Nothing was sent."},
     {HandlerTask::LoadWavetables, Load, Subject::Wavetables, Fault::FileRefused, kNoCode,
      "The file has {size} bytes, but a wavetable file has {expected}: choose a wavetable file. "
      "Nothing was sent."},
@@ -311,6 +315,7 @@ std::optional<std::string> explainFailure(const HandlerOutcome& outcome, Directi
     replaceAll(text, "{size}", sizeText(context.fileSize));
     replaceAll(text, "{expected}", std::to_string(context.expectedSize));
     replaceAll(text, "{address}", address);
+    replaceAll(text, "{instrument}", outcome.instrument);
     replaceAll(text, "{owner}",
                outcome.ownerPid ? " (process " + std::to_string(*outcome.ownerPid) + ")" : "");
     return text;

@@ -25,7 +25,8 @@ struct FailureExplanation {
     Subject subject;
     Fault fault;
     int code;
-    // May hold {kind}, {key}, {file}, {size}, {expected} and {address}.
+    // May hold {kind}, {key}, {file}, {size}, {expected}, {address}, {owner} and {instrument}
+    // (the outcome's).
     const char* explanation;
 };
 

@@ -7,6 +7,20 @@ nlohmann::json orNull(const std::optional<std::string>& text) {
     return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
 }
 
+const char* noteName(NoteKind kind) {
+    switch (kind) {
+        case NoteKind::OtherSerial:
+            return "other_serial";
+        case NoteKind::FileChanged:
+            return "file_changed";
+        case NoteKind::SidecarUnreadable:
+            return "sidecar_unreadable";
+        case NoteKind::SidecarNotWritten:
+            return "sidecar_not_written";
+    }
+    return "";
+}
+
 }  // namespace
 
 nlohmann::json listJson(const std::vector<ListedDevice>& devices) {
@@ -42,6 +56,9 @@ nlohmann::json operationJson(const OperationReport& report) {
     }
     if (report.ownerPid) {
         document["owner_pid"] = *report.ownerPid;
+    }
+    for (const HandlerNote& note : report.notes) {
+        document["notes"].push_back({{"name", noteName(note.kind)}, {"text", note.text}});
     }
     return document;
 }

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/HandlerOutcome.h"
+
 namespace orvanta::cli {
 
 // One entry of list's array.
@@ -34,6 +36,7 @@ struct OperationReport {
     std::optional<int> code;            // the code the handler ended with, if any
     std::optional<std::string> fault;   // how it failed (app/OutcomeTable.h); nothing: success
     std::optional<long> ownerPid;       // in_use: the process holding the instrument, if known
+    std::vector<HandlerNote> notes;     // what the handler noted beside its outcome
     bool written = false;               // a report reached the instrument during a transfer
     // identify: what the flash holds (cli/Identification.h); nothing for the other commands.
     std::optional<nlohmann::json> identification;
@@ -44,8 +47,8 @@ struct OperationReport {
 // bootloader_version; the ids as numbers, serial, path and bootloader_version null when unknown.
 nlohmann::json listJson(const std::vector<ListedDevice>& devices);
 // An object with command, kind, serial, path, statuses, final_status, code (null when
-// the handler ended on none), fault (null on success), written and exit_status; identify adds
-// identification.
+// the handler ended on none), fault (null on success), written and exit_status; owner_pid and
+// notes (each its name and text) where there are any; identify adds identification.
 nlohmann::json operationJson(const OperationReport& report);
 // A refused command line (exit status 2): an object with error (the message) and exit_status.
 std::string refusalJson(const std::string& message);

@@ -113,7 +113,7 @@ std::optional<std::string> Restore::readManifest(BackupManifest& manifest) {
 std::optional<std::string> Restore::checkFiles(const BackupManifest& manifest) {
     for (const BackupManifest::File& file : manifest.files) {
         const std::string path = utf8FromPath(folder_ / pathFromUtf8(file.name));
-        const std::optional<std::string> digest = files::fileSha256(path);
+        const std::optional<std::string> digest = files::fileSha256Hex(path);
         std::error_code failed;
         const auto size = fs::file_size(pathFromUtf8(path), failed);
         if (!digest) {

@@ -48,6 +48,8 @@ struct Outputs {
     bool explained = false;               // the failure has had its line on standard error
     // What the command's handler came to; nothing when the run ended before it.
     std::optional<HandlerOutcome> outcome;
+    // What the handler noted beside its outcome, in order.
+    std::vector<HandlerNote> notes;
     // The KBOOT bootloader's current version, when the command asked it ("KBOOT 2.8.0").
     std::optional<std::string> bootloaderVersion;
     // identify, once the flash was read: for the JSON report.

@@ -9,9 +9,9 @@
 #include "cli/BenchCommands.h"
 #include "cli/BenchExplanations.h"
 #include "cli/FailureExplanations.h"
-#include "cli/FileDigest.h"
 #include "cli/Operations.h"
 #include "devices/DeviceCatalogue.h"
+#include "files/FileDigest.h"
 #include "files/Utf8Paths.h"
 #include "presets/PresetFiles.h"
 #include "presets/PresetTransfer.h"
@@ -29,7 +29,7 @@ TraceHeader traceHeader(const Invocation& invocation, const Plan& plan) {
     if (invocation.command == Command::Update || invocation.command == Command::Verify) {
         std::error_code failed;
         const auto size = fs::file_size(pathFromUtf8(plan.dialogAnswer), failed);
-        if (const auto digest = fileSha256(plan.dialogAnswer); digest && !failed) {
+        if (const auto digest = files::fileSha256Hex(plan.dialogAnswer); digest && !failed) {
             header.file =
                 TraceHeader::File{plan.dialogAnswer, static_cast<long long>(size), *digest};
         }
@@ -109,6 +109,7 @@ void printJson(const DeviceCatalogue& catalogue, const Plan& plan, const Outputs
         }
         report.ownerPid = outputs.outcome->ownerPid;
     }
+    report.notes = outputs.notes;
     if (status != kExitSuccess && !report.fault) {
         // The operation succeeded, but not the run (its state files or output).
         report.fault = kOtherFault;

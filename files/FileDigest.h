@@ -1,5 +1,6 @@
 #pragma once
-// The SHA-256 of a file: which firmware file a run used, what a backup or a ledger holds.
+// The SHA-256 of a file: which firmware file a run used (the trace's header, the ledger), and
+// what a saved file held when it was saved (its sidecar).
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -8,8 +9,9 @@
 
 namespace orvanta::files {
 
-// 64 lower-case hexadecimal digits; nothing when the file cannot be read.
-std::optional<std::string> fileSha256(const std::string& path);
+// 64 lower-case hexadecimal digits; nothing when the file cannot be opened as a regular file
+// or read to its end.
+std::optional<std::string> fileSha256Hex(const std::string& path);
 
 // A digest as lower-case hexadecimal digits, two per byte.
 inline std::string digestText(std::span<const uint8_t> digest) {

@@ -2,27 +2,27 @@
 #include <nettle/sha2.h>
 
 #include <array>
-#include <fstream>
+#include <memory>
 
 #include "files/FileDigest.h"
-#include "files/Utf8Paths.h"
+#include "files/FileSystem.h"
 
 namespace orvanta::files {
 
-std::optional<std::string> fileSha256(const std::string& path) {
-    std::ifstream in(pathFromUtf8(path), std::ios::binary);
+std::optional<std::string> fileSha256Hex(const std::string& path) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(openRegularFile(path.c_str()),
+                                                             &std::fclose);
     if (!in) {
         return std::nullopt;
     }
     sha256_ctx context;
     sha256_init(&context);
-    std::array<char, 65536> buffer;
-    while (in) {
-        in.read(buffer.data(), buffer.size());
-        sha256_update(&context, static_cast<std::size_t>(in.gcount()),
-                      reinterpret_cast<const uint8_t*>(buffer.data()));
+    std::array<uint8_t, 65536> buffer;
+    std::size_t got = 0;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0) {
+        sha256_update(&context, got, buffer.data());
     }
-    if (in.bad()) {
+    if (std::ferror(in.get()) != 0) {
         return std::nullopt;
     }
     std::array<uint8_t, SHA256_DIGEST_SIZE> digest{};

@@ -4,16 +4,17 @@
 #include <bcrypt.h>
 
 #include <array>
-#include <fstream>
+#include <memory>
 #include <vector>
 
 #include "files/FileDigest.h"
-#include "files/Utf8Paths.h"
+#include "files/FileSystem.h"
 
 namespace orvanta::files {
 
-std::optional<std::string> fileSha256(const std::string& path) {
-    std::ifstream in(pathFromUtf8(path), std::ios::binary);
+std::optional<std::string> fileSha256Hex(const std::string& path) {
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(openRegularFile(path.c_str()),
+                                                             &std::fclose);
     if (!in) {
         return std::nullopt;
     }
@@ -24,13 +25,13 @@ std::optional<std::string> fileSha256(const std::string& path) {
     BCRYPT_HASH_HANDLE hash = nullptr;
     std::array<UCHAR, 32> digest{};
     bool ok = BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0) == 0;
-    std::vector<char> buffer(65536);
-    while (ok && in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        ok = BCryptHashData(hash, reinterpret_cast<PUCHAR>(buffer.data()),
-                            static_cast<ULONG>(in.gcount()), 0) == 0;
+    std::vector<UCHAR> buffer(65536);
+    std::size_t got = 0;
+    while (ok && (got = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0) {
+        ok = BCryptHashData(hash, buffer.data(), static_cast<ULONG>(got), 0) == 0;
     }
-    ok = ok && !in.bad() && BCryptFinishHash(hash, digest.data(), digest.size(), 0) == 0;
+    ok = ok && std::ferror(in.get()) == 0 &&
+         BCryptFinishHash(hash, digest.data(), digest.size(), 0) == 0;
     if (hash != nullptr) {
         BCryptDestroyHash(hash);
     }

@@ -18,8 +18,8 @@
 #include "cli/BatchPlan.h"
 #include "cli/CommandLine.h"
 #include "cli/ConsoleWindow.h"
-#include "cli/FileDigest.h"
 #include "cli/Run.h"
+#include "files/FileDigest.h"
 #include "sim/Simulation.h"
 #include "tests/cli/InProcessRun.h"
 #include "tests/cli/RunCli.h"
@@ -227,7 +227,7 @@ std::vector<LedgerRow> ledgerRows(const fs::path& file) {
 // A row for each instrument as it ends; a second run skips what the first did with this file.
 TEST_F(ManyBench, TheLedgerRecordsEachInstrumentAndSkipDoneLeavesTheDoneAlone) {
     const std::string ledger = (folder_ / "line.csv").string();
-    const std::string digest = cli::fileSha256(firmware_.string()).value();
+    const std::string digest = files::fileSha256Hex(firmware_.string()).value();
     CountingPause pause;
     ManyEnding first =
         runMany(update("loom@L1:kboot,loom@L2", {"--all", "--ledger", ledger}), pause);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "app/SavedFileOrigin.h"
 #include "presets/PresetProtocol.h"
 #include "tests/presets/PresetTestKit.h"
 #include "tests/support/Unprivileged.h"
@@ -122,7 +123,13 @@ TEST_P(SaveReplace, LeavesTheRightFileAndNoTemporaryOne) {
     } else {
         EXPECT_EQ(bytes, kEarlier);
     }
-    EXPECT_EQ(everything(folder.path()), before) << "no temporary file may be left";
+    // A complete save adds its sidecar beside the chosen name, and nothing else.
+    std::vector<std::string> after = before;
+    if (c.replaced) {
+        after.push_back(fs::relative(sidecarPath(setup.dialogAnswer), folder.path()).string());
+        std::sort(after.begin(), after.end());
+    }
+    EXPECT_EQ(everything(folder.path()), after) << "no temporary file may be left";
     if (c.checkFiles) {
         c.checkFiles(folder.path());
     }

@@ -57,7 +57,8 @@ TEST(Save, BrioPresetsGiveTheWholeFileWithEveryText) {
     EXPECT_EQ(t.device().dumpRequestCount(), 512);
     EXPECT_FALSE(t.device().inPcConnection());
     EXPECT_FALSE(t.device().isOpen());
-    EXPECT_EQ(t.folder.names(), std::vector<std::string>{"mine.orvanta"});
+    // Beside it, the sidecar that says where it came from.
+    EXPECT_EQ(t.folder.names(), (std::vector<std::string>{"mine.orvanta", "mine.orvanta.json"}));
 #ifndef _WIN32
     EXPECT_EQ(fs::status(path).permissions(), mode);
 #endif

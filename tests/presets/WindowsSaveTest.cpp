@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/SavedFileOrigin.h"
 #include "files/Utf8Paths.h"
 #include "tests/presets/PresetTestKit.h"
 
@@ -64,7 +65,9 @@ TEST(WindowsSave, ANameInAnyLettersIsSavedUnderThoseLetters) {
     EXPECT_EQ(t.tool.window.status(), "File saved successfully");
     std::error_code failed;
     EXPECT_EQ(std::filesystem::file_size(pathFromUtf8(path), failed), 704640u);
-    EXPECT_EQ(t.folder.names().size(), 1u);
+    // The file and its sidecar, under the same letters.
+    EXPECT_TRUE(std::filesystem::is_regular_file(pathFromUtf8(sidecarPath(path)), failed));
+    EXPECT_EQ(t.folder.names().size(), 2u);
 }
 
 }  // namespace
