@@ -10,6 +10,8 @@
 #include "app/KindOffers.h"
 #include "app/LedgerRow.h"
 #include "app/MainWindow.h"
+#include "app/SavedFileCheck.h"
+#include "app/SavedFileOrigin.h"
 #include "app/SelectedClaim.h"
 #include "app/ToolServices.h"
 #include "devices/DeviceCatalogue.h"
@@ -134,6 +136,15 @@ BackupResult BackupOperation::run(const BackupRequest& request) {
             if (code != 0) {
                 window_.endWith({preset.task, Fault::Code, code});
                 return result;
+            }
+            // As every saved presets file: where it came from, beside it. The manifest holds
+            // the backup's own check, so a sidecar not written is only said.
+            const std::optional<SavedFileOrigin> origin =
+                originOfSavedFile(utf8FromPath(file), kind, device.value_or(HidDeviceInfo{}));
+            if (const auto problem = origin ? writeSidecar(utf8FromPath(file), *origin)
+                                            : std::optional<std::string>("unreadable")) {
+                window_.note({NoteKind::SidecarNotWritten,
+                              "the backup's " + part.fileName + " has no sidecar: " + *problem});
             }
         }
         std::error_code failed;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/BackupParts.h"
+#include "app/SavedFileOrigin.h"
 #include "cli/CommandLine.h"
 #include "cli/Run.h"
 #include "devices/KnownKinds.h"
@@ -103,6 +104,10 @@ TEST_F(Backups, ARestorePutsBackTheBanksOfTheBackupTime) {
     EXPECT_EQ(manifest.manifest->serial, "N1");
     ASSERT_EQ(manifest.manifest->files.size(), 2u);
     EXPECT_EQ(manifest.manifest->files[1].role, "bank-b");
+    const SidecarReading sidecar = readSidecar((made / "bank-b.orvanta").string());
+    ASSERT_TRUE(sidecar.origin) << sidecar.problem;
+    EXPECT_EQ(sidecar.origin->serial, "N1");
+    EXPECT_EQ(sidecar.origin->sha256, manifest.manifest->files[1].sha256);
 
     ASSERT_EQ(run(on(nimbus, {"load-bank-b", bankB, "--device", "nimbus"}), pause_).exitStatus, 0);
     ASSERT_FALSE(text(state_ / "nimbus@N1.presets") == atBackup) << "the change did not take";
