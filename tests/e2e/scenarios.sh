@@ -231,6 +231,17 @@ if [ $has_cli -eq 1 ]; then
   cli list --json
   if grep -q '"state": "running"' /tmp/cli.out; then pass "the Dyad 2 runs its firmware after identify"; else
     fail "the Dyad 2 runs its firmware after identify"; sed 's/^/    /' /tmp/cli.out; fi
+  # backup through hidraw: the whole flash as Intel HEX beside its manifest, written last.
+  rm -rf /tmp/backups && mkdir -p /tmp/backups
+  cli backup /tmp/backups --device "Dyad 2"
+  expect "a backup of the Dyad 2's flash through the real kernel" 0 "Read successfully" "Backup saved"
+  backup_dir=$(ls -d /tmp/backups/dyad-DYAD20001-* 2>/dev/null | head -n 1)
+  orvanta-cli inspect /tmp/releases/dyad-1.0.hex --bin /tmp/release.bin >/dev/null
+  orvanta-cli inspect "$backup_dir/dyad-flash.hex" --bin /tmp/backup.bin >/dev/null
+  if [ -f "$backup_dir/manifest.json" ] && grep -q '"role": "flash"' "$backup_dir/manifest.json" &&
+    head -c "$(wc -c </tmp/release.bin)" /tmp/backup.bin | cmp -s /tmp/release.bin -; then
+    pass "the backup holds the flash written, and its manifest"; else
+    fail "the backup holds the flash written, and its manifest"; ls -la "$backup_dir"; fi
   stop_uhid
 
   # --- Presets: save, load a changed file, save again
