@@ -6,11 +6,11 @@
 #include <system_error>
 
 #include "devices/DeviceKind.h"
+#include "files/FileDigest.h"
 #include "files/Utf8Paths.h"
 #include "firmware/FirmwareFileCheck.h"
 #include "firmware/IntelHexReader.h"
 #include "firmware/KbootClient.h"
-#include "firmware/Sha256.h"
 
 namespace orvanta::cli {
 namespace {
@@ -79,7 +79,7 @@ Identification identifyFlash(std::span<const uint8_t> flash, const std::string& 
                              const DeviceKind& kind, IntelHexReader& reader, std::ostream& err) {
     Identification found;
     found.programmedEnd = programmedEnd(flash);
-    found.flashSha256 = sha256Text(flash.first(found.programmedEnd));
+    found.flashSha256 = files::bytesSha256Hex(flash.first(found.programmedEnd));
     if (folder.empty()) {
         return found;
     }
@@ -96,7 +96,7 @@ Identification identifyFlash(std::span<const uint8_t> flash, const std::string& 
         }
         const std::span<const uint8_t> image(reader.image().bytes.data(),
                                              KbootClient::writeLength(reader.image()));
-        found.releases.push_back({name, matchRelease(flash, image), sha256Text(image)});
+        found.releases.push_back({name, matchRelease(flash, image), files::bytesSha256Hex(image)});
         matches.push_back(found.releases.back().match);
     }
     found.best = bestMatch(matches);

@@ -13,6 +13,9 @@ namespace orvanta::files {
 // or read to its end.
 std::optional<std::string> fileSha256Hex(const std::string& path);
 
+// The same of bytes in memory (a flash read back).
+std::string bytesSha256Hex(std::span<const uint8_t> bytes);
+
 // A digest as lower-case hexadecimal digits, two per byte.
 inline std::string digestText(std::span<const uint8_t> digest) {
     std::string text;

@@ -30,4 +30,13 @@ std::optional<std::string> fileSha256Hex(const std::string& path) {
     return digestText(digest);
 }
 
+std::string bytesSha256Hex(std::span<const uint8_t> bytes) {
+    sha256_ctx context;
+    sha256_init(&context);
+    sha256_update(&context, bytes.size(), bytes.data());
+    std::array<uint8_t, SHA256_DIGEST_SIZE> digest{};
+    sha256_digest(&context, digest.size(), digest.data());
+    return digestText(digest);
+}
+
 }  // namespace orvanta::files

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "files/FileDigest.h"
 #include "firmware/IntelHexWriter.h"
-#include "firmware/Sha256.h"
 #include "tests/cli/InProcessRun.h"
 #include "tests/cli/RunCli.h"
 
@@ -109,7 +109,7 @@ TEST_F(Identify, TellsTheReleaseAnUpdateLeftAndWhereACutOneStopped) {
     const nlohmann::json& found = document["identification"];
     EXPECT_EQ(found["last_programmed"], 5 * kBlock + 63);
     const std::vector<uint8_t> programmed(newer_.begin(), newer_.begin() + 5 * kBlock + 64);
-    EXPECT_EQ(found["flash_sha256"], sha256Text(programmed));
+    EXPECT_EQ(found["flash_sha256"], files::bytesSha256Hex(programmed));
     ASSERT_EQ(found["releases"].size(), 3u) << found.dump();
     const struct {
         const char* file;
@@ -123,7 +123,7 @@ TEST_F(Identify, TellsTheReleaseAnUpdateLeftAndWhereACutOneStopped) {
         EXPECT_EQ(found["releases"][i]["verdict"], rows[i].verdict) << rows[i].file;
         EXPECT_EQ(found["releases"][i]["matching_up_to"], rows[i].upTo) << rows[i].file;
     }
-    EXPECT_EQ(found["releases"][2]["sha256"], sha256Text(newer_));
+    EXPECT_EQ(found["releases"][2]["sha256"], files::bytesSha256Hex(newer_));
     EXPECT_EQ(found["match"]["file"], "loom-2.0.hex");
 }
 
@@ -131,7 +131,7 @@ TEST_F(Identify, NamesAFlashNoReleaseMatchesByItsDigest) {
     std::vector<uint8_t> changed = current_;
     changed[3 * kBlock + 1] ^= 0x40;
     seedFlash(changed, changed.size());
-    const std::string digest = sha256Text(changed);
+    const std::string digest = files::bytesSha256Hex(changed);
 
     const CliRun compared = run({"identify", "--releases", releases_.string()});
     EXPECT_EQ(compared.status, 0) << compared.err;

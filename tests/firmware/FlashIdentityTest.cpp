@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "files/FileDigest.h"
 #include "firmware/FlashIdentity.h"
-#include "firmware/Sha256.h"
 
 namespace orvanta {
 namespace {
@@ -108,13 +108,15 @@ TEST(FlashIdentity, ProgrammedEndAndDigest) {
     // FIPS 180-4's examples, and lengths about the padding's block edge.
     const std::string abc = "abc";
     const std::string twoBlocks = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
-    EXPECT_EQ(sha256Text({}), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(sha256Text({reinterpret_cast<const uint8_t*>(abc.data()), abc.size()}),
+    EXPECT_EQ(files::bytesSha256Hex({}),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(files::bytesSha256Hex({reinterpret_cast<const uint8_t*>(abc.data()), abc.size()}),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(sha256Text({reinterpret_cast<const uint8_t*>(twoBlocks.data()), twoBlocks.size()}),
+    EXPECT_EQ(files::bytesSha256Hex(
+                  {reinterpret_cast<const uint8_t*>(twoBlocks.data()), twoBlocks.size()}),
               "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
     const std::vector<uint8_t> million(1000000, 'a');
-    EXPECT_EQ(sha256Text(million),
+    EXPECT_EQ(files::bytesSha256Hex(million),
               "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
 
