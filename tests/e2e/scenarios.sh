@@ -233,7 +233,13 @@ if [ $has_cli -eq 1 ]; then
     fail "the Dyad 2 runs its firmware after identify"; sed 's/^/    /' /tmp/cli.out; fi
   # backup through hidraw: the whole flash as Intel HEX beside its manifest, written last.
   rm -rf /tmp/backups && mkdir -p /tmp/backups
-  cli backup /tmp/backups --device "Dyad 2"
+  # It runs its firmware again: the backup asks for the reset button, pressed here.
+  orvanta-cli backup /tmp/backups --device "Dyad 2" >/tmp/cli.out 2>/tmp/cli.err &
+  cli_pid=$!
+  eventually grep -qxF "Press reset button." /tmp/cli.out || echo "no reset prompt"
+  kill -USR1 "$uhid_pid"
+  wait "$cli_pid"
+  cli_status=$?
   expect "a backup of the Dyad 2's flash through the real kernel" 0 "Read successfully" "Backup saved"
   backup_dir=$(ls -d /tmp/backups/dyad-DYAD20001-* 2>/dev/null | head -n 1)
   orvanta-cli inspect /tmp/releases/dyad-1.0.hex --bin /tmp/release.bin >/dev/null
