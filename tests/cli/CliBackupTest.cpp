@@ -30,24 +30,12 @@ struct Ending {
     std::string err;
 };
 
-Ending run(std::vector<std::string> arguments, CountingPause& pause,
+Ending run(const std::vector<std::string>& arguments, CountingPause& pause,
            const std::function<void(sim::Simulation&)>& see = {}) {
-    std::vector<const char*> argv{"orvanta-cli"};
-    for (const std::string& argument : arguments) {
-        argv.push_back(argument.c_str());
-    }
-    const cli::ParsedCommandLine parsed =
-        cli::parseCommandLine(static_cast<int>(argv.size()), argv.data());
-    Ending ending;
-    if (!parsed.invocation) {
-        ADD_FAILURE() << parsed.message;
-        return ending;
-    }
     std::ostringstream out;
     std::ostringstream err;
-    cli::RunParts parts{pause, sim::BusTiming::Instant, plainConsole()};
-    parts.seeSimulation = see;
-    ending.exitStatus = cli::runInvocation(*parsed.invocation, out, err, nullptr, parts);
+    Ending ending;
+    ending.exitStatus = runSeeingSimulation(arguments, out, err, pause, see);
     ending.out = out.str();
     ending.err = err.str();
     return ending;

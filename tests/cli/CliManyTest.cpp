@@ -57,22 +57,10 @@ struct ManyEnding {
 ManyEnding runMany(std::vector<std::string> arguments, CountingPause& pause,
                    const std::function<void(sim::Simulation&)>& see = {}) {
     arguments.push_back("--json");
-    std::vector<const char*> argv{"orvanta-cli"};
-    for (const std::string& argument : arguments) {
-        argv.push_back(argument.c_str());
-    }
-    const cli::ParsedCommandLine parsed =
-        cli::parseCommandLine(static_cast<int>(argv.size()), argv.data());
     ManyEnding ending;
-    if (!parsed.invocation) {
-        ADD_FAILURE() << parsed.message;
-        return ending;
-    }
     std::ostringstream out;
     std::ostringstream err;
-    cli::RunParts parts{pause, sim::BusTiming::Instant, plainConsole()};
-    parts.seeSimulation = see;
-    ending.exitStatus = cli::runInvocation(*parsed.invocation, out, err, nullptr, parts);
+    ending.exitStatus = runSeeingSimulation(arguments, out, err, pause, see);
     ending.out = out.str();
     ending.err = err.str();
     const nlohmann::json array = nlohmann::json::parse(ending.out, nullptr, false);
@@ -319,19 +307,16 @@ TEST(ManyResets, EachWaitsForItsOwnBootloaderAndNoOtherIsWritten) {
     SleepingPause pause;
     std::ostringstream out;
     std::ostringstream err;
-    std::vector<const char*> argv{
-        "orvanta-cli", "update", "",           "--device",
-        "brio",        "--all",  "--simulate", "brio@A1,brio@B2,nimbus@N1:halfkay",
-        "--sim-state", ""};
-    const std::string firmwareText = firmware.string();
-    const std::string stateText = (folder / "st").string();
-    argv[2] = firmwareText.c_str();
-    argv[9] = stateText.c_str();
-    const cli::ParsedCommandLine parsed =
-        cli::parseCommandLine(static_cast<int>(argv.size()), argv.data());
-    ASSERT_TRUE(parsed.invocation) << parsed.message;
-    const cli::RunParts parts{pause, sim::BusTiming::Instant, plainConsole()};
-    EXPECT_EQ(cli::runInvocation(*parsed.invocation, out, err, nullptr, parts), 0) << err.str();
+    const std::vector<std::string> arguments{"update",
+                                             firmware.string(),
+                                             "--device",
+                                             "brio",
+                                             "--all",
+                                             "--simulate",
+                                             "brio@A1,brio@B2,nimbus@N1:halfkay",
+                                             "--sim-state",
+                                             (folder / "st").string()};
+    EXPECT_EQ(runSeeingSimulation(arguments, out, err, pause, {}), 0) << err.str();
     EXPECT_THAT(out.str(), HasSubstr("Press the reset button of Brio A1, B2.\n"));
     EXPECT_TRUE(flashHolds(folder / "st" / "brio@A1.flash"));
     EXPECT_TRUE(flashHolds(folder / "st" / "brio@B2.flash"));

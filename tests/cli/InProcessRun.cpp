@@ -15,9 +15,10 @@ cli::ConsoleMaker plainConsole() {
     };
 }
 
-int runInThisProcess(const std::vector<std::string>& arguments, std::ostream& out,
-                     std::ostream& err, CountingPause& pause,
-                     const cli::ConsoleMaker& makeConsole) {
+namespace {
+
+int runWith(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+            const cli::RunParts& parts) {
     std::vector<const char*> argv{"orvanta-cli"};
     for (const std::string& argument : arguments) {
         argv.push_back(argument.c_str());
@@ -28,8 +29,23 @@ int runInThisProcess(const std::vector<std::string>& arguments, std::ostream& ou
         ADD_FAILURE() << "not a run: " << parsed.message;
         return parsed.exitCode;
     }
-    const cli::RunParts parts{pause, sim::BusTiming::Instant, makeConsole};
     return cli::runInvocation(*parsed.invocation, out, err, nullptr, parts);
+}
+
+}  // namespace
+
+int runInThisProcess(const std::vector<std::string>& arguments, std::ostream& out,
+                     std::ostream& err, CountingPause& pause,
+                     const cli::ConsoleMaker& makeConsole) {
+    return runWith(arguments, out, err, {pause, sim::BusTiming::Instant, makeConsole});
+}
+
+int runSeeingSimulation(const std::vector<std::string>& arguments, std::ostream& out,
+                        std::ostream& err, Pause& pause,
+                        const std::function<void(sim::Simulation&)>& see) {
+    cli::RunParts parts{pause, sim::BusTiming::Instant, plainConsole()};
+    parts.seeSimulation = see;
+    return runWith(arguments, out, err, parts);
 }
 
 }  // namespace orvanta::testing

@@ -1,6 +1,7 @@
 #pragma once
 // orvanta-cli's run called in the test's own process, on the simulated clock: the tool's
 // pauses are counted and the simulated instruments' time-outs skipped, not waited for.
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,5 +19,10 @@ cli::ConsoleMaker plainConsole();
 int runInThisProcess(const std::vector<std::string>& arguments, std::ostream& out,
                      std::ostream& err, CountingPause& pause,
                      const cli::ConsoleMaker& makeConsole = plainConsole());
+
+// The same, the simulated instruments shown to see once built (to plug one in later).
+int runSeeingSimulation(const std::vector<std::string>& arguments, std::ostream& out,
+                        std::ostream& err, Pause& pause,
+                        const std::function<void(sim::Simulation&)>& see);
 
 }  // namespace orvanta::testing
