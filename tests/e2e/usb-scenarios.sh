@@ -231,7 +231,7 @@ cli_many 'Press the reset button of Loom (L1, L2|L2, L1)\.' 1 2 -- \
 echo "timing: two Looms updated in one run: $cli_seconds s (its table: $(awk \
   '/^Loom L[12] / { printf "%s%s %s s", sep, $2, $4; sep = ", " }' /tmp/cli.out))"
 expect_re "two Looms on two ports are updated in one run" 0 \
-  "Loom L1 +ok +[0-9.]+ s +Updated successfully" "Loom L2 +ok +[0-9.]+ s +Updated successfully"
+  "Loom L1 +ok +[0-9.]+ +Updated successfully" "Loom L2 +ok +[0-9.]+ +Updated successfully"
 save_now loom@L2
 name="each Loom's flash, seeded apart, holds the file"
 check eval 'flash_matches "$state/loom@L1.flash" /tmp/loom_fw.bin &&
