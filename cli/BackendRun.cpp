@@ -112,6 +112,8 @@ class BackendRun {
     int listDevices();
     std::optional<int> selectKind();
     int runCommand();
+    // The firmware file as read for the image, for the trace and the ledger.
+    void noteFirmwareRead();
     int runOperation();
     // The exit status of the outcome reported last.
     int endedWith() const;
@@ -299,10 +301,26 @@ void BackendRun::prepareBar() {
 
 int BackendRun::runCommand() {
     const int status = runOperation();
+    noteFirmwareRead();
     if (const auto version = session_.services().kboot.bootloaderVersion()) {
         outputs_.bootloaderVersion = kbootVersionText(*version);
     }
     return status;
+}
+
+void BackendRun::noteFirmwareRead() {
+    const Command command = plan_.operation->command;
+    if (command != Command::Update && command != Command::Verify) {
+        return;
+    }
+    const auto read = session_.services().hexReader.lastRead();
+    if (!read) {
+        return;
+    }
+    outputs_.firmwareRead = Outputs::FileRead{read->size, read->sha256};
+    if (outputs_.trace != nullptr) {
+        outputs_.trace->fileRead(plan_.dialogAnswer, read->size, read->sha256);
+    }
 }
 
 int BackendRun::runOperation() {

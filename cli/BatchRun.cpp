@@ -80,6 +80,8 @@ struct Instrument {
     nlohmann::json report;
     std::optional<std::string> bootloaderVersion;
     std::string file;  // the file it read or wrote, as named for it
+    // An update's or verify's firmware file as its image was read.
+    std::optional<Outputs::FileRead> firmwareRead;
 };
 
 std::string labelOf(const HidDeviceInfo& device, bool serialIsUnique) {
@@ -289,6 +291,7 @@ void ManyRun::work(Instrument& instrument, bool serialIsUnique) {
             outcome = outputs.outcome;
             finalStatus = outputs.recorder.finalStatus();
             instrument.bootloaderVersion = outputs.bootloaderVersion;
+            instrument.firmwareRead = outputs.firmwareRead;
         }
     }
     instrument.seconds =
@@ -334,7 +337,12 @@ void ManyRun::ended(Instrument& instrument) {
     row.port = instrument.device.port;
     row.bootloaderVersion = instrument.bootloaderVersion.value_or("");
     row.fileName = instrument.file;
-    if (plan_.operation->readsFile) {
+    if (instrument.firmwareRead) {
+        // The bytes written, which a file replaced during the run may not share with the
+        // digest taken at the start.
+        row.fileSize = instrument.firmwareRead->size;
+        row.fileSha256 = instrument.firmwareRead->sha256;
+    } else if (plan_.operation->readsFile) {
         row.fileSize = sharedSize_;
         row.fileSha256 = sharedDigest_;
     } else if (instrument.ending == Ending::Succeeded && !instrument.file.empty()) {

@@ -73,8 +73,7 @@ std::string traceHeaderLine(const TraceHeader& header) {
         line += " " + quoted(argument);
     }
     if (header.file) {
-        line += "; file " + quoted(header.file->path) + ", " + std::to_string(header.file->size) +
-                " bytes, sha256 " + header.file->sha256;
+        line += "; file " + quoted(*header.file);
     }
     return line;
 }
@@ -117,6 +116,10 @@ void HidTrace::header(const TraceHeader& header) {
 
 void HidTrace::status(const std::string& text) {
     line("status \"" + text + "\"");
+}
+
+void HidTrace::fileRead(const std::string& path, uint64_t size, const std::string& sha256) {
+    line("file " + quoted(path) + ", " + std::to_string(size) + " bytes, sha256 " + sha256);
 }
 
 std::string HidTrace::identity(uint16_t vendorId, uint16_t productId,

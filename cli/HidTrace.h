@@ -1,8 +1,8 @@
 #pragma once
 // --trace: a header line, then one line per step on the device link and per status text, for
 // a support request that must make sense on its own. Format 2:
-//   # orvanta-cli trace 2; tool orvanta-cli 1.2; started 2026-12-30T11:20:05Z; command
-//     orvanta-cli update loom.hex --device loom; file /home/a/loom.hex, 5000 bytes, sha256 ...
+//   # orvanta-cli trace 3; tool orvanta-cli 1.2; started 2026-12-30T11:20:05Z; command
+//     orvanta-cli update loom.hex --device loom; file /home/a/loom.hex
 //       0 ms  enumerate 16d0:0e9f: 1 device: serial L1 path /dev/hidraw3
 //       0 ms  open 16d0:0e9f, serial L1, path /dev/hidraw3
 //       1 ms  out  id 01  35 bytes  00 0c 00 07 00 00 02 01 00 00 00 00 00 00 00 ...
@@ -10,10 +10,12 @@
 //    1002 ms  in   id 03  35 bytes  00 0c 00 a7 00 00 02 ...
 //    1003 ms  close
 //    1003 ms  status "Press reset button."
-// (the header is one line). Each step starts with the milliseconds since the trace began. The
-// bytes are those after the report id, all of them. A report with id 0 arrives without it. A
-// failed write or read names the system's reason where it gives one ("read failed: Broken
-// pipe").
+//    5004 ms  file /home/a/loom.hex, 5000 bytes, sha256 ...
+// (the header is one line). The "file" line names the bytes the image was read from, after
+// the run: the file may have changed since the header was written. Each step starts with the
+// milliseconds since the trace began. The bytes are those after the report id, all of them. A
+// report with id 0 arrives without it. A failed write or read names the system's reason where it
+// gives one ("read failed: Broken pipe").
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -26,20 +28,15 @@
 
 namespace orvanta::cli {
 
-inline constexpr int kTraceFormatVersion = 2;
+inline constexpr int kTraceFormatVersion = 3;
 
 // What the header line says about the run.
 struct TraceHeader {
     std::string tool;                      // "orvanta-cli 1.2"
     std::string startedUtc;                // "2026-12-30T11:20:05Z"
     std::vector<std::string> commandLine;  // as typed, the program's name first
-    // The firmware file of an update (or the file a verify compares with).
-    struct File {
-        std::string path;
-        long long size = 0;
-        std::string sha256;  // 64 lower-case hexadecimal digits
-    };
-    std::optional<File> file;
+    // The firmware file of an update (or the file a verify compares with), as named.
+    std::optional<std::string> file;
 };
 
 // The header line, without line end. Arguments that a shell would split or expand are put in
@@ -61,6 +58,8 @@ class HidTrace final : public LinkObserver {
     void identifyWith(Identify identify) { identify_ = std::move(identify); }
     // A status text as shown.
     void status(const std::string& text);
+    // The firmware file as its image was read: byte count and SHA-256.
+    void fileRead(const std::string& path, uint64_t size, const std::string& sha256);
     void enumerated(uint16_t vendorId, uint16_t productId,
                     const std::vector<HidDeviceInfo>& devices) override;
 

@@ -1,6 +1,7 @@
 #pragma once
 // Where one run's texts go, and what it records for its final report; shared by the steps of
 // a run.
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -52,6 +53,12 @@ struct Outputs {
     std::vector<HandlerNote> notes;
     // The KBOOT bootloader's current version, when the command asked it ("KBOOT 2.8.0").
     std::optional<std::string> bootloaderVersion;
+    // update and verify: the firmware file's bytes as the image was read from them.
+    struct FileRead {
+        uint64_t size = 0;
+        std::string sha256;
+    };
+    std::optional<FileRead> firmwareRead;
     // identify, once the flash was read: for the JSON report.
     std::optional<nlohmann::json> identification;
 };

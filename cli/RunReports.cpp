@@ -27,12 +27,7 @@ TraceHeader traceHeader(const Invocation& invocation, const Plan& plan) {
     header.startedUtc = utcNow();
     header.commandLine = invocation.commandLine;
     if (invocation.command == Command::Update || invocation.command == Command::Verify) {
-        std::error_code failed;
-        const auto size = fs::file_size(pathFromUtf8(plan.dialogAnswer), failed);
-        if (const auto digest = files::fileSha256Hex(plan.dialogAnswer); digest && !failed) {
-            header.file =
-                TraceHeader::File{plan.dialogAnswer, static_cast<long long>(size), *digest};
-        }
+        header.file = plan.dialogAnswer;
     }
     return header;
 }

@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
 
+#include "files/FileDigest.h"
 #include "files/FileSystem.h"
 
 namespace orvanta {
@@ -213,13 +215,25 @@ int32_t IntelHexReader::refuse(int32_t result) {
     return result;
 }
 
+std::optional<IntelHexReader::FileRead> IntelHexReader::lastRead() const {
+    if (!fileOpened_) {
+        return std::nullopt;
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(fileBytes_.data());
+    return FileRead{fileBytes_.size(),
+                    files::bytesSha256Hex(std::span<const uint8_t>(bytes, fileBytes_.size()))};
+}
+
 int32_t IntelHexReader::load(const char* path, const uint8_t*& out) {
     image_.reset();
     refusedLine_ = 0;
+    fileBytes_.clear();
+    fileOpened_ = false;
     std::unique_ptr<std::FILE, FileCloser> file(files::openRegularFile(path));
     if (!file) {
         return kLoadCannotOpen;
     }
+    fileOpened_ = true;
     char* const buffer = chunk_.data();
     std::size_t position = 0;
     std::size_t filled = 0;
@@ -241,6 +255,7 @@ int32_t IntelHexReader::load(const char* path, const uint8_t*& out) {
                 }
                 atEnd = true;
             }
+            fileBytes_.append(buffer + filled, got);
             filled += got;
         }
         if (position == filled) {
@@ -296,6 +311,17 @@ int32_t IntelHexReader::load(const char* path, const uint8_t*& out) {
     // A file that ends before its end-of-file record may have been cut short.
     if (image_.endSeen == 0) {
         return refuse(kLoadRefused);
+    }
+    // What follows the end-of-file record counts too: the digest is the whole file's.
+    while (!atEnd) {
+        const std::size_t got = std::fread(buffer, 1, chunk_.size(), file.get());
+        if (got == 0) {
+            if (std::ferror(file.get())) {
+                return refuse(kLoadCannotOpen);
+            }
+            atEnd = true;
+        }
+        fileBytes_.append(buffer, got);
     }
     out = image_.bytes.data();
     return image_.dataByteCount;

@@ -1,6 +1,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "firmware/FirmwareImage.h"
@@ -36,6 +38,15 @@ class IntelHexReader {
     // A record is at least 11 characters long, its line end not counted.
     bool parseLine(std::string_view line);
 
+    // The bytes the last load read from its file: their count and SHA-256, so a report names
+    // what was written even when the file was replaced after a check. Nothing when the last
+    // load could not open its file.
+    struct FileRead {
+        uint64_t size = 0;
+        std::string sha256;  // 64 lower-case hexadecimal digits
+    };
+    std::optional<FileRead> lastRead() const;
+
     FirmwareImage& image() { return image_; }
     const FirmwareImage& image() const { return image_; }
 
@@ -47,6 +58,9 @@ class IntelHexReader {
 
     FirmwareImage& image_;
     uint64_t refusedLine_ = 0;
+    // The last load's file as read, kept for lastRead.
+    std::string fileBytes_;
+    bool fileOpened_ = false;
     // The file is read in chunks and split into lines here; lines never outlive one load.
     std::array<char, kReadChunkBytes> chunk_;
 };

@@ -318,14 +318,17 @@ TEST(CliTrace, AShortExchangeLineByLine) {
     header = std::regex_replace(header, std::regex("command [^ ]+"), "command orvanta-cli",
                                 std::regex_constants::format_first_only);
     const std::string folderText = folder.path().string();
-    for (std::size_t at; (at = header.find(folderText)) != std::string::npos;) {
-        header.replace(at, folderText.size(), "<FOLDER>");
-    }
-    // Windows names the file in its folder with a backslash.
-    for (std::size_t at; (at = header.find("<FOLDER>\\")) != std::string::npos;) {
-        header.replace(at, 9, "<FOLDER>/");
-    }
-    std::vector<std::string> steps = {header};
+    const auto inWords = [&folderText](std::string line) {
+        for (std::size_t at; (at = line.find(folderText)) != std::string::npos;) {
+            line.replace(at, folderText.size(), "<FOLDER>");
+        }
+        // Windows names the file in its folder with a backslash.
+        for (std::size_t at; (at = line.find("<FOLDER>\\")) != std::string::npos;) {
+            line.replace(at, 9, "<FOLDER>/");
+        }
+        return line;
+    };
+    std::vector<std::string> steps = {inWords(header)};
     const std::regex stamp(R"(^ *(\d+) ms  (.*)$)");
     long previous = 0;
     for (std::size_t i = 1; i < lines.size(); ++i) {
@@ -334,7 +337,7 @@ TEST(CliTrace, AShortExchangeLineByLine) {
         const long ms = std::stol(match[1]);
         EXPECT_GE(ms, previous) << lines[i];
         previous = ms;
-        steps.push_back(match[2]);
+        steps.push_back(inWords(match[2]));
     }
     EXPECT_EQ(steps, linesOf(ORVANTA_TRACE_GOLDEN));
 }

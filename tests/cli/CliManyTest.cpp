@@ -245,6 +245,39 @@ TEST_F(ManyBench, TheLedgerRecordsEachInstrumentAndSkipDoneLeavesTheDoneAlone) {
     EXPECT_TRUE(alreadyDone(rows, "update", "L2", digest));
 }
 
+// The file replaced while the tool waits for the bootloader: the ledger and the trace name
+// the bytes written, not the file as it was when the run began.
+TEST_F(ManyBench, AFileReplacedDuringTheWaitIsTheOneNamed) {
+    const std::string ledger = (folder_ / "line.csv").string();
+    const std::string trace = (folder_ / "{serial}.trace").string();
+    const std::string replacement = hexText({{0, patternBytes(4096)}});
+    const std::string before = files::fileSha256Hex(firmware_.string()).value();
+    CountingPause pause;
+    sim::Simulation* simulation = nullptr;
+    pause.onPause([&](int number) {
+        if (number == 1) {
+            writeFile(firmware_, replacement);
+            HidDeviceInfo device;
+            device.serialNumber = "L1";
+            simulation->instrumentOf(device)->switchTo(sim::InstrumentMode::Kboot);
+        }
+    });
+    const ManyEnding ending =
+        runMany(update("loom@L1", {"--all", "--ledger", ledger, "--trace", trace}), pause,
+                [&](sim::Simulation& s) { simulation = &s; });
+    ASSERT_EQ(ending.exitStatus, 0) << ending.err;
+    const std::string after = files::fileSha256Hex(firmware_.string()).value();
+    ASSERT_NE(after, before);
+    const std::vector<LedgerRow> rows = ledgerRows(ledger);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].fileSha256, after);
+    EXPECT_EQ(rows[0].fileSize, replacement.size());
+    const std::vector<uint8_t> traced = readFile(folder_ / "L1.trace");
+    const std::string text(traced.begin(), traced.end());
+    EXPECT_THAT(text, HasSubstr(std::to_string(replacement.size()) + " bytes, sha256 " + after));
+    EXPECT_THAT(text, ::testing::Not(HasSubstr(before)));
+}
+
 // On a line: the instrument the ledger has done is named and left alone, the next one worked.
 TEST_F(ManyBench, WatchLeavesAloneWhatTheLedgerHasDone) {
     const std::string ledger = (folder_ / "line.csv").string();

@@ -143,14 +143,13 @@ TEST(HidTrace, TheHeaderAndTheBenchLinesStandAlone) {
     header.startedUtc = "2026-12-30T11:20:05Z";
     header.commandLine = {"orvanta-cli", "update", "my fw.hex", "it's", "--device", "loom", ""};
     EXPECT_EQ(traceHeaderLine(header),
-              "# orvanta-cli trace 2; tool orvanta-cli 1.2; started 2026-12-30T11:20:05Z; "
+              "# orvanta-cli trace 3; tool orvanta-cli 1.2; started 2026-12-30T11:20:05Z; "
               "command orvanta-cli update 'my fw.hex' 'it'\\''s' --device loom ''");
     header.commandLine = {"orvanta-cli"};
-    header.file = TraceHeader::File{"/a b/loom.hex", 56, std::string(64, 'f')};
+    header.file = "/a b/loom.hex";
     EXPECT_EQ(traceHeaderLine(header),
-              "# orvanta-cli trace 2; tool orvanta-cli 1.2; started 2026-12-30T11:20:05Z; "
-              "command orvanta-cli; file '/a b/loom.hex', 56 bytes, sha256 " +
-                  std::string(64, 'f'));
+              "# orvanta-cli trace 3; tool orvanta-cli 1.2; started 2026-12-30T11:20:05Z; "
+              "command orvanta-cli; file '/a b/loom.hex'");
 
     sim::VirtualHidBus bus;
     auto device = std::make_shared<sim::RecordingDevice>(0x16D0, 0x0E9F, 36);
