@@ -19,6 +19,7 @@
 #include "cli/DeviceListing.h"
 #include "cli/DeviceSelection.h"
 #include "cli/DialogPaths.h"
+#include "cli/EscapedText.h"
 #include "cli/HexFileReport.h"
 #include "cli/Identification.h"
 #include "cli/Operations.h"
@@ -255,8 +256,10 @@ int BackendRun::listDevices() {
         err << "orvanta-cli: no device found"
             << (onlyKind ? std::string(" of kind ") + catalogue_.kindAt(*onlyKind).displayName
                          : std::string())
-            << (invocation_.serial.empty() ? "" : " with serial " + invocation_.serial)
-            << (invocation_.path.empty() ? "" : " at path " + invocation_.path) << '\n';
+            << (invocation_.serial.empty() ? ""
+                                           : " with serial " + escapedForText(invocation_.serial))
+            << (invocation_.path.empty() ? "" : " at path " + escapedForText(invocation_.path))
+            << '\n';
         return kExitFailure;
     }
     return kExitSuccess;
@@ -406,7 +409,7 @@ void BackendRun::reportIdentification(std::span<const uint8_t> flash) {
     }
     std::string instrument = kind.displayName;
     if (outputs_.device && !outputs_.device->serialNumber.empty()) {
-        instrument += " " + outputs_.device->serialNumber;
+        instrument += " " + escapedForText(outputs_.device->serialNumber);
     }
     outputs_.out << identificationLine(instrument, found) << '\n';
 }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <map>
 
+#include "cli/EscapedText.h"
+
 namespace orvanta::cli {
 namespace {
 
@@ -55,7 +57,7 @@ BatchDisplay::BatchDisplay(std::ostream* lines, std::ostream* terminal, std::ost
 
 std::size_t BatchDisplay::add(const std::string& label) {
     std::lock_guard guard(mutex_);
-    rows_.push_back({label, {}, std::nullopt, false});
+    rows_.push_back({escapedForText(label), {}, std::nullopt, false});
     redraw();
     return rows_.size() - 1;
 }

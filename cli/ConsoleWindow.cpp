@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cli/EscapedText.h"
+
 namespace orvanta::cli {
 namespace {
 
@@ -65,7 +67,7 @@ void ConsoleWindow::applyStatus(const std::string& text) {
     }
     if (!text.empty()) {
         eraseBar();
-        out_ << text << '\n' << std::flush;
+        out_ << escapedForText(text) << '\n' << std::flush;
         drawBar();
     }
 }

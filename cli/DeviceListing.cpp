@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "app/ToolServices.h"
+#include "cli/EscapedText.h"
 #include "devices/DeviceKind.h"
 #include "firmware/KbootVersionQuery.h"
 
@@ -57,11 +58,12 @@ std::string deviceLine(const ListedDevice& device) {
     const std::string where = serial + ", path " + device.path.value_or("") +
                               (device.port ? ", port " + *device.port : "");
     if (device.key.empty()) {
-        return device.name + ": " + where;
+        return escapedForText(device.name + ": " + where);
     }
     const std::string version =
         device.bootloaderVersion ? "version " + *device.bootloaderVersion + ", " : "";
-    return device.name + " (" + device.key + "): " + device.state + ", " + version + where;
+    return escapedForText(device.name + " (" + device.key + "): " + device.state + ", " + version +
+                          where);
 }
 
 }  // namespace orvanta::cli

@@ -1,13 +1,15 @@
 #include "cli/DeviceSelection.h"
 
+#include "cli/EscapedText.h"
 #include "devices/DeviceKind.h"
 #include "devices/DevicePick.h"
 
 namespace orvanta::cli {
 
 std::string deviceIdentity(const HidDeviceInfo& device) {
-    return (device.serialNumber.empty() ? "no serial" : "serial " + device.serialNumber) +
-           ", path " + device.path + (device.port.empty() ? "" : ", port " + device.port);
+    return escapedForText(
+        (device.serialNumber.empty() ? "no serial" : "serial " + device.serialNumber) + ", path " +
+        device.path + (device.port.empty() ? "" : ", port " + device.port));
 }
 
 DeviceSelection selectDevice(DeviceLink& link, const DeviceKind& kind, const std::string& serial,

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <string_view>
 
+#include "cli/EscapedText.h"
+
 namespace orvanta::cli {
 namespace {
 
@@ -103,7 +105,7 @@ HidTrace::HidTrace(std::ostream& out, std::function<int64_t()> nowMs)
 void HidTrace::line(const std::string& text) {
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "%7lld ms  ", static_cast<long long>(nowMs_() - startMs_));
-    out_ << stamp << text << '\n' << std::flush;
+    out_ << stamp << escapedForText(text) << '\n' << std::flush;
 }
 
 void HidTrace::probed(uint16_t vendorId, uint16_t productId, bool found) {
@@ -111,7 +113,7 @@ void HidTrace::probed(uint16_t vendorId, uint16_t productId, bool found) {
 }
 
 void HidTrace::header(const TraceHeader& header) {
-    out_ << traceHeaderLine(header) << '\n' << std::flush;
+    out_ << escapedForText(traceHeaderLine(header)) << '\n' << std::flush;
 }
 
 void HidTrace::status(const std::string& text) {

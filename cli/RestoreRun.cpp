@@ -11,6 +11,7 @@
 
 #include "app/BackupParts.h"
 #include "cli/BackendRun.h"
+#include "cli/EscapedText.h"
 #include "cli/JsonReport.h"
 #include "cli/RunRecorder.h"
 #include "cli/RunReports.h"
@@ -219,11 +220,11 @@ int Restore::run() {
         return kExitFailure;
     }
     if (device->serialNumber != manifest.serial && !invocation_.force) {
-        return refuse(
-            "the backup is of " + std::string(kind->displayName) + " " + manifest.serial +
-            ", the instrument is " +
-            (device->serialNumber.empty() ? "one without a serial" : device->serialNumber) +
-            "; add --force to restore it onto this one; nothing restored");
+        return refuse("the backup is of " + std::string(kind->displayName) + " " +
+                      escapedForText(manifest.serial) + ", the instrument is " +
+                      (device->serialNumber.empty() ? "one without a serial"
+                                                    : escapedForText(device->serialNumber)) +
+                      "; add --force to restore it onto this one; nothing restored");
     }
     std::vector<Step> steps;
     std::vector<std::string> leftAlone;

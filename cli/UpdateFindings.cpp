@@ -1,5 +1,6 @@
 #include "cli/UpdateFindings.h"
 
+#include "cli/EscapedText.h"
 #include "cli/HexFileReport.h"
 #include "devices/DeviceCatalogue.h"
 #include "firmware/FlashDriver.h"
@@ -16,8 +17,9 @@ std::string unconfirmedHalfKayNote(const DeviceCatalogue& catalogue, const std::
         }
     }
     const std::string name = selected.displayName;
-    return "the HalfKay bootloader with serial " + (serial.empty() ? "(none)" : serial) +
-           " was taken for the " + name + ": no " + name +
+    return "the HalfKay bootloader with serial " +
+           (serial.empty() ? "(none)" : escapedForText(serial)) + " was taken for the " + name +
+           ": no " + name +
            " was running before the reset prompt, and a HalfKay bootloader cannot tell a " + name +
            " from " + (others.empty() ? "another instrument" : others);
 }
