@@ -23,7 +23,7 @@ bool isC1At(std::string_view text, std::size_t at) {
 }
 
 std::string hexEscape(uint8_t byte) {
-    char escape[5];
+    char escape[8];
     std::snprintf(escape, sizeof escape, "\\x%02x", byte);
     return escape;
 }
