@@ -205,6 +205,7 @@ BenchOutcome BenchOperations::read(const BenchRequest& request, Bootloader& boot
         file.discard();
         return fail(request, kUnwritableFile);
     }
+    fileFolderForced_ = file.folderForced();
     return BenchOutcome::Done;
 }
 

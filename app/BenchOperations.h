@@ -63,6 +63,10 @@ class BenchOperations {
 
     BenchOutcome run(const BenchRequest& request);
 
+    // The last read into a file forced its folder's new entry to the disk; false when only
+    // that failed, so the file is there but a power cut could still lose it.
+    bool fileFolderForced() const { return fileFolderForced_; }
+
   private:
     SearchResult waitForBootloader(const BenchRequest& request, FoundBootloader& found);
     BenchOutcome fail(const BenchRequest& request, Fault fault);
@@ -78,6 +82,7 @@ class BenchOperations {
     MainWindow& window_;
     ToolServices& services_;
     Pause& pause_;
+    bool fileFolderForced_ = true;
 };
 
 }  // namespace orvanta

@@ -37,6 +37,12 @@
 namespace orvanta::cli {
 namespace {
 
+// The same words for every file the tool writes (save, read).
+void warnFolderNotForced(std::ostream& err) {
+    err << "orvanta-cli: warning: the file is saved, but its folder could not be forced to the "
+           "disk; a power cut in the next moments could still lose it\n";
+}
+
 std::string attachedKinds(const DeviceCatalogue& catalogue) {
     std::string names;
     for (uint32_t i = 0; i < catalogue.size(); ++i) {
@@ -376,8 +382,11 @@ int BackendRun::runOperation() {
         if (invocation_.command == Command::Identify) {
             request.flashInto = &flash;
         }
-        bench.run(request);
+        const BenchOutcome outcome = bench.run(request);
         printFinalStatus();
+        if (outcome == BenchOutcome::Done && !bench.fileFolderForced()) {
+            warnFolderNotForced(outputs_.err);
+        }
         if (!flash.empty()) {
             reportIdentification(flash);
         }
@@ -429,8 +438,7 @@ void BackendRun::reportAfterHandler(bool succeeded) {
             << " could not be removed; delete it by hand\n";
     }
     if (!plan_.operation->readsFile && succeeded && !saveFile.folderForced()) {
-        err << "orvanta-cli: warning: the file is saved, but its folder could not be forced to "
-               "the disk; a power cut in the next moments could still lose it\n";
+        warnFolderNotForced(err);
     }
 }
 

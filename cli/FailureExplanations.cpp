@@ -157,11 +157,12 @@ constexpr FailureExplanation kExplanations[] = {
     {HandlerTask::SavePresets, Save, Subject::Presets, Fault::Code, 3,
      "The request for the presets could not be sent: check the cable and try again."},
     {HandlerTask::SavePresets, Save, Subject::Presets, Fault::Code, 4,
-     "The instrument stopped answering during the save (nothing within 1000 ms); an earlier "
-     "file of that name is kept. Try again."},
+     "The instrument's answer could not be read (it was unplugged, or the USB link failed); an "
+     "earlier file of that name is kept. Check the cable and try again."},
     {HandlerTask::SavePresets, Save, Subject::Presets, Fault::Code, 5,
-     "The instrument sent more or fewer presets than a file holds, so the file would not load; "
-     "an earlier file of that name is kept. Try again."},
+     "The instrument stopped answering (nothing within 1000 ms) or sent more or fewer presets "
+     "than a file holds, so the file would not load; an earlier file of that name is kept. Try "
+     "again."},
     {HandlerTask::SavePresets, Save, Subject::Presets, Fault::Code, 6,
      "The save stopped at Ctrl+C or a kill; an earlier file of that name is kept and the "
      "instrument is unchanged."},

@@ -203,7 +203,9 @@ int PresetTransfer::sendFile(const char* path, int32_t bank) {
         PresetMessage message{};
         const std::size_t read = std::fread(message.data(), 1, message.size(), file);
         if (read == 0) {
-            // The file shrank or became unreadable while it was sent.
+            // The file shrank or became unreadable while it was sent: its own leave message
+            // will not come either.
+            sendSetPcConnection(0);
             result = kLoadOpenFileFailed;
             break;
         }

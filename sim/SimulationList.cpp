@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "devices/DeviceCatalogue.h"
 #include "devices/KindNames.h"
@@ -30,6 +31,44 @@ std::vector<std::string_view> splitOn(std::string_view text, char separator) {
         }
         start = end + 1;
     }
+}
+
+// Serials become parts of file names (backups, logs) and of printed tables, so only what is
+// safe there is taken.
+constexpr std::size_t kLongestSerial = 64;
+
+std::string serialProblem(std::string_view serial) {
+    if (serial.size() > kLongestSerial) {
+        return "is longer than " + std::to_string(kLongestSerial) + " bytes";
+    }
+    if (serial == "." || serial == "..") {
+        return "cannot be . or ..";
+    }
+    for (const char c : serial) {
+        if (c < 0x20 || c > 0x7e) {
+            return "has a character that is not printable ASCII";
+        }
+        if (c == '/' || c == '\\') {
+            return "has a / or \\";
+        }
+    }
+    return {};
+}
+
+std::string shownSerial(std::string_view serial) {
+    std::string shown;
+    for (const char c : serial) {
+        if (c >= 0x20 && c <= 0x7e) {
+            shown += c;
+        } else {
+            static constexpr char kHex[] = "0123456789abcdef";
+            const auto byte = static_cast<unsigned char>(c);
+            shown += "\\x";
+            shown += kHex[byte >> 4];
+            shown += kHex[byte & 0xf];
+        }
+    }
+    return shown;
 }
 
 SimulationListParse refused(std::string error) {
@@ -77,6 +116,13 @@ SimulationListParse parseSimulationList(const DeviceCatalogue& catalogue, std::s
             if (serial.empty()) {
                 return refused("empty serial for " + std::string(kind.displayName) +
                                "; expected KIND@SERIAL");
+            }
+            const std::string problem = serialProblem(serial);
+            if (!problem.empty()) {
+                return refused("serial \"" + shownSerial(serial) + "\" for " +
+                               std::string(kind.displayName) + " " + problem +
+                               "; a serial is printable ASCII, at most " +
+                               std::to_string(kLongestSerial) + " bytes, without / or \\");
             }
         }
         InstrumentMode mode = InstrumentMode::Running;

@@ -10,6 +10,7 @@
 
 #include "cli/BenchExplanations.h"
 #include "cli/FailureExplanations.h"
+#include "presets/PresetTransfer.h"
 
 namespace orvanta::cli {
 namespace {
@@ -83,6 +84,23 @@ TEST(FailureExplanations, SavesAndLoadsHaveTheirOwnMeaningOfACode) {
     // An update's code 1 is not a save's.
     EXPECT_NE(explainFailure({HandlerTask::SavePresets, Fault::Code, 1}, Direction::Save, {}),
               explainFailure({Update, Fault::Code, 1}, Direction::Load, {}));
+}
+
+// A save's 4 is a read that failed (the link), its 5 a silence or a miscount: told apart so
+// that the advice fits.
+TEST(FailureExplanations, ASavesFailedReadIsNotItsSilence) {
+    const std::pair<int, const char*> cases[] = {
+        {PresetTransfer::kSaveReadFailed, "answer could not be read"},
+        {PresetTransfer::kSaveIncomplete, "stopped answering (nothing within 1000 ms)"}};
+    for (const auto& [code, saying] : cases) {
+        const std::string text =
+            *explainFailure({HandlerTask::SavePresets, Fault::Code, code}, Direction::Save, {});
+        EXPECT_NE(text.find(saying), std::string::npos) << code << ": " << text;
+    }
+    const auto failedRead =
+        explainFailure({HandlerTask::SavePresets, Fault::Code, PresetTransfer::kSaveReadFailed},
+                       Direction::Save, {});
+    EXPECT_EQ(failedRead->find("stopped answering"), std::string::npos) << *failedRead;
 }
 
 TEST(FailureExplanations, PlaceholdersTakeTheRunsValues) {

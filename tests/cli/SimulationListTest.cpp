@@ -80,7 +80,25 @@ INSTANTIATE_TEST_SUITE_P(
                       Refusal{"kite:kboot", "Kite has no KBOOT bootloader"},
                       Refusal{"nimbus@A1,Nimbus@A1:kboot", "Nimbus with serial A1 is named twice"},
                       Refusal{"brio@:halfkay", "empty serial for Brio"},
-                      Refusal{"@A1", "unknown instrument kind \"\""}));
+                      Refusal{"@A1", "unknown instrument kind \"\""},
+                      Refusal{"brio@a/b", "serial \"a/b\" for Brio has a / or \\"},
+                      Refusal{"brio@a\\b", "serial \"a\\b\" for Brio has a / or \\"},
+                      Refusal{"brio@.", "serial \".\" for Brio cannot be . or .."},
+                      Refusal{"brio@..:halfkay", "serial \"..\" for Brio cannot be . or .."},
+                      Refusal{"brio@a\nb", "serial \"a\\x0ab\" for Brio has a character"},
+                      Refusal{"brio@\xc3\xa9", "serial \"\\xc3\\xa9\" for Brio has a character"},
+                      Refusal{"brio@"
+                              "12345678901234567890123456789012345678901234567890123456789012345",
+                              "is longer than 64 bytes"}));
+
+TEST(SimulationList, TakesASerialOfSixtyFourPrintableBytes) {
+    KnownKinds kinds;
+    const std::string serial(64, '~');
+    const auto parsed = parseSimulationList(kinds.catalogue, "brio@" + serial + ",nimbus@..a");
+    ASSERT_TRUE(parsed.list) << parsed.error;
+    EXPECT_EQ(parsed.list->instruments[0].serial, serial);
+    EXPECT_EQ(parsed.list->instruments[1].serial, "..a");
+}
 
 }  // namespace
 }  // namespace orvanta::sim

@@ -2,8 +2,10 @@
 // and the round trips through save and load.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <numeric>
+#include <system_error>
 
 #include "devices/Bytes.h"
 #include "devices/InterruptFlag.h"
@@ -231,6 +233,35 @@ TEST(Load, AnInterruptionStopsBeforeTheNextMessageAndLeavesThePcConnection) {
     EXPECT_GT(sent, 704640 / 64 / 2);
     EXPECT_LT(sent, 704640 / 64) << "the rest of the file is not sent";
     EXPECT_EQ(t.device().received().back(), PresetProtocol::setPcConnection(0));
+    EXPECT_FALSE(t.device().isOpen());
+}
+
+// A file cut short while it is sent: as after an interruption, the instrument is told to
+// leave the connection, since the file's own leave message will not come.
+TEST(Load, AFileThatShrinksWhileSentLeavesThePcConnection) {
+    RunningTool t(kBrio);
+    const std::string path = t.file("saved.orvanta");
+    t.tool.window.answerDialog(path);
+    t.tool.dispatcher.savePresets();
+    ASSERT_EQ(t.tool.window.status(), "File saved successfully");
+    bool cut = false;
+    t.tool.window.onProgress([&](int position) {
+        if (position > 50 && !cut) {
+            std::error_code error;
+            std::filesystem::resize_file(path, 4096, error);
+            cut = !error;
+        }
+    });
+
+    t.tool.window.answerDialog(path);
+    t.tool.dispatcher.loadPresets();
+
+    if (!cut) {
+        GTEST_SKIP() << "this system does not let a file that is open be cut";
+    }
+    EXPECT_EQ(t.tool.window.status(), "Presets transfer failed (1)");
+    EXPECT_EQ(t.device().received().back(), PresetProtocol::setPcConnection(0));
+    EXPECT_FALSE(t.device().inPcConnection());
     EXPECT_FALSE(t.device().isOpen());
 }
 
