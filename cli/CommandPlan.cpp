@@ -145,6 +145,10 @@ std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invo
             return problem;
         }
         plan.dialogAnswer = utf8FromPath(absolutePath(invocation.file));
+    } else if (readsToStandardOutput(invocation)) {
+        if (invocation.json) {
+            return "read -: standard output carries the flash, so it cannot carry --json too";
+        }
     } else if (plan.operation != nullptr && takesFile) {
         // Checked and used alike.
         const fs::path path = absolutePath(invocation.file);
