@@ -192,6 +192,15 @@ BenchOutcome BenchOperations::read(const BenchRequest& request, Bootloader& boot
         }
         return BenchOutcome::Done;
     }
+    if (request.into != nullptr) {
+        if (request.binary) {
+            request.into->write(reinterpret_cast<const char*>(bytes.data()),
+                                static_cast<std::streamsize>(bytes.size()));
+        } else {
+            *request.into << intelHexText(request.start, bytes);
+        }
+        return request.into->flush() ? BenchOutcome::Done : fail(request, kUnwritableFile);
+    }
     files::ReplacingFile file;
     bool written = file.create(request.file);
     if (request.binary) {

@@ -6,6 +6,7 @@
 // Worker thread only.
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ struct BenchRequest {
     // Read: the bytes go here instead of into a file, and the bootloader is left afterwards as
     // a reset leaves it, so that the instrument runs again (what identify needs).
     std::vector<uint8_t>* flashInto = nullptr;
+    // Read: the file's content goes to this stream instead of into a file (standard output).
+    std::ostream* into = nullptr;
     // The serial the instrument was chosen by, if any: its HalfKay bootloader is the one with
     // this serial, whatever else waits there.
     std::string serial;

@@ -378,6 +378,7 @@ int BackendRun::runOperation() {
         BenchOperations bench(catalogue_, window, services, session_.pause());
         BenchRequest request = benchRequest(invocation_, plan_.dialogAnswer);
         request.serial = services.flashDriver.options.halfKaySerial;
+        request.into = outputs_.data;
         std::vector<uint8_t> flash;
         if (invocation_.command == Command::Identify) {
             request.flashInto = &flash;

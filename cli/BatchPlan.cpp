@@ -98,6 +98,11 @@ std::optional<std::string> checkManyChoices(const Invocation& invocation) {
                ": every instrument would write this one file; put {serial} or {port} in its "
                "name";
     }
+    if (invocation.command == Command::Read && invocation.file == "-") {
+        return std::string(
+            "read -: standard output carries one instrument's flash, not a run on many; give a "
+            "file name");
+    }
     if (several && invocation.trace == "-") {
         return std::string(
             "--trace -: the traces of several instruments would mix; give a "

@@ -27,6 +27,11 @@ std::optional<FlashRange> parseFlashRange(const std::string& text);
 // beyond its flash), as one line for standard error; nothing when it may run.
 std::optional<std::string> checkBenchChoices(const DeviceKind& kind, const Invocation& invocation);
 
+// read -: the flash goes to standard output instead of a file.
+inline bool readsToStandardOutput(const Invocation& invocation) {
+    return invocation.command == Command::Read && invocation.file == "-";
+}
+
 // The request for the core; file is the command's FILE made absolute.
 BenchRequest benchRequest(const Invocation& invocation, const std::string& file);
 

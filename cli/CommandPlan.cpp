@@ -145,11 +145,24 @@ std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invo
             return problem;
         }
         plan.dialogAnswer = utf8FromPath(absolutePath(invocation.file));
+    } else if (readsToStandardOutput(invocation)) {
+        if (invocation.json) {
+            return "read -: standard output carries the flash, so it cannot carry --json too";
+        }
     } else if (plan.operation != nullptr && takesFile) {
         // Checked and used alike.
         const fs::path path = absolutePath(invocation.file);
         if (auto problem = checkFile(plan.operation->readsFile, invocation.file, path)) {
             return problem;
+        }
+        // The state folder's files are the simulation's own (its lock among them).
+        std::error_code failed;
+        if (!plan.operation->readsFile && !invocation.simState.empty() &&
+            fs::weakly_canonical(path.parent_path(), failed) ==
+                fs::weakly_canonical(absolutePath(invocation.simState), failed)) {
+            return invocation.file +
+                   ": is in the --sim-state folder, whose files the simulation keeps; choose "
+                   "another folder";
         }
         // A save replaces the file the save dialog names, its extension added.
         const auto saved = plan.operation->readsFile

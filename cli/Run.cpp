@@ -9,6 +9,7 @@
 #include "cli/BackendRun.h"
 #include "cli/BatchPlan.h"
 #include "cli/BatchRun.h"
+#include "cli/BenchCommands.h"
 #include "cli/CommandPlan.h"
 #include "cli/HexFileReport.h"
 #include "cli/HidTrace.h"
@@ -196,8 +197,15 @@ int runInvocation(const Invocation& invocation, std::ostream& out, std::ostream&
     RunRecorder recorder(&bytes);
     std::ostream nowhere(nullptr);
     const bool textStatus = !invocation.quiet && !invocation.json;
-    Outputs outputs(invocation, textStatus ? out : nowhere, out, err,
-                    textStatus ? progress : nullptr, recorder, trace ? &*trace : nullptr, bytes);
+    // read -: every text goes to standard error, so that the flash stays clean; no bar.
+    const bool dataOut = readsToStandardOutput(invocation);
+    std::ostream& texts = dataOut ? err : out;
+    Outputs outputs(invocation, textStatus ? texts : nowhere, texts, err,
+                    textStatus && !dataOut ? progress : nullptr, recorder,
+                    trace ? &*trace : nullptr, bytes);
+    if (dataOut) {
+        outputs.data = &out;
+    }
 
     InterruptCatcher interrupts;
     int status = kExitFailure;

@@ -40,6 +40,8 @@ struct Outputs {
     std::ostream& out;
     std::ostream& err;
     std::ostream* bar;  // the text bar, or null
+    // read -: standard output, which then carries only the flash (out is standard error).
+    std::ostream* data = nullptr;
     RunRecorder& recorder;
     HidTrace* trace;       // null without --trace
     TransferBytes& bytes;  // what the transfer moved, for the bar

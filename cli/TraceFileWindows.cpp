@@ -12,6 +12,11 @@ namespace orvanta::cli {
 
 std::FILE* openTraceStream(const std::filesystem::path& path, bool& created, std::string& reason) {
     std::error_code failed;
+    // A link at the name is never written through.
+    if (std::filesystem::is_symlink(path, failed)) {
+        reason = "a symbolic link";
+        return nullptr;
+    }
     created = !std::filesystem::exists(path, failed);
     if (!created && !std::filesystem::is_regular_file(path, failed)) {
         reason = "not a regular file";

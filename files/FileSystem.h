@@ -29,9 +29,11 @@ std::FILE* openRegularFile(const char* path);
 // The name that path ends in once its trailing symbolic links are followed, so that a
 // replacement lands where the link points; nothing for a link loop, or for a link that the
 // system itself would not follow (POSIX: one that someone else planted in a sticky folder that
-// everyone may write, as fs.protected_symlinks takes it). The folders on the way are left for
-// the system to resolve.
+// everyone may write, as fs.protected_symlinks takes it, whether last or a folder on the way).
 std::optional<std::string> followLinks(const std::string& path);
+// Whether a folder on the way to path's last name is such a planted link (POSIX; never on
+// Windows), which the system with protected symlinks on would refuse to follow.
+bool plantedLinkOnTheWay(const std::string& path);
 
 // The folder a replacement is made in; kNoHandle when it cannot be opened, or (Linux) when it
 // is append-only, where no rename can succeed.

@@ -84,9 +84,27 @@ bool planted(const std::string& link, const struct stat& linkStatus) {
 
 }  // namespace
 
+bool plantedLinkOnTheWay(const std::string& path) {
+    // Each folder component in turn, as the system walks them; the last name is the caller's.
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        const std::string component = path.substr(0, slash);
+        struct stat status {};
+        if (!component.empty() && ::lstat(component.c_str(), &status) == 0 &&
+            S_ISLNK(status.st_mode) && planted(component, status)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::optional<std::string> followLinks(const std::string& path) {
     std::string current = path;
     for (int hop = 0; hop <= kMostLinks; ++hop) {
+        if (plantedLinkOnTheWay(current)) {
+            errno = EACCES;
+            return std::nullopt;
+        }
         struct stat status {};
         if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
             return current;

@@ -131,6 +131,10 @@ std::optional<std::string> followLinks(const std::string& path) {
     return path;
 }
 
+bool plantedLinkOnTheWay(const std::string&) {
+    return false;
+}
+
 NativeHandle openFolder(const std::string& folder) {
     const HANDLE handle =
         ::CreateFileW(wide(folder).c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,

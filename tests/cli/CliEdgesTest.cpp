@@ -12,10 +12,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "tests/cli/RunCli.h"
+#include "tests/support/Unprivileged.h"
 
 namespace orvanta::testing {
 namespace {
@@ -161,6 +164,31 @@ INSTANTIATE_TEST_SUITE_P(
              nullptr,
              "is in the --sim-state folder",
              nullptr},
+        // The state folder's files are the simulation's: its lock is never read over.
+        Edge{"ReadOntoTheStateLock",
+             [](const fs::path& folder) { fs::create_directory(folder / "st"); },
+             {"read", "st/.lock", "--device", "quill", "--simulate", "quill:kboot", "--sim-state",
+              "st"},
+             nullptr,
+             2,
+             nullptr,
+             "st/.lock: is in the --sim-state folder",
+             nullptr},
+        Edge{"SaveIntoTheStateFolder",
+             [](const fs::path& folder) { fs::create_directory(folder / "st"); },
+             with({"save", "st/mine", "--sim-state", "st"}, kBrio), nullptr, 2, nullptr,
+             "st/mine: is in the --sim-state folder", nullptr},
+        // "-" is standard output, which then carries nothing but the flash.
+        Edge{"ReadToStandardOutput",
+             nullptr,
+             {"read", "-", "--range", "0:32", "--device", "quill", "--simulate", "quill:kboot"},
+             nullptr,
+             0,
+             ":00000001FF",
+             "Read successfully",
+             nullptr,
+             nullptr,
+             "Read"},
         Edge{"TraceOntoAFifo",
              [](const fs::path& folder) { ::mkfifo((folder / "fifo").c_str(), 0666); },
              {"list", "--simulate", "brio", "--trace", "fifo", "--json"},
@@ -317,6 +345,107 @@ INSTANTIATE_TEST_SUITE_P(
              nullptr,
              "data bytes"}),
     [](const ::testing::TestParamInfo<Edge>& param) { return std::string(param.param.name); });
+
+// Sets fs.protected_symlinks for one test, so that only the tool's own rule can refuse a
+// planted link; restored afterwards.
+class ProtectedSymlinksOff {
+  public:
+    ProtectedSymlinksOff() {
+        std::ifstream in(kSetting);
+        std::getline(in, before_);
+        std::ofstream out(kSetting);
+        set_ = static_cast<bool>(out << "0\n" << std::flush);
+    }
+    ~ProtectedSymlinksOff() {
+        if (set_ && !before_.empty()) {
+            std::ofstream(kSetting) << before_ << "\n";
+        }
+    }
+    ProtectedSymlinksOff(const ProtectedSymlinksOff&) = delete;
+    ProtectedSymlinksOff& operator=(const ProtectedSymlinksOff&) = delete;
+    bool off() const {
+        std::ifstream in(kSetting);
+        std::string now;
+        std::getline(in, now);
+        return now == "0";
+    }
+
+  private:
+    static constexpr const char* kSetting = "/proc/sys/fs/protected_symlinks";
+    std::string before_;
+    bool set_ = false;
+};
+
+// In the folder: shared/ (sticky, everyone may write) holding "theirs", a link owned by
+// nobody, and "mine", this process's own, both to the folder real/; "victim" a file of
+// this user's, and "linked" a link to it outside any shared folder.
+struct LinkedWrite {
+    const char* what;
+    std::vector<std::string> arguments;
+    int exitCode;
+    const char* written;  // the file that appears, or null when nothing may
+};
+
+TEST(CliLinks, AreFollowedOnlyWhereTheSystemWouldWithProtectedSymlinks) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "needs root, to give a link to another user";
+    }
+    const ProtectedSymlinksOff setting;
+    if (!setting.off()) {
+        GTEST_SKIP() << "fs.protected_symlinks cannot be turned off here, so the system "
+                        "itself would refuse the links";
+    }
+    const LinkedWrite writes[] = {
+        {"a trace through another user's link at its name",
+         {"list", "--simulate", "brio", "--trace", "shared/theirs"},
+         2,
+         nullptr},
+        {"a trace through one's own link at its name",
+         {"list", "--simulate", "brio", "--trace", "linked"},
+         2,
+         nullptr},
+        {"a trace through another user's folder link",
+         {"list", "--simulate", "brio", "--trace", "shared/theirs/trace.txt"},
+         2,
+         nullptr},
+        {"a save through another user's folder link", with({"save", "shared/theirs/saved"}, kBrio),
+         1, nullptr},
+        {"a trace through one's own folder link",
+         {"list", "--simulate", "brio", "--trace", "shared/mine/trace.txt"},
+         0,
+         "real/trace.txt"},
+        {"a save through one's own folder link", with({"save", "shared/mine/saved"}, kBrio), 0,
+         "real/saved.orvanta"},
+    };
+    for (const LinkedWrite& write : writes) {
+        SCOPED_TRACE(write.what);
+        TempFolder folder;
+        fs::create_directory(folder / "real");
+        fs::create_directory(folder / "shared");
+        fs::permissions(folder / "shared", fs::perms::all | fs::perms::sticky_bit);
+        fs::create_directory_symlink("../real", folder / "shared/theirs");
+        ASSERT_EQ(::lchown((folder / "shared/theirs").c_str(), kUnprivilegedId, kUnprivilegedId),
+                  0);
+        fs::create_directory_symlink("../real", folder / "shared/mine");
+        writeFile(folder / "victim", "the victim's own");
+        fs::create_symlink("victim", folder / "linked");
+
+        const CliResult result = runCli(write.arguments, folder.path());
+
+        EXPECT_EQ(result.exitCode, write.exitCode) << result.out << result.err;
+        const std::vector<uint8_t> victim = readFile(folder / "victim");
+        EXPECT_EQ(std::string(victim.begin(), victim.end()), "the victim's own");
+        std::vector<fs::path> inReal;
+        for (const auto& entry : fs::directory_iterator(folder / "real")) {
+            inReal.push_back(entry.path().lexically_relative(folder.path()));
+        }
+        if (write.written != nullptr) {
+            EXPECT_TRUE(fs::is_regular_file(folder / write.written));
+        } else {
+            EXPECT_TRUE(inReal.empty()) << inReal.front();
+        }
+    }
+}
 
 }  // namespace
 }  // namespace orvanta::testing
