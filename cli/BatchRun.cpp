@@ -126,8 +126,7 @@ class ManyRun {
   public:
     ManyRun(KnownKinds& kinds, HidBackend& backend, sim::Simulation* simulation, const Plan& plan,
             const RunParts& parts, InterruptCatcher& interrupts, Outputs& outputs)
-        : kinds_(kinds),
-          kind_(kinds.catalogue.kindAt(plan.kindIndex)),
+        : kind_(kinds.catalogue.kindAt(plan.kindIndex)),
           backend_(backend),
           simulation_(simulation),
           plan_(plan),
@@ -157,7 +156,6 @@ class ManyRun {
     void watch();
     int finish();
 
-    KnownKinds& kinds_;
     const DeviceKind& kind_;
     HidBackend& backend_;
     sim::Simulation* simulation_;
