@@ -8,7 +8,7 @@
 #include "app/OutcomeTable.h"
 #include "cli/BenchCommands.h"
 #include "cli/BenchExplanations.h"
-#include "cli/FailureExplanations.h"
+#include "app/FailureExplanations.h"
 #include "cli/Operations.h"
 #include "devices/DeviceCatalogue.h"
 #include "files/FileDigest.h"

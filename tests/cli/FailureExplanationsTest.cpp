@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "cli/BenchExplanations.h"
-#include "cli/FailureExplanations.h"
+#include "app/FailureExplanations.h"
 #include "presets/PresetTransfer.h"
 
 namespace orvanta::cli {

@@ -13,7 +13,7 @@
 
 #include "app/OutcomeTable.h"
 #include "cli/BenchExplanations.h"
-#include "cli/FailureExplanations.h"
+#include "app/FailureExplanations.h"
 #include "cli/FaultTable.h"
 #include "devices/KnownKinds.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-// What each failure text means and what to do next, in plain words: one line on standard error
-// after the failure text. docs/cli.md prints the same table.
+// What each failure text means and what to do next, in plain words: the command line prints it
+// after the failure text, the windows show it with the status. docs/cli.md prints the table.
 #include <optional>
 #include <span>
 #include <string>
@@ -8,7 +8,7 @@
 
 #include "app/HandlerOutcome.h"
 
-namespace orvanta::cli {
+namespace orvanta {
 
 // The same text means different things for saves and loads.
 enum class Direction { Any, Save, Load };
@@ -54,4 +54,4 @@ std::string failureStatusText(const FailureExplanation& entry);
 // The table as docs/cli.md shows it: Markdown, one row per entry.
 std::string failureExplanationsMarkdown();
 
-}  // namespace orvanta::cli
+}  // namespace orvanta

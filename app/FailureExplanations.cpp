@@ -1,4 +1,4 @@
-#include "cli/FailureExplanations.h"
+#include "app/FailureExplanations.h"
 
 #include <algorithm>
 #include <cctype>
@@ -7,7 +7,7 @@
 
 #include "app/OutcomeTable.h"
 
-namespace orvanta::cli {
+namespace orvanta {
 namespace {
 
 constexpr Direction Any = Direction::Any;
@@ -345,4 +345,4 @@ std::string failureExplanationsMarkdown() {
     return table;
 }
 
-}  // namespace orvanta::cli
+}  // namespace orvanta
