@@ -56,12 +56,14 @@ void HalfKayBootloader::onOutput(std::span<const uint8_t> report) {
         instrument_.bus().detach(*this);
         return;
     }
+    std::vector<uint8_t>& flash = instrument_.flash();
     if (!firstBlockDone_) {
+        // The first block erases the whole chip, so a host may skip blank blocks after it.
         firstBlockDone_ = true;
         setWriteDelayMs(0);
+        std::fill(flash.begin(), flash.end(), uint8_t{0xFF});
     }
     blockAddresses_.push_back(address);
-    std::vector<uint8_t>& flash = instrument_.flash();
     if (address < flash.size()) {
         const std::size_t n = std::min(kBlockSize, flash.size() - address);
         const auto block = report.subspan(1 + kHeaderLength, n);

@@ -1,6 +1,7 @@
 #pragma once
 // PJRC's HalfKay bootloader at 0x16C0/0x0478: one 1089-byte output report per 1024-byte block
-// into the instrument's flash; the address 0xFFFFFF restarts the instrument.
+// into the instrument's flash; the first block it takes erases the whole flash, whatever its
+// address; the address 0xFFFFFF restarts the instrument.
 #include <cstdint>
 #include <mutex>
 #include <vector>

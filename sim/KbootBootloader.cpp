@@ -1,6 +1,7 @@
 #include "sim/KbootBootloader.h"
 
 #include <algorithm>
+#include <string>
 
 #include "devices/Bytes.h"
 #include "sim/SimulatedInstrument.h"
@@ -18,12 +19,20 @@ constexpr uint8_t kGenericResponse = 0xA0;
 constexpr uint8_t kPropertyResponse = 0xA7;
 constexpr uint8_t kReadMemoryResponse = 0xA3;
 constexpr uint8_t kReadMemory = 0x03;
+// The payload a report holds after its four header bytes; also the max packet size it reports.
 constexpr std::size_t kDataChunk = 32;
+constexpr uint8_t kFlashEraseAll = 0x01;
 constexpr uint8_t kFlashEraseRegion = 0x02;
 constexpr uint8_t kWriteMemory = 0x04;
 constexpr uint8_t kGetProperty = 0x07;
 constexpr uint8_t kReset = 0x0B;
 constexpr std::size_t kHeader = 4;
+
+constexpr uint32_t kPropertyCurrentVersion = 0x01;
+constexpr uint32_t kPropertyAvailableCommands = 0x03;
+constexpr uint32_t kPropertyFlashSize = 0x04;
+constexpr uint32_t kPropertySectorSize = 0x05;
+constexpr uint32_t kPropertyMaxPacketSize = 0x0B;
 
 }  // namespace
 
@@ -89,6 +98,19 @@ void KbootBootloader::onClosed() {
 }
 
 void KbootBootloader::onOutput(std::span<const uint8_t> report) {
+    if (report[0] != kCommandOut && report[0] != kDataOut) {
+        return;
+    }
+    const uint16_t claimed = getLe16(report, 2);
+    if (claimed > kDataChunk) {
+        // A real bootloader drops it without a word; the owner of the simulation is told why
+        // nothing answers.
+        instrument_.log().note(
+            instrument_.serial() + " KBOOT: a " + (report[0] == kCommandOut ? "command" : "data") +
+            " report claims " + std::to_string(claimed) + " payload bytes, more than the " +
+            std::to_string(kDataChunk) + " a report holds: dropped, not executed");
+        return;
+    }
     if (report[0] == kCommandOut) {
         onCommand(report);
     } else if (report[0] == kDataOut) {
@@ -117,6 +139,10 @@ void KbootBootloader::onCommand(std::span<const uint8_t> report) {
             return;
         case kFlashEraseRegion:
             answer(Answer::FlashEraseRegion, kGenericResponse, erase(first, second), tag);
+            return;
+        case kFlashEraseAll:
+            answer(Answer::FlashEraseAll, kGenericResponse, erase(0, instrument_.kind().flashSize),
+                   tag);
             return;
         case kWriteMemory: {
             const uint32_t status =
@@ -152,7 +178,7 @@ void KbootBootloader::onCommand(std::span<const uint8_t> report) {
 }
 
 void KbootBootloader::onData(std::span<const uint8_t> report) {
-    const uint16_t length = std::min<uint16_t>(getLe16(report, 2), kReportLength - kHeader);
+    const uint16_t length = getLe16(report, 2);
     bool finished = false;
     uint32_t status = kStatusSuccess;
     {
@@ -195,17 +221,21 @@ void KbootBootloader::finishDataPhase(uint32_t status) {
 void KbootBootloader::answerProperty(uint32_t property) {
     const DeviceKind& kind = instrument_.kind();
     switch (property) {
-        case 1:
+        case kPropertyCurrentVersion:
             answer(Answer::GetProperty, kPropertyResponse, kStatusSuccess, kVersion);
             return;
-        case 3:
+        case kPropertyAvailableCommands:
             answer(Answer::GetProperty, kPropertyResponse, kStatusSuccess, 0);
             return;
-        case 4:
+        case kPropertyFlashSize:
             answer(Answer::GetProperty, kPropertyResponse, kStatusSuccess, kind.flashSize);
             return;
-        case 5:
+        case kPropertySectorSize:
             answer(Answer::GetProperty, kPropertyResponse, kStatusSuccess, kind.sectorSize);
+            return;
+        case kPropertyMaxPacketSize:
+            answer(Answer::GetProperty, kPropertyResponse, kStatusSuccess,
+                   static_cast<uint32_t>(kDataChunk));
             return;
         default:
             answer(Answer::GetProperty, kPropertyResponse, kStatusUnknownProperty, 0);

@@ -1,7 +1,9 @@
 #pragma once
-// A KBOOT bootloader over HID at a kind's own ids: GetProperty, FlashEraseRegion, WriteMemory
-// with its data phase, ReadMemory with its data reports (the instrument's ReadBackFault
-// applies), and Reset into the running instrument, on the instrument's flash.
+// A KBOOT bootloader over HID at a kind's own ids: GetProperty, FlashEraseRegion,
+// FlashEraseAll, WriteMemory with its data phase, ReadMemory with its data reports (the
+// instrument's ReadBackFault applies), and Reset into the running instrument, on the
+// instrument's flash. A report that claims more payload than it holds is dropped, and noted in
+// the instrument's log.
 #include <array>
 #include <cstdint>
 #include <mutex>
@@ -36,7 +38,8 @@ class KbootBootloader final : public VirtualDevice {
         WriteMemoryFinal,
         Reset,
         ReadMemory,
-        ReadMemoryFinal
+        ReadMemoryFinal,
+        FlashEraseAll,
     };
     enum class Fault {
         None,
@@ -62,8 +65,9 @@ class KbootBootloader final : public VirtualDevice {
     // The cable is pulled during a ReadMemory once k data reports are sent: no more come.
     void unplugAfterReadReports(int64_t k);
 
+    // FlashEraseRegion and FlashEraseAll commands, the latter counting the whole flash.
     int eraseCount() const;
-    // The byte counts of the last FlashEraseRegion and WriteMemory commands.
+    // The byte counts of the last erase and WriteMemory commands.
     uint32_t lastEraseByteCount() const;
     uint32_t lastWriteByteCount() const;
     int64_t dataFrameCount() const;
@@ -96,7 +100,7 @@ class KbootBootloader final : public VirtualDevice {
 
     SimulatedInstrument& instrument_;
     mutable std::mutex stateMutex_;
-    std::array<Fault, 7> faults_{};
+    std::array<Fault, 8> faults_{};
     int64_t unplugAtDataFrame_ = -1;
     int unplugAtCommand_ = -1;
     int64_t unplugAfterReadReports_ = -1;

@@ -10,6 +10,7 @@
 
 #include "devices/DeviceKind.h"
 #include "sim/PresetMemory.h"
+#include "sim/SimulationLog.h"
 #include "sim/VirtualDevice.h"
 
 namespace orvanta::sim {
@@ -73,6 +74,8 @@ class SimulatedInstrument {
     // Kept across restarts, so that a bootloader started by the reset button has it too.
     void setReadBackFault(ReadBackFault fault);
     ReadBackFault readBackFault() const;
+    // What the instrument's devices tell the simulation's owner; kept across restarts.
+    SimulationLog& log() { return log_; }
 
   private:
     VirtualHidBus& bus_;
@@ -88,6 +91,7 @@ class SimulatedInstrument {
     std::vector<uint8_t> flash_;
     PresetMemory presets_;
     ReadBackFault readBackFault_;
+    SimulationLog log_;
 };
 
 // The devices of each mode, one file each.

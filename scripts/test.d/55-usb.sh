@@ -7,5 +7,5 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root"
 cmake --preset ci >/dev/null
-cmake --build --preset ci -j "$(nproc)" --target orvanta-usb-gadget hid-probe orvanta-cli
+cmake --build --preset ci -j "$(nproc)" --target orvanta-usb-gadget hid-probe halfkay-skip-client orvanta-cli
 bash tests/e2e/run-e2e.sh build/ci usb

@@ -19,6 +19,7 @@
 
 #include "sim/gadget/FunctionFsDescriptors.h"
 #include "sim/gadget/GadgetFunction.h"
+#include "sim/gadget/HidFunctionAttributes.h"
 
 namespace orvanta::sim::gadget {
 namespace {
@@ -175,11 +176,13 @@ class ConfigfsGadget final : public GadgetFunction {
     std::string functionName() const { return (usesFunctionFs() ? "ffs." : "hid.") + name_; }
 
     bool prepareHid(const std::string& function) {
-        const std::size_t reportLength = setup_.layout == uhid::ReportLayout::Kboot ? 36 : 64;
-        return writeText(function + "/protocol", "0") && writeText(function + "/subclass", "0") &&
-               writeText(function + "/report_length", std::to_string(reportLength)) &&
-               writeFile(function + "/report_desc", setup_.descriptor.data(),
-                         setup_.descriptor.size());
+        for (const auto& attribute : hidFunctionAttributes(setup_)) {
+            if (!writeFile(function + "/" + attribute.name, attribute.value.data(),
+                           attribute.value.size())) {
+                return false;
+            }
+        }
+        return true;
     }
 
     // The function's device node appears once the gadget is bound: /dev/hidg<minor>.

@@ -179,6 +179,9 @@ int main(int argc, char** argv) {
     for (const auto& entry : parsed.list->instruments) {
         instruments.push_back(std::make_unique<SimulatedInstrument>(
             bus, known.catalogue.kindAt(entry.kindIndex), entry.serial));
+        instruments.back()->log().setSink([](const std::string& line) {
+            std::fprintf(stderr, "orvanta-usb-gadget: %s\n", line.c_str());
+        });
     }
     const auto applyKindNumbers = [&](const std::vector<std::string>& texts, const char* option,
                                       int64_t gadget::BootloaderFaults::*field) {

@@ -144,6 +144,9 @@ int main(int argc, char** argv) {
             Instrument{std::make_unique<SimulatedInstrument>(
                            bus, known.catalogue.kindAt(entry.kindIndex), entry.serial),
                        -1, nullptr});
+        instruments.back().sim->log().setSink([](const std::string& line) {
+            std::fprintf(stderr, "orvanta-uhid: %s\n", line.c_str());
+        });
     }
     for (const auto& refusal : refusals) {
         std::string error;

@@ -25,11 +25,14 @@ programs=("$build/tests/e2e/hid-probe")
 awk -v size=100000 -v seed=11 -f "$here/make-hex.awk" >"$work/brio_fw.hex"
 awk -v size=70000 -v seed=29 -f "$here/make-hex.awk" >"$work/loom_fw.hex"
 awk -v size=60000 -v seed=37 -f "$here/make-hex.awk" >"$work/nimbus_fw.hex"
+# Blank blocks that a loader skipping them leaves as the flash had them: 20 in a gap, 109 after.
+awk -v size=150000 -v seed=43 -v gap_from=40960 -v gap_to=61440 -f "$here/make-hex.awk" \
+  >"$work/gap_fw.hex"
 echo "$stage" >"$work/stage"
 files=("$here/guest-lib.sh" "$work/stage" "$work/brio_fw.hex" "$work/loom_fw.hex" "$work/nimbus_fw.hex")
 if [ "$stage" = usb ]; then
-  programs+=("$build/sim/gadget/orvanta-usb-gadget")
-  files+=("$here/usb-scenarios.sh")
+  programs+=("$build/sim/gadget/orvanta-usb-gadget" "$build/tests/e2e/halfkay-skip-client")
+  files+=("$here/usb-scenarios.sh" "$work/gap_fw.hex")
 else
   programs+=("$build/sim/uhid/orvanta-uhid")
   # usbhid then sends their output reports as SET_REPORT requests: a write waits for the

@@ -131,6 +131,7 @@ orvanta-cli inspect /e2e/nimbus_fw.hex --bin /tmp/nimbus_fw.bin >/dev/null
 cp /e2e/nimbus_fw.hex /tmp/brio_b_fw.hex
 cp /tmp/nimbus_fw.bin /tmp/brio_b_fw.bin
 cp /e2e/brio_fw.hex /tmp/loom_big_fw.hex
+orvanta-cli inspect /e2e/gap_fw.hex --bin /tmp/gap_fw.bin >/dev/null
 
 # --- Enumeration: each instrument on its own port, as sysfs and hidapi see it
 start_gadget 2 loom brio:halfkay
@@ -198,9 +199,24 @@ name="each Brio's flash holds its own file"
 check eval 'flash_matches "$state/brio@A1.flash" /tmp/brio_fw.bin &&
   flash_matches "$state/brio@B2.flash" /tmp/brio_b_fw.bin'
 
+# --- A loader of our own that skips blank blocks, as PJRC's does, over a Brio whose flash held
+# another image: the first block erases the whole chip, so every block it skips reads blank
+seed brio $brio_flash
+start_gadget 1 brio:halfkay
+halfkay-skip-client "$(node_at 1-1 $halfkay)" /e2e/gap_fw.hex $brio_flash >/tmp/skip.out 2>&1
+skip_status=$?
+name="a loader skipping blank blocks: $(cat /tmp/skip.out)"
+check eval '[ "$skip_status" -eq 0 ] && eventually on_port 1-1 $brio'
+stop_gadget
+name="its flash holds the new image, the blocks it skipped blank"
+check flash_matches "$state/brio.flash" /tmp/gap_fw.bin
+
 # --- The ports as orvanta-cli sees them, and the port rule
 node='/dev/hidraw[0-9]+'
 start_gadget 2 brio@A1 loom:kboot
+# Larger than the 36-byte reports, so that each ends its transfer without a zero-length packet.
+name="the KBOOT gadget's interrupt endpoints carry 64-byte packets"
+check eval '[ "$(cat /sys/bus/usb/devices/2-1:1.0/ep_*/wMaxPacketSize | tr "\n" " ")" = "0040 0040 " ]'
 cli list
 expect_re "list shows each device with its port" 0 \
   "Brio \(brio\): running, serial A1, path $node, port 1-1" \
