@@ -30,6 +30,7 @@ class VirtualHandle final : public HidHandle {
 void VirtualHidBus::attach(std::shared_ptr<VirtualDevice> device) {
     std::lock_guard lock(mutex_);
     device->setPath("virtual:" + std::to_string(attachments_++));
+    device->setClock(clock_);
     devices_.push_back(std::move(device));
 }
 
