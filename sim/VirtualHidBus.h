@@ -40,6 +40,8 @@ class VirtualHidBus final : public HidBackend {
     void addVirtualElapsed(int64_t ms) { clock_->addVirtualElapsed(ms); }
     BusPace pace() const { return clock_->pace(); }
     BusClock& clock() { return *clock_; }
+    // The clock as the devices hold it, for reading the time after the bus is gone.
+    std::shared_ptr<const BusClock> sharedClock() const { return clock_; }
 
     // Meters the reports and the devices' work from now on. Set before the bus is used; it
     // may outlive the bus.
