@@ -203,7 +203,7 @@ int VirtualDevice::hostWrite(VirtualHidBus& bus, const uint8_t* data, std::size_
     paceWrite(bus.clock());
     std::vector<uint8_t> report(outputReportLength_, 0);
     std::memcpy(report.data(), data, length);
-    bus.runDeviceWork([&] { onOutput(report); });
+    onOutput(report);
     bus.countReport(ReportDirection::Out);
     return static_cast<int>(report.size());
 }

@@ -51,16 +51,16 @@ class VirtualHidBus final : public HidBackend {
             ++(direction == ReportDirection::Out ? meter_->reportsOut : meter_->reportsIn);
         }
     }
-    // Runs a device's reaction to a report, its CPU time metered when asked.
+    // Runs a write or a read of the bus, its CPU time metered when asked.
     template <typename Work>
-    void runDeviceWork(Work&& work) {
+    int runMetered(Work&& work) {
         if (!meter_) {
-            work();
-            return;
+            return work();
         }
         const int64_t before = meter_->threadCpuNs();
-        work();
-        meter_->deviceWorkNs += meter_->threadCpuNs() - before;
+        const int result = work();
+        meter_->simulationNs += meter_->threadCpuNs() - before;
+        return result;
     }
 
   private:
