@@ -5,12 +5,11 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
 #include <vector>
-
-#include <memory>
 
 #include "devices/HidBackend.h"
 #include "sim/BusClock.h"
