@@ -125,6 +125,10 @@ CLI::Option* addSharedOptions(CLI::App& app, Invocation& invocation, std::string
                    "Make a simulated KBOOT bootloader misbehave on reading back: "
                    "KIND:read-wrong[@ADDRESS] or KIND:read-refused (repeatable)")
         ->type_name("KIND:FAULT");
+    app.add_option("--sim-pace", invocation.simPace,
+                   "Move the simulated instruments' reports as USB allows: usb-full-speed, at "
+                   "most one report each way per 1 ms frame (default: unpaced)")
+        ->type_name("PACE");
     app.add_option("--trace", invocation.trace,
                    "Write every HID report sent and received, and every open and close, with "
                    "a millisecond time stamp to FILE (- for standard error)")

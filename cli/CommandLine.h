@@ -35,6 +35,7 @@ struct Invocation {
     std::optional<std::string> simulate;
     std::string simState;                // --sim-state DIR; empty when not given
     std::vector<std::string> simFaults;  // --sim-fault KIND:FAULT, each as given
+    std::string simPace;                 // --sim-pace PACE; empty when not given
 
     // update only
     bool verify = false;      // --verify

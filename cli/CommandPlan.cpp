@@ -130,6 +130,17 @@ std::optional<std::string> makePlan(const DeviceCatalogue& catalogue, const Invo
         }
         plan.readBackFaults.push_back(*parsed.named);
     }
+    if (!invocation.simPace.empty()) {
+        if (!plan.simulation) {
+            return "--sim-pace needs --simulate";
+        }
+        const std::optional<sim::BusPace> pace = sim::busPaceNamed(invocation.simPace);
+        if (!pace) {
+            return "--sim-pace " + invocation.simPace + ": not a pace (" +
+                   std::string(sim::kBusPaceNames) + ")";
+        }
+        plan.simPace = *pace;
+    }
     if (!invocation.releases.empty()) {
         const PathKind releases = pathKind(absolutePath(invocation.releases));
         if (releases != PathKind::Folder) {

@@ -8,6 +8,7 @@
 
 #include "cli/CommandLine.h"
 #include "cli/Operations.h"
+#include "sim/BusPace.h"
 #include "sim/ReadBackFaults.h"
 #include "sim/SimulationList.h"
 
@@ -25,6 +26,7 @@ struct Plan {
     std::string backupFolder;  // update --backup DIR, absolute; empty without
     std::optional<sim::SimulationList> simulation;
     std::vector<sim::NamedReadBackFault> readBackFaults;
+    sim::BusPace simPace = sim::BusPace::Unpaced;
 };
 
 // Everything that can be wrong with the command line itself: a text for standard error, or

@@ -67,7 +67,8 @@ int runSimulated(KnownKinds& kinds, const Plan& plan, const RunParts& parts,
         outputs.err << "orvanta-cli: " << outputs.refusal << '\n';
         return kExitBadArguments;
     };
-    sim::Simulation simulation(kinds.catalogue, *plan.simulation, parts.simulatedTime);
+    sim::Simulation simulation(kinds.catalogue, *plan.simulation, parts.simulatedTime,
+                               plan.simPace);
     applyReadBackFaults(kinds.catalogue, plan, simulation);
     if (!stateFolder.empty()) {
         // Held only while every instrument is read: from then on the claims keep runs on one

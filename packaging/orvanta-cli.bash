@@ -38,7 +38,7 @@ _orvanta_cli() {
             --device) COMPREPLY=($(compgen -W "brio dyad-1 kite nimbus dyad-2 quill loom pike" -- "$cur")) ;;
             # A serial, a device path, a port, seconds, a range, a simulation, a number: no file
             # names.
-            --simulate | --serial | --path | --port | --wait | --range | --sim-fault | --jobs | --count) ;;
+            --simulate | --serial | --path | --port | --wait | --range | --sim-fault | --sim-pace | --jobs | --count) ;;
             --sim-state | --releases) _filedir -d ;;
             *) _filedir ;;
         esac

@@ -8,7 +8,11 @@ namespace orvanta::sim {
 
 Simulation::Simulation(const DeviceCatalogue& catalogue, const SimulationList& list,
                        BusTiming timing, int resetDelayMs, int resetGapMs)
-    : bus_(timing), resetDelay_(resetDelayMs), resetGap_(resetGapMs) {
+    : Simulation(catalogue, list, timing, BusPace::Unpaced, resetDelayMs, resetGapMs) {}
+
+Simulation::Simulation(const DeviceCatalogue& catalogue, const SimulationList& list,
+                       BusTiming timing, BusPace pace, int resetDelayMs, int resetGapMs)
+    : bus_(timing, pace), resetDelay_(resetDelayMs), resetGap_(resetGapMs) {
     for (const SimulatedEntry& entry : list.instruments) {
         auto instrument = std::make_unique<SimulatedInstrument>(
             bus_, catalogue.kindAt(entry.kindIndex), entry.serial);

@@ -32,6 +32,9 @@ class Simulation {
     Simulation(const DeviceCatalogue& catalogue, const SimulationList& list,
                BusTiming timing = BusTiming::RealTime, int resetDelayMs = kResetDelayMs,
                int resetGapMs = kResetGapMs);
+    // On a bus that moves reports at pace.
+    Simulation(const DeviceCatalogue& catalogue, const SimulationList& list, BusTiming timing,
+               BusPace pace, int resetDelayMs = kResetDelayMs, int resetGapMs = kResetGapMs);
     // Forgets a pending reset and switches every instrument off.
     ~Simulation();
     Simulation(const Simulation&) = delete;

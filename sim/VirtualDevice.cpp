@@ -41,6 +41,11 @@ void VirtualDevice::setPath(std::string path) {
     info_.path = std::move(path);
 }
 
+void VirtualDevice::setClock(std::shared_ptr<BusClock> clock) {
+    std::lock_guard lock(mutex_);
+    clock_ = std::move(clock);
+}
+
 HidDeviceInfo VirtualDevice::info() const {
     std::lock_guard lock(mutex_);
     return info_;
@@ -59,7 +64,13 @@ std::string VirtualDevice::path() const {
 void VirtualDevice::queueInput(std::span<const uint8_t> report) {
     {
         std::lock_guard lock(mutex_);
-        input_.emplace_back(report.begin(), report.end());
+        int64_t readableAtMs = 0;
+        if (clock_ && clock_->paced()) {
+            const int64_t frame = std::max(nextInFrame_, clock_->nowMs() / kUsbFrameMs);
+            nextInFrame_ = frame + 1;
+            readableAtMs = (frame + 1) * kUsbFrameMs;
+        }
+        input_.push_back({{report.begin(), report.end()}, readableAtMs});
     }
     inputArrived_.notify_all();
 }
@@ -189,10 +200,39 @@ int VirtualDevice::hostWrite(VirtualHidBus& bus, const uint8_t* data, std::size_
         reason = writeTimedOutReason(timeoutMs);
         return -1;
     }
+    paceWrite(bus.clock());
     std::vector<uint8_t> report(outputReportLength_, 0);
     std::memcpy(report.data(), data, length);
     onOutput(report);
+    bus.countReport(ReportDirection::Out);
     return static_cast<int>(report.size());
+}
+
+void VirtualDevice::paceWrite(BusClock& clock) {
+    if (!clock.paced()) {
+        return;
+    }
+    int64_t frame = 0;
+    {
+        std::lock_guard lock(mutex_);
+        frame = std::max(nextOutFrame_, clock.nowMs() / kUsbFrameMs);
+        nextOutFrame_ = frame + 1;
+    }
+    // The device has the report once its frame has ended.
+    clock.waitUntilMs((frame + 1) * kUsbFrameMs);
+}
+
+bool VirtualDevice::paceRead(std::unique_lock<std::mutex>& lock, BusClock& clock, int timeoutMs) {
+    const int64_t readableAtMs = input_.front().readableAtMs;
+    const int64_t nowMs = clock.nowMs();
+    if (!clock.paced() || nowMs >= readableAtMs) {
+        return true;
+    }
+    const bool timesOut = readableAtMs - nowMs > timeoutMs;
+    lock.unlock();
+    clock.waitUntilMs(timesOut ? nowMs + std::max(timeoutMs, 0) : readableAtMs);
+    lock.lock();
+    return !timesOut && !input_.empty();
 }
 
 int VirtualDevice::hostRead(VirtualHidBus& bus, uint8_t* buffer, std::size_t capacity,
@@ -218,11 +258,17 @@ int VirtualDevice::hostRead(VirtualHidBus& bus, uint8_t* buffer, std::size_t cap
         reason = plugged_ ? kInputOutputError : kGone;
         return -1;
     }
-    if (input_.empty()) {
+    if (input_.empty() || !paceRead(lock, bus.clock(), timeoutMs)) {
         return 0;
     }
-    std::vector<uint8_t> report = std::move(input_.front());
+    if (!plugged_ || readsFail_) {
+        reason = plugged_ ? kInputOutputError : kGone;
+        return -1;
+    }
+    std::vector<uint8_t> report = std::move(input_.front().bytes);
     input_.pop_front();
+    lock.unlock();
+    bus.countReport(ReportDirection::In);
     const std::size_t n = std::min(report.size(), capacity);
     std::memcpy(buffer, report.data(), n);
     return static_cast<int>(n);

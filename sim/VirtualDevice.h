@@ -5,19 +5,16 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "devices/HidBackend.h"
+#include "sim/BusClock.h"
 
 namespace orvanta::sim {
-
-enum class BusTiming {
-    RealTime,  // time-outs and delays take real time (demo, command line)
-    Instant,   // time-outs and delays are only counted (tests run in milliseconds)
-};
 
 class VirtualHidBus;
 
@@ -43,7 +40,9 @@ class VirtualDevice {
     std::string serialNumber() const;
     std::string path() const;
 
-    // Queues one input report exactly as a read returns it. Any thread.
+    // Queues one input report exactly as a read returns it. Any thread. On a paced bus it
+    // moves in the first free IN frame from the one under way and can be read once that frame
+    // has ended.
     void queueInput(std::span<const uint8_t> report);
     std::size_t pendingInputCount() const;
     void clearInput();
@@ -91,6 +90,17 @@ class VirtualDevice {
     void hostOpened();
     void hostClosed();
     void setPath(std::string path);
+    void setClock(std::shared_ptr<BusClock> clock);
+    // Paced: takes the next free OUT frame and returns once it has ended.
+    void paceWrite(BusClock& clock);
+    // Paced: waits, up to timeoutMs, until the next input report's frame has ended; true when
+    // it may be read now. Unpaced: true at once.
+    bool paceRead(std::unique_lock<std::mutex>& lock, BusClock& clock, int timeoutMs);
+
+    struct InputReport {
+        std::vector<uint8_t> bytes;
+        int64_t readableAtMs;  // paced: the end of its frame; else 0
+    };
 
     const uint16_t vendorId_;
     const uint16_t productId_;
@@ -98,7 +108,10 @@ class VirtualDevice {
 
     mutable std::mutex mutex_;
     std::condition_variable inputArrived_;
-    std::deque<std::vector<uint8_t>> input_;
+    std::deque<InputReport> input_;
+    std::shared_ptr<BusClock> clock_;  // the bus's, once attached
+    int64_t nextOutFrame_ = 0;
+    int64_t nextInFrame_ = 0;
     int64_t writes_ = 0;
     int64_t failWritesFrom_ = -1;
     bool writesBlock_ = false;

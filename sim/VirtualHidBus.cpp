@@ -14,10 +14,12 @@ class VirtualHandle final : public HidHandle {
     ~VirtualHandle() override { device_->hostClosed(); }
 
     int write(const uint8_t* data, std::size_t length, int timeoutMs) override {
-        return device_->hostWrite(bus_, data, length, timeoutMs, reason_);
+        return bus_.runMetered(
+            [&] { return device_->hostWrite(bus_, data, length, timeoutMs, reason_); });
     }
     int read(uint8_t* buffer, std::size_t capacity, int timeoutMs) override {
-        return device_->hostRead(bus_, buffer, capacity, timeoutMs, reason_);
+        return bus_.runMetered(
+            [&] { return device_->hostRead(bus_, buffer, capacity, timeoutMs, reason_); });
     }
     std::string failureReason() const override { return reason_; }
 
@@ -30,6 +32,7 @@ class VirtualHandle final : public HidHandle {
 void VirtualHidBus::attach(std::shared_ptr<VirtualDevice> device) {
     std::lock_guard lock(mutex_);
     device->setPath("virtual:" + std::to_string(attachments_++));
+    device->setClock(clock_);
     devices_.push_back(std::move(device));
 }
 
