@@ -335,7 +335,9 @@ grep -q '^announced while inactive' "$work/probe.txt" &&
 probe
 expect 'status Wrong presets file'
 expect 'tooltip The file has 5 bytes, but a Brio preset file has 704640: choose a file saved from a Brio\. Nothing was sent\.'
-grep '^description' "$work/probe.txt" >>"$work/descriptions.txt"
+# The description is a Dynamic Annotation of the status bar, which Wine's oleacc does not give
+# back (it reads empty there); on Windows it is the explanation.
+expect 'description (|The file has 5 bytes, but a Brio preset file has 704640: choose a file saved from a Brio\. Nothing was sent\.)'
 
 # "Back up first" with a folder remembered: Alt+P ticks it without a dialog. A click unticks
 # it and forgets the folder; Alt+P then asks for one, remembered for the next run.
