@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/FailureExplanations.h"
 #include "app/FileDialogs.h"
 #include "app/MainWindow.h"
 #include "app/OutcomeTable.h"
 #include "cli/BenchCommands.h"
 #include "cli/BenchExplanations.h"
-#include "app/FailureExplanations.h"
 #include "cli/Operations.h"
 #include "devices/DeviceCatalogue.h"
 #include "files/FileDigest.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "cli/BenchExplanations.h"
 #include "app/FailureExplanations.h"
+#include "cli/BenchExplanations.h"
 #include "presets/PresetTransfer.h"
 
 namespace orvanta::cli {
