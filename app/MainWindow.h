@@ -34,8 +34,8 @@ class MainWindow : public ProgressSink {
     // Status text of the status bar's first part; an empty text clears it.
     void setStatus(std::string text);
     // A status text that asks the user to act at the instrument ("Press reset button."): a
-    // front end that shows no status line must still show it.
-    // Its explanation tells how, for the selected kind: the one request is its reset button.
+    // front end that shows no status line must still show it. Its explanation tells how; the
+    // one request there is is the reset button's.
     void askUserToAct(std::string text);
 
     // A handler's last word: what it came to, shown as the outcome table's status text for it

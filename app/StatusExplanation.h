@@ -3,6 +3,7 @@
 // what the status means and what to do, worded for a window (it never asks for a command-line
 // option), with the run's values in place.
 #include <string>
+#include <vector>
 
 #include "app/HandlerOutcome.h"
 
