@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/FailureExplanations.h"
 #include "app/OutcomeTable.h"
 #include "cli/BenchExplanations.h"
-#include "app/FailureExplanations.h"
 #include "cli/FaultTable.h"
 #include "devices/KnownKinds.h"
 
