@@ -2,6 +2,7 @@
 #include "app/MainWindow.h"
 #include "app/RequestDispatcher.h"
 #include "app/ToolServices.h"
+#include "app/UnopenedInstruments.h"
 #include "devices/DeviceCatalogue.h"
 
 namespace orvanta {
@@ -12,13 +13,15 @@ void RequestDispatcher::findDevices() {
     window_.hideOperationButtons();
     window_.hideDeviceButtons();
     window_.setStatus("Searching for devices...");
-    if (catalogue_.discover(services_.link)) {
-        selectionState_ = 1;
-        window_.endWith({HandlerTask::FindDevices, Fault::None});
+    const bool found = catalogue_.discover(services_.link);
+    HandlerOutcome outcome(HandlerTask::FindDevices, found ? Fault::None : Fault::NoDevices);
+    if (!found) {
+        outcome.unopened = unopenedInstruments(catalogue_, services_.hidBackend);
+    }
+    selectionState_ = found ? 1 : 0;
+    window_.endWith(outcome);
+    if (found) {
         window_.layoutDeviceButtons();
-    } else {
-        selectionState_ = 0;
-        window_.endWith({HandlerTask::FindDevices, Fault::NoDevices});
     }
 }
 

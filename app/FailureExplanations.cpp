@@ -27,7 +27,12 @@ constexpr FailureExplanation kExplanations[] = {
      "second terminal, a script on a timer) or the Orvanta Tool window while one of its "
      "operations runs, perhaps another user's. Nothing was sent. Try again when it has "
      "finished, or wait for it with --wait SECONDS. Its process id names it: on Windows "
-     "tasklist /FI \"PID eq PID\" or the Task Manager's Details tab; on Linux ps -p PID."},
+     "tasklist /FI \"PID eq PID\" or the Task Manager's Details tab; on Linux ps -p PID.",
+     "Another program is working with this instrument{owner}: an orvanta-cli run (a second "
+     "terminal, a script on a timer) or another Orvanta Tool window while one of its operations "
+     "runs, perhaps another user's. Nothing was sent. Try again when it has finished. Its "
+     "process id names it in the Task Manager's Details tab on Windows, in the system monitor "
+     "on Linux."},
     {HandlerTask::FindDevices, Any, Subject::Any, Fault::NoDevices, kNoCode,
      "No known instrument answered: check the USB cable and that the instrument is switched on; "
      "on Linux this user needs access to its hidraw node, which the udev rule gives (see "
@@ -37,7 +42,9 @@ constexpr FailureExplanation kExplanations[] = {
      "again so that its firmware starts, then try again."},
     {HandlerTask::Update, Any, Subject::Firmware, Fault::NoBootloader, kNoCode,
      "No bootloader answered within the wait: press the instrument's reset button when \"Press "
-     "reset button.\" appears, or give it longer with --wait SECONDS."},
+     "reset button.\" appears, or give it longer with --wait SECONDS.",
+     "No bootloader answered within the wait: press the instrument's reset button when \"Press "
+     "reset button.\" appears, then update again."},
     {HandlerTask::Update, Any, Subject::Firmware, Fault::FileRefused, 1,
      "The file's path does not contain \"{key}\": the file is not meant for a {kind}; choose the "
      "{kind} firmware. Nothing was written."},
@@ -47,7 +54,10 @@ constexpr FailureExplanation kExplanations[] = {
     {HandlerTask::Update, Any, Subject::Firmware, Fault::FileRefused, 3,
      "The file does not load completely into the {kind}'s flash (a line that is not a record, no "
      "end-of-file record, no data, or data beyond its flash); nothing was written. "
-     "orvanta-cli inspect {file} --device {key} shows the file's contents."},
+     "orvanta-cli inspect {file} --device {key} shows the file's contents.",
+     "The file {file} does not load completely into the {kind}'s flash (a line that is not a "
+     "record, no end-of-file record, no data, or data beyond its flash); nothing was written. "
+     "Download the {kind} firmware again, or choose another file."},
     {HandlerTask::Update, Any, Subject::Firmware, Fault::SeveralBootloaders, kNoCode,
      "More than one HalfKay bootloader appeared after the reset prompt (or, with no {kind} "
      "running before it, more than one is attached), so which one is this {kind}'s cannot be "
@@ -62,7 +72,9 @@ constexpr FailureExplanation kExplanations[] = {
      "its bootloader; the update can simply be run again."},
     {HandlerTask::Update, Any, Subject::Firmware, Fault::Code, 1,
      "No instrument kind was selected, which a normal run never leaves; send a --trace of the "
-     "run to support."},
+     "run to support.",
+     "No instrument kind was selected, which a normal run never leaves: find the devices, "
+     "select the instrument and update again; if it happens again, tell support."},
     {HandlerTask::Update, Any, Subject::Firmware, Fault::Code, 11,
      "No bootloader could be opened at the {kind}'s USB ids: it left its bootloader or was "
      "unplugged. Reset it into its bootloader and update again."},
@@ -125,13 +137,18 @@ constexpr FailureExplanation kExplanations[] = {
      "sent, so the instrument waits in its bootloader. Update again."},
     {HandlerTask::Update, Any, Subject::Firmware, Fault::Code, 62,
      "The bootloader does not answer the read-back command as expected; nothing was compared "
-     "and no Reset sent. Update again, or without --verify if it keeps happening."},
+     "and no Reset sent. Update again, or without --verify if it keeps happening.",
+     "The bootloader does not answer the read-back command as expected; nothing was compared "
+     "and no Reset sent. Update again."},
     {HandlerTask::Update, Any, Subject::Firmware, Fault::Code, 63,
      "The bootloader offered to read back another number of bytes than written; nothing was "
      "compared and no Reset sent. Update again."},
     {HandlerTask::Update, Any, Subject::Firmware, Fault::Code, 64,
      "The bootloader refused to read its flash back (its flash security may be on); nothing was "
-     "compared and no Reset sent. Update again without --verify."},
+     "compared and no Reset sent. Update again without --verify.",
+     "The bootloader refused to read its flash back (its flash security may be on); the "
+     "firmware is written but unchecked, and no Reset was sent: unplug the instrument and plug "
+     "it in again to start it."},
     {HandlerTask::Update, Any, Subject::Firmware, Fault::Code, 65,
      "The read-back stopped short (data lost on the way, or a failed closing answer); the flash "
      "from {address} on is unchecked and no Reset was sent. Update again."},
@@ -269,6 +286,11 @@ std::string shellWord(const std::string& text) {
     return quoted + kQuote;
 }
 
+const char* wordingFor(const FailureExplanation& entry, Reader reader) {
+    return reader == Reader::Window && entry.windowExplanation != nullptr ? entry.windowExplanation
+                                                                          : entry.explanation;
+}
+
 std::string sizeText(long bytes) {
     return bytes < 0 ? "no readable" : std::to_string(bytes);
 }
@@ -280,7 +302,7 @@ std::span<const FailureExplanation> failureExplanations() {
 }
 
 std::optional<std::string> explainFailure(const HandlerOutcome& outcome, Direction direction,
-                                          const FailureContext& context) {
+                                          const FailureContext& context, Reader reader) {
     if (outcome.succeeded()) {
         return std::nullopt;
     }
@@ -294,11 +316,12 @@ std::optional<std::string> explainFailure(const HandlerOutcome& outcome, Directi
         if (second == nullptr) {
             return std::nullopt;
         }
-        text = std::string(find(subject, Fault::Code, kCombinedCode, direction)->explanation) +
-               " " + second->explanation;
+        text =
+            std::string(wordingFor(*find(subject, Fault::Code, kCombinedCode, direction), reader)) +
+            " " + wordingFor(*second, reader);
         replaceAll(text, "NN", std::to_string(code - kCombinedBase));
     } else if (const FailureExplanation* entry = find(subject, outcome.fault, code, direction)) {
-        text = entry->explanation;
+        text = wordingFor(*entry, reader);
     } else {
         return std::nullopt;
     }
@@ -312,7 +335,7 @@ std::optional<std::string> explainFailure(const HandlerOutcome& outcome, Directi
     const std::string address = outcome.address ? flashAddressText(*outcome.address) : "";
     replaceAll(text, "{kind}", context.kind);
     replaceAll(text, "{key}", context.key);
-    replaceAll(text, "{file}", shellWord(context.file));
+    replaceAll(text, "{file}", reader == Reader::Window ? context.file : shellWord(context.file));
     replaceAll(text, "{size}", sizeText(context.fileSize));
     replaceAll(text, "{expected}", std::to_string(context.expectedSize));
     replaceAll(text, "{address}", address);

@@ -16,6 +16,10 @@ enum class Direction { Any, Save, Load };
 // Whose codes an entry explains.
 enum class Subject { Any, Firmware, Presets, Wavetables };
 
+// Who reads an explanation: the command line's may name its options and commands, the window's
+// never does, since nothing can be typed there.
+enum class Reader { CommandLine, Window };
+
 struct FailureExplanation {
     // A task whose status text the table shows beside the explanation; the text itself is the
     // outcome table's.
@@ -28,6 +32,8 @@ struct FailureExplanation {
     // May hold {kind}, {key}, {file}, {size}, {expected}, {address}, {owner} and {instrument}
     // (the outcome's).
     const char* explanation;
+    // The same for the window, where explanation speaks of the command line; null: the same.
+    const char* windowExplanation = nullptr;
 };
 
 std::span<const FailureExplanation> failureExplanations();
@@ -42,9 +48,11 @@ struct FailureContext {
 };
 
 // The explanation of a handler's outcome with its placeholders filled in; nothing when it is
-// not a failure the table knows.
+// not a failure the table knows. The window's reads {file} as it is, the command line's as a
+// shell takes it back.
 std::optional<std::string> explainFailure(const HandlerOutcome& outcome, Direction direction,
-                                          const FailureContext& context);
+                                          const FailureContext& context,
+                                          Reader reader = Reader::CommandLine);
 
 // The status text of an entry as the table shows it: "Verify failed at ADDRESS (N)" stands
 // for every address, "Update failed (1NN)" for the codes of a HalfKay kind whose KBOOT attempt

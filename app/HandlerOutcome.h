@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orvanta {
 
@@ -42,6 +43,17 @@ enum class Fault {
     OtherKindsFile,      // the file's sidecar says another kind saved it; nothing moved
 };
 
+// Why a search found an instrument but cannot work with it.
+enum class UnopenedReason {
+    NoPermission,  // this user may not open it (on Linux: no udev rule, or not at the seat)
+    HeldOpen,      // the system refused the open for another reason: another program holds it
+};
+
+struct UnopenedInstrument {
+    std::string name;  // as the status texts name it: "Brio A1", "Brio on port 1-2"
+    UnopenedReason reason;
+};
+
 struct HandlerOutcome {
     HandlerOutcome(HandlerTask ofTask, Fault withFault, std::optional<int> withCode = std::nullopt,
                    std::optional<uint32_t> atAddress = std::nullopt)
@@ -56,6 +68,8 @@ struct HandlerOutcome {
     // Fault::OtherKindsFile: the instrument the file was saved from ("Nimbus N1").
     std::string instrument{};
     std::optional<long> ownerPid{};
+    // With Fault::NoDevices: the instruments found whose open the system refused.
+    std::vector<UnopenedInstrument> unopened{};
 
     bool succeeded() const { return fault == Fault::None; }
 };

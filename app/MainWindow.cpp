@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/OutcomeTable.h"
+#include "app/StatusExplanation.h"
 #include "devices/DeviceCatalogue.h"
 
 namespace orvanta {
@@ -11,12 +12,22 @@ MainWindow::MainWindow(const DeviceCatalogue& catalogue, std::string versionText
     : catalogue_(catalogue), versionText_(std::move(versionText)) {}
 
 void MainWindow::setStatus(std::string text) {
+    showStatus(text, {});
+}
+
+void MainWindow::askUserToAct(std::string text) {
+    showStatus(text, resetPromptExplanation(catalogue_.selectedKind()));
+    applyUserPrompt(text);
+}
+
+void MainWindow::showStatus(const std::string& text, const std::string& explanation) {
+    applyStatusExplanation(explanation);
     applyStatus(text);
 }
 
 void MainWindow::endWith(const HandlerOutcome& outcome) {
     if (const std::optional<std::string> text = statusText(outcome, catalogue_.selectedKind())) {
-        setStatus(*text);
+        showStatus(*text, statusExplanation(outcome, catalogue_, chosenFile_));
     }
     applyOutcome(outcome);
 }
@@ -115,7 +126,11 @@ bool MainWindow::chooseFile(FileDialogKind kind, PathBuffer& path) {
         return false;
     }
     const std::optional<std::string> accepted = acceptChosenPath(rules, *chosen);
-    return accepted && path.assign(*accepted);
+    if (!accepted || !path.assign(*accepted)) {
+        return false;
+    }
+    chosenFile_ = *accepted;
+    return true;
 }
 
 bool MainWindow::chooseFirmwareFile(PathBuffer& path) {

@@ -34,11 +34,9 @@ class MainWindow : public ProgressSink {
     // Status text of the status bar's first part; an empty text clears it.
     void setStatus(std::string text);
     // A status text that asks the user to act at the instrument ("Press reset button."): a
-    // front end that shows no status line must still show it.
-    void askUserToAct(std::string text) {
-        setStatus(text);
-        applyUserPrompt(text);
-    }
+    // front end that shows no status line must still show it. Its explanation tells how; the
+    // one request there is is the reset button's.
+    void askUserToAct(std::string text);
 
     // A handler's last word: what it came to, shown as the outcome table's status text for it
     // (a row without one leaves the status line as it is).
@@ -98,14 +96,20 @@ class MainWindow : public ProgressSink {
     virtual void applyNote(const HandlerNote&) {}
     virtual void applyTransferStarted(TransferKind) {}
     virtual void applyTransferEnded() {}
+    // What the next status text means and what to do, before applyStatus shows it; empty for
+    // a status without an explanation. A window without a place for it shows nothing.
+    virtual void applyStatusExplanation(const std::string&) {}
 
   private:
     bool chooseFile(FileDialogKind kind, PathBuffer& path);
+    void showStatus(const std::string& text, const std::string& explanation);
 
     const DeviceCatalogue& catalogue_;
     const std::string versionText_;
     int32_t stepCount_ = 0;
     ProgressMode progressMode_ = ProgressMode::Hidden;
+    // The path last chosen in a file dialog, which explanations name.
+    std::string chosenFile_;
 };
 
 // The places of the device buttons, row by row, beside "Find Devices".

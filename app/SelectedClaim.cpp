@@ -28,16 +28,14 @@ std::optional<HidDeviceInfo> selectedDevice(const DeviceKind& kind, const std::s
     return std::nullopt;
 }
 
-// "Brio A1"; a bootloader without a serial number by its port: "Brio on port 1-2".
-std::string instrumentName(const DeviceKind& kind, const HidDeviceInfo& device) {
-    const std::string name = kind.displayName;
-    if (!device.serialNumber.empty()) {
-        return name + " " + device.serialNumber;
-    }
-    return name + (device.port.empty() ? " at " + device.path : " on port " + device.port);
-}
-
 }  // namespace
+
+std::string instrumentName(const std::string& kindName, const HidDeviceInfo& device) {
+    if (!device.serialNumber.empty()) {
+        return kindName + " " + device.serialNumber;
+    }
+    return kindName + (device.port.empty() ? " at " + device.path : " on port " + device.port);
+}
 
 std::optional<HandlerOutcome> claimSelectedInstrument(HandlerTask task, const std::string& serial,
                                                       const DeviceCatalogue& catalogue,
@@ -52,7 +50,7 @@ std::optional<HandlerOutcome> claimSelectedInstrument(HandlerTask task, const st
         return std::nullopt;
     }
     HandlerOutcome outcome(task, Fault::InUse);
-    outcome.instrument = instrumentName(kind, *device);
+    outcome.instrument = instrumentName(kind.displayName, *device);
     outcome.ownerPid = refusal->ownerPid;
     return outcome;
 }

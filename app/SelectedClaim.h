@@ -12,6 +12,11 @@ namespace orvanta {
 class DeviceCatalogue;
 class DeviceLink;
 class InstrumentClaims;
+struct HidDeviceInfo;
+
+// An instrument as the status texts name it: "Brio A1"; a bootloader without a serial number by
+// its port, "Brio on port 1-2", or by its path where the port is unknown.
+std::string instrumentName(const std::string& kindName, const HidDeviceInfo& device);
 
 // serial: the instrument's serial number when a front end named it (its bootloader shows it
 // too), else empty. Nothing when the claim is held (or nothing of the kind is attached, which the

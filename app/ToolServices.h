@@ -31,7 +31,8 @@ struct ToolServices {
           kbootProtocol(kboot, link),
           bootloaders(catalogue, link, halfKayProtocol, kbootProtocol),
           flashDriver(catalogue, hexReader, bootloaders),
-          presetTransfer(link, catalogue) {}
+          presetTransfer(link, catalogue),
+          hidBackend(backend) {}
     ToolServices(const ToolServices&) = delete;
     ToolServices& operator=(const ToolServices&) = delete;
 
@@ -56,6 +57,8 @@ struct ToolServices {
     KindBootloaders bootloaders;
     FlashDriver flashDriver;
     PresetTransfer presetTransfer;
+    // What the link reaches the devices through, for a search that asks why one is not opened.
+    HidBackend& hidBackend;
 };
 
 }  // namespace orvanta

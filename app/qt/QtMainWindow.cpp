@@ -214,7 +214,9 @@ std::optional<std::string> QtMainWindow::askForBackUpFolder() {
     dialog.setDirectory(folders_.save.empty() ? QDir::homePath()
                                               : QString::fromStdString(folders_.save));
     dialog.setWindowModality(Qt::WindowModal);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    const int answer = dialog.exec();
+    statusText_->holdAnnouncementsUntilActive();
+    if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
     return dialog.selectedFiles().constFirst().toStdString();
@@ -336,11 +338,17 @@ std::optional<std::string> QtMainWindow::runFileDialog(const FileDialogRules& ru
         }
         setUpFileDialog(dialog, rules, dialogStartPath(rules, initialPath));
         dialog.setWindowModality(Qt::WindowModal);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        const int answer = dialog.exec();
+        statusText_->holdAnnouncementsUntilActive();
+        if (answer == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
             chosen = dialog.selectedFiles().constFirst().toStdString();
         }
     });
     return chosen;
+}
+
+void QtMainWindow::applyStatusExplanation(const std::string& text) {
+    onWindowThread([this, &text] { statusText_->setExplanation(QString::fromStdString(text)); });
 }
 
 }  // namespace orvanta

@@ -72,6 +72,7 @@ class QtMainWindow final : public QWidget, public MainWindow {
     // A dialog modal to this window; the caller waits until the user answers.
     std::optional<std::string> runFileDialog(const FileDialogRules& rules,
                                              std::string_view initialPath) override;
+    void applyStatusExplanation(const std::string& text) override;
 
   private:
     template <typename Action>

@@ -30,8 +30,11 @@ constexpr std::size_t kKeptAnnouncements = 8;
 // list it, but it names the status bar as its parent, where screen readers look for it.
 class StatusAnnouncement final : public QAccessibleInterface {
   public:
-    StatusAnnouncement(QWidget* statusBar, QWidget* label, QString text)
-        : statusBar_(statusBar), label_(label), text_(std::move(text)) {}
+    StatusAnnouncement(QWidget* statusBar, QWidget* label, QString text, QString explanation)
+        : statusBar_(statusBar),
+          label_(label),
+          text_(std::move(text)),
+          explanation_(std::move(explanation)) {}
 
     bool isValid() const override { return !statusBar_.isNull(); }
     QObject* object() const override { return nullptr; }
@@ -51,7 +54,9 @@ class StatusAnnouncement final : public QAccessibleInterface {
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface* /*child*/) const override { return -1; }
     QString text(QAccessible::Text t) const override {
-        return t == QAccessible::Name ? text_ : QString();
+        return t == QAccessible::Name          ? text_
+               : t == QAccessible::Description ? explanation_
+                                               : QString();
     }
     void setText(QAccessible::Text /*t*/, const QString& /*text*/) override {}
     QRect rect() const override {
@@ -67,6 +72,7 @@ class StatusAnnouncement final : public QAccessibleInterface {
     const QPointer<QWidget> statusBar_;
     const QPointer<QWidget> label_;
     const QString text_;
+    const QString explanation_;
 };
 
 // Qt asks each factory with the class names of an object from its own class upwards, the
@@ -93,12 +99,70 @@ StatusTextLabel::~StatusTextLabel() {
     }
 }
 
-void StatusTextLabel::showStatus(const QString& text) {
-    setText(text);
-    if (text.isEmpty() || !QAccessible::isActive()) {
+StatusTextLabel::StatusTextLabel(QWidget* parent) : QLabel(parent), holdLimit_(new QTimer(this)) {
+    holdLimit_->setSingleShot(true);
+    holdLimit_->setInterval(kHeldAnnouncementLimitMs);
+    connect(holdLimit_, &QTimer::timeout, this, [this] { releaseHeldAnnouncements(); });
+    window()->installEventFilter(this);
+}
+
+void StatusTextLabel::setExplanation(const QString& explanation) {
+    if (explanation == accessibleDescription()) {
         return;
     }
-    auto* announcement = new StatusAnnouncement(parentWidget(), this, text);
+    setToolTip(explanation);
+    setAccessibleDescription(explanation);
+    parentWidget()->setAccessibleDescription(explanation);
+}
+
+void StatusTextLabel::holdAnnouncementsUntilActive() {
+    if (window()->isActiveWindow()) {
+        return;
+    }
+    holding_ = true;
+    holdLimit_->start();
+}
+
+bool StatusTextLabel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window() && event->type() == QEvent::WindowActivate) {
+        releaseHeldAnnouncements();
+    }
+    return QLabel::eventFilter(watched, event);
+}
+
+void StatusTextLabel::releaseHeldAnnouncements() {
+    holding_ = false;
+    holdLimit_->stop();
+    while (!held_.empty()) {
+        const HeldText next = held_.front();
+        held_.pop_front();
+        announce(next.text, next.explanation);
+    }
+}
+
+void StatusTextLabel::showStatus(const QString& text) {
+    setText(text);
+    if (text.isEmpty()) {
+        return;
+    }
+    if (holding_) {
+        held_.push_back({text, accessibleDescription()});
+        if (held_.size() > kKeptAnnouncements) {
+            held_.pop_front();
+        }
+        return;
+    }
+    announce(text, accessibleDescription());
+}
+
+void StatusTextLabel::announce(const QString& text, const QString& explanation) {
+    if (follower_) {
+        follower_(text, explanation);
+    }
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    auto* announcement = new StatusAnnouncement(parentWidget(), this, text, explanation);
     announcements_.push_back(QAccessible::registerAccessibleInterface(announcement));
     QAccessibleEvent shown(announcement, QAccessible::ObjectShow);
     QAccessible::updateAccessibility(&shown);

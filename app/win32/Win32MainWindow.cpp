@@ -152,6 +152,7 @@ void Win32MainWindow::onBackUpFirstClicked() {
     const bool ticked = SendMessageW(backUpFirstBox_, BM_GETCHECK, 0, 0) == BST_CHECKED;
     const bool stays = backUpFirst_->toggled(ticked, [this]() -> std::optional<std::string> {
         const std::optional<std::wstring> folder = showFolderDialog(window_, kBackUpFolderTitle);
+        holdAnnouncementsUntilActive();
         if (!folder) {
             return std::nullopt;
         }
@@ -172,6 +173,7 @@ void Win32MainWindow::createStatusBar() {
     SendMessageW(statusBar_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(partEdges));
     const std::wstring version = wide(versionText());
     SendMessageW(statusBar_, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(version.c_str()));
+    createStatusTip();
 }
 
 void Win32MainWindow::createDeviceButtons() {
@@ -233,6 +235,15 @@ LRESULT Win32MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 return DefWindowProcW(window_, message, wParam, lParam);
             }
             onActivate(wParam);
+            if (LOWORD(wParam) != WA_INACTIVE) {
+                releaseHeldAnnouncements();
+            }
+            return 0;
+        case WM_TIMER:
+            if (wParam != kHeldAnnouncementTimer) {
+                return DefWindowProcW(window_, message, wParam, lParam);
+            }
+            releaseHeldAnnouncements();
             return 0;
         case WM_PAINT: {
             // Nothing of its own to draw, but the paint must go through BeginPaint: only
@@ -293,12 +304,7 @@ void Win32MainWindow::applyStatus(const std::string& text) {
     onWindowThread([this, &text] {
         const std::wstring shown = wide(text);
         SendMessageW(statusBar_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(shown.c_str()));
-        // The status bar's name is its first part's text. Its change, and a live region's
-        // change for a text to speak, have screen readers read each new status.
-        NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, statusBar_, OBJID_CLIENT, CHILDID_SELF);
-        if (!text.empty()) {
-            NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, statusBar_, OBJID_CLIENT, CHILDID_SELF);
-        }
+        announceStatus(!text.empty());
     });
 }
 
@@ -401,6 +407,7 @@ std::optional<std::string> Win32MainWindow::runFileDialog(const FileDialogRules&
     onWindowThread([this, &rules, initialPath, &chosen] {
         const std::optional<std::wstring> path =
             showFileDialog(window_, rules, pathFromUtf8(initialPath).wstring());
+        holdAnnouncementsUntilActive();
         if (path) {
             chosen = utf8FromPath(std::filesystem::path(*path));
         }

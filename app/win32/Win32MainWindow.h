@@ -55,6 +55,8 @@ class Win32MainWindow final : public MainWindow {
     // Runs the dialog on the window thread, modal to the window; the worker waits for it.
     std::optional<std::string> runFileDialog(const FileDialogRules& rules,
                                              std::string_view initialPath) override;
+    // The tooltip of the status bar's first part and the status bar's accessible description.
+    void applyStatusExplanation(const std::string& text) override;
 
   private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -75,6 +77,15 @@ class Win32MainWindow final : public MainWindow {
     void focusFirstOperationButton();
     void showKeyboardCues();
     void onWindowThread(const std::function<void()>& action);
+    void createStatusTip();
+    // Raises the status bar's events for screen readers, or keeps them while held.
+    void announceStatus(bool hasText);
+    // A dialog has just closed: a reader misses what is announced before the window is active
+    // again, so the status shown meanwhile is announced once it is (or after a limit, should
+    // it never be). Nothing when it is active already.
+    void holdAnnouncementsUntilActive();
+    void releaseHeldAnnouncements();
+    static constexpr UINT_PTR kHeldAnnouncementTimer = 0x4F41;
 
     const UserPromptObserver onUserPrompt_;
     HINSTANCE instance_ = nullptr;
@@ -95,6 +106,11 @@ class Win32MainWindow final : public MainWindow {
     // A focused picture was hidden: the first operation button to be shown takes the focus,
     // where a Space would otherwise start a search from Find Devices.
     bool focusAwaitsOperationButtons_ = false;
+    HWND statusTip_ = nullptr;
+    std::wstring explanation_;
+    bool holdingAnnouncements_ = false;
+    bool announcementHeld_ = false;
+    bool heldHasText_ = false;
 };
 
 }  // namespace orvanta

@@ -313,6 +313,32 @@ answer_dialog "Save As" "$(windows_path "$work/brio-presets")"
 probe --wait-status "File saved successfully"
 [ -s "$work/brio-presets.orvanta" ] || fail "no brio-presets.orvanta saved"
 
+# A file refused: the explanation is the tooltip of the status and its description, and the
+# status that comes as the dialog closes is announced once the window is active again.
+printf 'short' >"$work/short.orvanta"
+click 205
+probe --wait-status "Select presets file to load"
+: >"$work/watch.txt"
+"$wine" "$build/tests/win32-window/orvanta-window-probe.exe" --announcements "Wrong presets file" \
+  >"$work/watch.txt" &
+watcher=$!
+for _ in $(seq 100); do
+  grep -q '^watching' "$work/watch.txt" && break
+  sleep 0.1
+done
+answer_dialog Open "$(windows_path "$work/short.orvanta")"
+wait "$watcher" || fail "the probe did not see the status \"Wrong presets file\""
+tr -d '\r' <"$work/watch.txt" >"$work/probe.txt"
+expect 'announced live Wrong presets file'
+grep -q '^announced while inactive' "$work/probe.txt" &&
+  fail "announced before the window was active again: $(grep '^announced while inactive' "$work/probe.txt")"
+probe
+expect 'status Wrong presets file'
+expect 'tooltip The file has 5 bytes, but a Brio preset file has 704640: choose a file saved from a Brio\. Nothing was sent\.'
+# The description is a Dynamic Annotation of the status bar, which Wine's oleacc does not give
+# back (it reads empty there); on Windows it is the explanation.
+expect 'description (|The file has 5 bytes, but a Brio preset file has 704640: choose a file saved from a Brio\. Nothing was sent\.)'
+
 # "Back up first" with a folder remembered: Alt+P ticks it without a dialog. A click unticks
 # it and forgets the folder; Alt+P then asks for one, remembered for the next run.
 "$wine" reg add "$settings_key" /v BackUpFirstFolder /t REG_SZ /d "$(windows_path "$work")" /f \

@@ -2,6 +2,7 @@
 // follows a selection to the kind's buttons, Tab goes the way the screen reads, the focus
 // frame is wide enough to see, the status bar hides what lies beneath it, and every
 // picture's label stands out from its picture.
+#include <QAccessible>
 #include <QApplication>
 #include <QImage>
 #include <QPalette>
@@ -14,6 +15,7 @@
 #include <memory>
 
 #include "app/qt/KeyboardButton.h"
+#include "app/qt/WindowAccessibility.h"
 #include "resources/Pictures.h"
 #include "tests/qt/WindowedTool.h"
 
@@ -229,6 +231,70 @@ class WindowAccessTest : public QObject {
         QVERIFY(byCount.size() >= 2);
         const double ratio = contrast(byCount[0].second, byCount[1].second);
         QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio, 'f', 2)));
+    }
+
+    // The explanation of each status is the status text's tooltip and accessible description;
+    // a status set during a run clears it.
+    void statusCarriesItsExplanation_data() {
+        QTest::addColumn<bool>("refused");  // a Nimbus attached that this user may not open
+        QTest::addColumn<QString>("saying");
+        QTest::newRow("nothing attached") << false << "No known instrument answered";
+        QTest::newRow("a Nimbus refused")
+            << true << "Found, but not opened: Nimbus at virtual:0 (this user may not open it)";
+    }
+    void statusCarriesItsExplanation() {
+        QFETCH(bool, refused);
+        QFETCH(QString, saying);
+        if (refused) {
+            auto nimbus = std::make_shared<sim::RecordingDevice>(
+                tool->kinds.nimbus.usbVendorId(), tool->kinds.nimbus.usbProductId(), 65);
+            nimbus->setOpenable(false);
+            tool->bus.attach(nimbus);
+        }
+        showActive();
+        tool->dispatcher.findDevices();
+        QCOMPARE(tool->statusText(), QStringLiteral("No devices found"));
+        auto* label = tool->control<QLabel>(QtMainWindow::kStatusTextName);
+        QVERIFY2(label->toolTip().startsWith(saying), qPrintable(label->toolTip()));
+        QCOMPARE(label->accessibleDescription(), label->toolTip());
+        QAccessibleInterface* status = QAccessible::queryAccessibleInterface(label);
+        QCOMPARE(status->text(QAccessible::Description), label->toolTip());
+        tool->window.setStatus("Searching for devices...");
+        QCOMPARE(label->toolTip(), QString());
+        QCOMPARE(status->text(QAccessible::Description), QString());
+    }
+
+    // A reader misses what is announced while a file dialog closes: a status shown before the
+    // window is active again is announced, with its explanation, once it is.
+    void statusAfterADialogIsAnnouncedOnceTheWindowIsActive() {
+        showActive();
+        auto* label =
+            dynamic_cast<StatusTextLabel*>(tool->control<QLabel>(QtMainWindow::kStatusTextName));
+        QVERIFY(label != nullptr);
+        std::vector<std::pair<QString, QString>> heard;
+        label->followAnnouncements([&heard](const QString& text, const QString& explanation) {
+            heard.push_back({text, explanation});
+        });
+        QWidget dialog;  // stands for the file dialog that had the focus
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        label->holdAnnouncementsUntilActive();
+        tool->kinds.catalogue.select(kBrio);
+        tool->window.endWith({HandlerTask::Update, Fault::FileRefused, 2});
+        QCOMPARE(tool->statusText(), QStringLiteral("Invalid firmware file (2)"));
+        QVERIFY(heard.empty());
+        dialog.hide();
+        tool->window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&tool->window));
+        QTRY_COMPARE(heard.size(), std::size_t{1});
+        QCOMPARE(heard[0].first, QStringLiteral("Invalid firmware file (2)"));
+        QVERIFY2(heard[0].second.startsWith("The file does not begin like Intel HEX text"),
+                 qPrintable(heard[0].second));
+        // Announced once; the next status goes out at once.
+        tool->window.setStatus("Select firmware file");
+        QCOMPARE(heard.size(), std::size_t{2});
+        QCOMPARE(heard[1], std::make_pair(QStringLiteral("Select firmware file"), QString()));
     }
 
   private:

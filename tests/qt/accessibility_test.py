@@ -2,7 +2,9 @@
 """The window as a screen reader meets it, through AT-SPI: the name and role of every control;
 each status text announced once, as a notification in the status bar, through a search, a
 selection, a save (whose proposed file lands in the user's documents) and the start of an
-update ("Press reset button." while the worker waits, then "Select firmware file"); and the
+update ("Press reset button." while the worker waits, then "Select firmware file"); a firmware
+file refused, whose status is announced with its explanation once the window is active again,
+and a save refused in the bootloader; and the
 keyboard: the order in which Tab focuses the controls, Space selecting a kind (the focus then
 on "Update"), Space ticking and unticking "Back up first" with its folder remembered in the
 tool's settings, and Enter pressing "Update". The demo simulates the instruments that --simulate
@@ -101,6 +103,63 @@ def wait_for(test, what):
     return None
 
 
+def status_part(bar):
+    return bar[0] if bar is not None and bar.childCount > 0 else None
+
+
+def refused_file_explained(app, bar, timeline, home):
+    """The update's dialog is open: a file not meant for the Brio is refused, and its status is
+    announced, with its explanation as the description, only once the window is active again;
+    then Save Presets on the Brio left in its bootloader, explained alike."""
+    refused = os.path.join(home, "Documents", "nimbus-firmware.hex")
+    with open(refused, "w") as hex_file:
+        hex_file.write(":00000001FF\n")
+    field = wait_for(lambda: find(app, lambda node: node.getRole() == pyatspi.ROLE_TEXT and
+                                  node.getState().contains(pyatspi.STATE_EDITABLE) and
+                                  node.getState().contains(pyatspi.STATE_SHOWING)),
+                     "the firmware dialog shows no file name field")
+    open_button = find(app, lambda node: node.name == "Open" and
+                       node.getRole() == pyatspi.ROLE_PUSH_BUTTON)
+    if field is None or open_button is None:
+        check(False, "the firmware dialog has no Open button")
+        return
+    field.queryEditableText().setTextContents(refused)
+    spin(0.2)
+    timeline.clear()
+    open_button.queryAction().doAction(0)
+    text = "Invalid firmware file (1)"
+    wait_for(lambda: status_part(bar) is not None and status_part(bar).name == text,
+             f"the status did not become {text!r}")
+    spin(0.5)
+    # The frame is active again as a reader's user would make it.
+    subprocess.run(["xdotool", "search", "--name", "^Orvanta Tool$", "windowfocus", "--sync"],
+                   check=True, stdout=subprocess.DEVNULL)
+    explanation = ('The file\'s path does not contain "brio": the file is not meant for a Brio; '
+                   "choose the Brio firmware. Nothing was written.")
+    wait_for(lambda: any(name == text for name, _ in timeline), f"{text!r} was not announced")
+    spin(0.3)
+    names = [name for name, _ in timeline]
+    check(names.count(text) == 1, f"announced after the dialog: {timeline}")
+    check("activated" in names and text in names and
+          names.index("activated") < names.index(text),
+          f"announced before the window was active again: {timeline}")
+    check((text, explanation) in timeline, f"the announcement's description: {timeline}")
+    part = status_part(bar)
+    check(part.description == explanation, f"the status's description: {part.description!r}")
+
+    save = find(app, lambda node: node.name == "Save Presets" and
+                node.getRole() == pyatspi.ROLE_PUSH_BUTTON)
+    timeline.clear()
+    save.queryAction().doAction(0)
+    text = "Restart device"
+    wait_for(lambda: status_part(bar).name == text, f"the status did not become {text!r}")
+    description = status_part(bar).description
+    check(description.startswith("The instrument runs its bootloader, where presets cannot move"),
+          f"the description of {text!r}: {description!r}")
+    wait_for(lambda: (text, description) in timeline,
+             f"{text!r} was not announced with its description: {timeline}")
+
+
 def main():
     demo, home = sys.argv[1], sys.argv[2]
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
@@ -115,14 +174,22 @@ def main():
             focused.append(event.source.name)
             last_focus[0] = event.source.name
 
+    timeline = []  # the frame's activations and the notifications, in the order they came
+
+    def on_activate(event):
+        if event.source.name == "Orvanta Tool":
+            timeline.append(("activated", ""))
+
     def on_showing(event):
         if event.detail1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
             announced.append(event.source.name)
+            timeline.append((event.source.name, event.source.description))
             check(is_in_status_bar(event.source),
                   f"the notification {event.source.name!r} is not in the status bar")
 
     pyatspi.Registry.registerEventListener(on_showing, "object:state-changed:showing")
     pyatspi.Registry.registerEventListener(on_focused, "object:state-changed:focused")
+    pyatspi.Registry.registerEventListener(on_activate, "window:activate")
     settings = os.path.join(home, ".config", "Orvanta", "Orvanta Tool.conf")
     os.makedirs(os.path.dirname(settings), exist_ok=True)
     with open(settings, "w") as remembered:
@@ -194,6 +261,7 @@ def main():
                 shown = [child.name.lower() for child in frame if child.name in PICTURES and
                          child.getState().contains(pyatspi.STATE_SHOWING)]
                 check(shown == SIMULATED, f"the pictures shown: {shown}")
+        refused_file_explained(app, bar, timeline, home)
         check(not os.path.exists(settings) or "folder=" not in open(settings).read(),
               "unticking left the folder remembered")
         saved = os.path.join(home, "Documents", "brioPresets.orvanta")

@@ -83,6 +83,16 @@ std::vector<DialogCall> RecordingWindow::dialogs() const {
     return dialogs_;
 }
 
+void RecordingWindow::applyStatusExplanation(const std::string& text) {
+    std::lock_guard lock(mutex_);
+    explanation_ = text;
+}
+
+std::string RecordingWindow::explanation() const {
+    std::lock_guard lock(mutex_);
+    return explanation_;
+}
+
 void RecordingWindow::applyStatus(const std::string& text) {
     std::function<void(const std::string&)> hook;
     {

@@ -50,6 +50,8 @@ class RecordingWindow final : public MainWindow {
     // Kind indexes of visible device buttons, in catalogue order.
     std::vector<uint32_t> visibleDeviceButtons() const;
     std::vector<DialogCall> dialogs() const;
+    // The explanation shown with the status text; empty when it has none.
+    std::string explanation() const;
 
   protected:
     void applyStatus(const std::string& text) override;
@@ -59,6 +61,7 @@ class RecordingWindow final : public MainWindow {
     void applyDeviceButton(uint32_t kindIndex, bool visible, int x, int y) override;
     std::optional<std::string> runFileDialog(const FileDialogRules& rules,
                                              std::string_view initialPath) override;
+    void applyStatusExplanation(const std::string& text) override;
 
   private:
     mutable std::mutex mutex_;
@@ -73,6 +76,7 @@ class RecordingWindow final : public MainWindow {
     std::map<uint32_t, DeviceButtonState> deviceButtons_;
     std::deque<std::optional<std::string>> dialogAnswers_;
     std::vector<DialogCall> dialogs_;
+    std::string explanation_;
 };
 
 }  // namespace orvanta::testing

@@ -10,16 +10,20 @@
 //   checked ID 0|1                 (for each check box)
 //   parts EDGE EDGE
 //   status TEXT / version TEXT     (the status bar's two parts)
+//   tooltip TEXT                   (the explanation: the tooltip of the status bar's first part)
+//   description TEXT               (the status bar's accessible description)
 //   progress visible 0|1 marquee 0|1 position N
 //   focus ID|window|none           (the control with the keyboard focus)
 //   cues focus 0|1 accel 0|1       (1: focus rectangles / mnemonic underlines are drawn)
 // With --announcements it first prints "watching", then, until the status text is TEXT and a
 // moment longer, one line per event the status bar raises for screen readers:
 //   announced name|live TEXT       (EVENT_OBJECT_NAMECHANGE / _LIVEREGIONCHANGED; the text then)
+//   announced while inactive name|live TEXT   (also, when the window was not the foreground one)
 // Exit status 1 when the window or the awaited text does not come within the attempts.
 #include <windows.h>
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <cstdio>
 #include <cwctype>
@@ -82,6 +86,10 @@ class RemoteBuffer {
 
     LPARAM address() const { return reinterpret_cast<LPARAM>(address_); }
     bool valid() const { return address_ != nullptr; }
+    void write(const void* bytes, SIZE_T size) const {
+        SIZE_T put = 0;
+        WriteProcessMemory(process_, address_, bytes, size, &put);
+    }
     std::vector<char> read() const {
         std::vector<char> bytes(size_, '\0');
         SIZE_T got = 0;
@@ -105,6 +113,69 @@ std::wstring statusPart(HWND statusBar, int part) {
     SendMessageW(statusBar, SB_GETTEXTW, part, buffer.address());
     const std::vector<char> bytes = buffer.read();
     return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), chars - 1);
+}
+
+// The tooltip window the main window owns.
+struct OwnedTooltip {
+    HWND owner;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK findOwnedTooltip(HWND candidate, LPARAM search) {
+    auto* wanted = reinterpret_cast<OwnedTooltip*>(search);
+    wchar_t className[64] = {};
+    GetClassNameW(candidate, className, 64);
+    if (lstrcmpiW(className, TOOLTIPS_CLASSW) == 0 &&
+        GetWindow(candidate, GW_OWNER) == wanted->owner) {
+        wanted->found = candidate;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The text of the status bar's first part's tool (id 1), read in the window's process.
+std::wstring statusTooltip(HWND window, HWND statusBar) {
+    OwnedTooltip search{window};
+    EnumWindows(findOwnedTooltip, reinterpret_cast<LPARAM>(&search));
+    if (search.found == nullptr) {
+        return L"?";
+    }
+    constexpr SIZE_T kChars = 4096;
+    RemoteBuffer buffer(search.found, sizeof(TOOLINFOW) + kChars * sizeof(wchar_t));
+    if (!buffer.valid()) {
+        return L"?";
+    }
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = statusBar;
+    tool.uId = 1;
+    tool.lpszText = reinterpret_cast<wchar_t*>(buffer.address() + sizeof(TOOLINFOW));
+    buffer.write(&tool, sizeof tool);
+    SendMessageW(search.found, TTM_GETTEXTW, kChars, buffer.address());
+    const std::vector<char> bytes = buffer.read();
+    const auto* text = reinterpret_cast<const wchar_t*>(bytes.data() + sizeof(TOOLINFOW));
+    return std::wstring(text, wcsnlen(text, kChars - 1));
+}
+
+// What a screen reader reads as the status bar's description.
+std::wstring accessibleDescription(HWND statusBar) {
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IAccessible* accessible = nullptr;
+    std::wstring text;
+    if (SUCCEEDED(AccessibleObjectFromWindow(statusBar, OBJID_CLIENT, IID_IAccessible,
+                                             reinterpret_cast<void**>(&accessible)))) {
+        VARIANT self{};
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        BSTR description = nullptr;
+        if (accessible->get_accDescription(self, &description) == S_OK && description != nullptr) {
+            text = description;
+            SysFreeString(description);
+        }
+        accessible->Release();
+    }
+    CoUninitialize();
+    return text;
 }
 
 std::wstring windowText(HWND window) {
@@ -246,6 +317,8 @@ void printWindow(HWND window) {
         }
         std::printf("status %s\n", utf8(statusPart(statusBar, 0)).c_str());
         std::printf("version %s\n", utf8(statusPart(statusBar, 1)).c_str());
+        std::printf("tooltip %s\n", utf8(statusTooltip(window, statusBar)).c_str());
+        std::printf("description %s\n", utf8(accessibleDescription(statusBar)).c_str());
     }
     if (HWND bar = GetDlgItem(window, kProgressBarIdentifier)) {
         std::printf("progress visible %d marquee %d position %d\n", IsWindowVisible(bar) ? 1 : 0,
@@ -287,9 +360,12 @@ bool watchAnnouncements(HWND window, const std::wstring& awaited) {
                               reinterpret_cast<HWND>(message.lParam) == statusBar;
             if (ours && (message.wParam == EVENT_OBJECT_NAMECHANGE ||
                          message.wParam == EVENT_OBJECT_LIVEREGIONCHANGED)) {
-                std::printf("announced %s %s\n",
-                            message.wParam == EVENT_OBJECT_NAMECHANGE ? "name" : "live",
-                            utf8(statusPart(statusBar, 0)).c_str());
+                const char* kind = message.wParam == EVENT_OBJECT_NAMECHANGE ? "name" : "live";
+                const std::string text = utf8(statusPart(statusBar, 0));
+                std::printf("announced %s %s\n", kind, text.c_str());
+                if (!text.empty() && GetForegroundWindow() != window) {
+                    std::printf("announced while inactive %s %s\n", kind, text.c_str());
+                }
             }
             DispatchMessageW(&message);
         }
