@@ -1,6 +1,7 @@
 #include "app/qt/QtMainWindow.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -341,6 +342,19 @@ std::optional<std::string> QtMainWindow::runFileDialog(const FileDialogRules& ru
         }
     });
     return chosen;
+}
+
+void QtMainWindow::closeEvent(QCloseEvent* event) {
+    if (mayCloseNow()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void QtMainWindow::applyHeldClose() {
+    QMetaObject::invokeMethod(
+        this, [this] { close(); }, Qt::QueuedConnection);
 }
 
 }  // namespace orvanta

@@ -83,6 +83,16 @@ std::vector<DialogCall> RecordingWindow::dialogs() const {
     return dialogs_;
 }
 
+int RecordingWindow::heldCloses() const {
+    std::lock_guard lock(mutex_);
+    return heldCloses_;
+}
+
+void RecordingWindow::applyHeldClose() {
+    std::lock_guard lock(mutex_);
+    ++heldCloses_;
+}
+
 void RecordingWindow::applyStatus(const std::string& text) {
     std::function<void(const std::string&)> hook;
     {

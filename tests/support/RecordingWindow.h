@@ -50,6 +50,8 @@ class RecordingWindow final : public MainWindow {
     // Kind indexes of visible device buttons, in catalogue order.
     std::vector<uint32_t> visibleDeviceButtons() const;
     std::vector<DialogCall> dialogs() const;
+    // How often a held close fell due.
+    int heldCloses() const;
 
   protected:
     void applyStatus(const std::string& text) override;
@@ -59,6 +61,7 @@ class RecordingWindow final : public MainWindow {
     void applyDeviceButton(uint32_t kindIndex, bool visible, int x, int y) override;
     std::optional<std::string> runFileDialog(const FileDialogRules& rules,
                                              std::string_view initialPath) override;
+    void applyHeldClose() override;
 
   private:
     mutable std::mutex mutex_;
@@ -73,6 +76,7 @@ class RecordingWindow final : public MainWindow {
     std::map<uint32_t, DeviceButtonState> deviceButtons_;
     std::deque<std::optional<std::string>> dialogAnswers_;
     std::vector<DialogCall> dialogs_;
+    int heldCloses_ = 0;
 };
 
 }  // namespace orvanta::testing
