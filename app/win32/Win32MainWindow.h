@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +44,7 @@ class Win32MainWindow final : public MainWindow {
     // one, Alt+letter the button of that mnemonic, and the first key shows the focus and
     // mnemonic cues. True when the message was dealt with, dispatched included.
     bool takeKeyboardMessage(MSG& message);
+    HWND handle() const { return window_; }
 
   protected:
     // Each runs on the window thread; called from the worker, the worker waits until done.
@@ -55,6 +57,8 @@ class Win32MainWindow final : public MainWindow {
     // Runs the dialog on the window thread, modal to the window; the worker waits for it.
     std::optional<std::string> runFileDialog(const FileDialogRules& rules,
                                              std::string_view initialPath) override;
+    // From the worker: the held close is carried out on the window thread.
+    void applyHeldClose() override;
 
   private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -95,6 +99,10 @@ class Win32MainWindow final : public MainWindow {
     // A focused picture was hidden: the first operation button to be shown takes the focus,
     // where a Space would otherwise start a search from Find Devices.
     bool focusAwaitsOperationButtons_ = false;
+    // The session ends (WM_ENDSESSION): ends a running transfer early, waits for it and
+    // destroys the window.
+    void endWithSession();
+    std::atomic<bool> heldCloseDue_{false};
 };
 
 }  // namespace orvanta

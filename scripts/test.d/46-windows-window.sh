@@ -337,6 +337,45 @@ status=0
 wait "$demo_pid" || status=$?
 [ "$status" -eq 0 ] || fail "the demo ended with exit status $status"
 
+# Closing during an update: the window stays with the holding status while the write goes
+# on, then closes by itself, with exit status 0. The session's end during an update ends the
+# write after the frame in flight, and the window goes before the answer; exit status 0.
+# update_demo_brio: a demo of its own, its Brio found, selected and updating.
+update_demo_brio() {
+  (cd "$build/app/win32" && exec "$wine" orvanta-tool-demo.exe --simulate brio) \
+    >"$work/held-demo.log" 2>&1 &
+  demo_pid=$!
+  pids+=("$demo_pid")
+  probe
+  click 201
+  probe --wait-status "Devices found, select one"
+  click 301
+  probe --wait-status "Device selected"
+  click 202
+  probe --wait-status "Select firmware file"
+  answer_dialog Open "$(windows_path "$build/samples/brio-demo.hex")"
+}
+held_status="Closing when the transfer has ended..."
+await_demo_gone() {
+  for _ in $(seq 200); do
+    xdotool search --name '^Orvanta Tool$' >/dev/null 2>&1 || break
+    sleep 0.1
+  done
+  xdotool search --name '^Orvanta Tool$' >/dev/null 2>&1 && fail "the window did not close $1"
+  status=0
+  wait "$demo_pid" || status=$?
+  [ "$status" -eq 0 ] || fail "the demo closed $1 ended with exit status $status"
+}
+update_demo_brio
+probe --wait-status "Updating in progress..." --close "$held_status"
+expect "status $held_status"
+expect 'progress visible 1 marquee [01] position [0-9]+'
+await_demo_gone "during its update"
+update_demo_brio
+probe --wait-status "Updating in progress..." --end-session
+expect 'session allowed 1 window left 0'
+await_demo_gone "at the session's end"
+
 # The window itself, on hidapi's Windows backend: its copy beside the test-side hid.dll and
 # cfgmgr32.dll finds the simulated instruments that orvanta-hid-pipes.exe serves over named
 # pipes. The status texts the probe reads go to the simulation as a person at the bench reads
