@@ -10,7 +10,10 @@
 # step orvanta-window-probe.exe, in the same Wine prefix, reads back the status texts, which
 # controls show where, the bar and the focus; the window's place, size and controls are
 # compared with their table. Screenshots of the found and the selected
-# state go into the build folder (screenshots/). The same flow then runs in the window itself
+# state go into the build folder (screenshots/). Two demos of their own then update a Brio: a
+# WM_CLOSE during the write leaves the window open with the holding status until it closes by
+# itself, and the session's end (WM_ENDSESSION) ends the write and the window before its
+# answer; both exit with 0. The same flow then runs in the window itself
 # on hidapi's Windows backend, through the tests' HID DLLs, where orvanta-cli.exe beside its
 # update is refused the instrument; orvanta-cli.exe is started in a
 # console of its own, as from Explorer. Last the installer: installed
