@@ -149,4 +149,18 @@ bool MainWindow::chooseWavetableFile(PathBuffer& path) {
     return chooseFile(FileDialogKind::Wavetable, path);
 }
 
+bool MainWindow::mayCloseNow() {
+    if (closeGuard_.requestClose() == CloseGuard::CloseAnswer::CloseNow) {
+        return true;
+    }
+    setStatus(closeHeldStatusText());
+    return false;
+}
+
+void MainWindow::handlerEnded() {
+    if (closeGuard_.handlerEnded()) {
+        applyHeldClose();
+    }
+}
+
 }  // namespace orvanta

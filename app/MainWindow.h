@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/CloseGuard.h"
 #include "app/FileDialogs.h"
 #include "app/HandlerOutcome.h"
 #include "devices/PathBuffer.h"
@@ -47,7 +48,10 @@ class MainWindow : public ProgressSink {
     // What a handler came to, leaving the status line as it is.
     void report(const HandlerOutcome& outcome) { applyOutcome(outcome); }
     // Around the part of a handler that moves data to or from the instrument.
-    void transferStarted(TransferKind kind) { applyTransferStarted(kind); }
+    void transferStarted(TransferKind kind) {
+        closeGuard_.transferStarted();
+        applyTransferStarted(kind);
+    }
     void transferEnded() { applyTransferEnded(); }
 
     void showBusyProgress();
@@ -80,6 +84,13 @@ class MainWindow : public ProgressSink {
     bool choosePresetFileToSave(PathBuffer& path);
     bool chooseWavetableFile(PathBuffer& path);
 
+    // Window thread: the user or a signal asks to close the window. False while a transfer
+    // runs: the close is held, the status line says so, and applyHeldClose is called once the
+    // handler has ended.
+    bool mayCloseNow();
+    // Worker: the handler it ran has ended.
+    void handlerEnded();
+
   protected:
     // --- Primitives of a front end; called from the worker thread ---
     virtual void applyStatus(const std::string& text) = 0;
@@ -99,6 +110,8 @@ class MainWindow : public ProgressSink {
     // What the next status text means and what to do, before applyStatus shows it; empty for
     // a status without an explanation. A window without a place for it shows nothing.
     virtual void applyStatusExplanation(const std::string&) {}
+    // Worker thread: a held close is due; the window closes itself on its own thread.
+    virtual void applyHeldClose() {}
 
   private:
     bool chooseFile(FileDialogKind kind, PathBuffer& path);
@@ -110,6 +123,7 @@ class MainWindow : public ProgressSink {
     ProgressMode progressMode_ = ProgressMode::Hidden;
     // The path last chosen in a file dialog, which explanations name.
     std::string chosenFile_;
+    CloseGuard closeGuard_;
 };
 
 // The places of the device buttons, row by row, beside "Find Devices".

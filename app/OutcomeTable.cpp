@@ -366,4 +366,8 @@ int exitStatusOf(const HandlerOutcome& outcome) {
     return entry == nullptr ? kSucceededExitStatus : entry->exitStatus;
 }
 
+const char* closeHeldStatusText() {
+    return "Closing when the transfer has ended...";
+}
+
 }  // namespace orvanta

@@ -81,4 +81,7 @@ const FaultEntry* faultEntryOf(const HandlerOutcome& outcome);
 const char* faultName(const HandlerOutcome& outcome);
 int exitStatusOf(const HandlerOutcome& outcome);
 
+// The status text of a close that waits for the running transfer to end.
+const char* closeHeldStatusText();
+
 }  // namespace orvanta

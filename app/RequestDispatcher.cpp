@@ -1,5 +1,6 @@
 #include "app/RequestDispatcher.h"
 
+#include "app/MainWindow.h"
 #include "devices/DeviceCatalogue.h"
 
 namespace orvanta {
@@ -61,6 +62,7 @@ bool RequestDispatcher::servePass() {
             const auto handler = handlers_[slot];
             (this->*handler)();
             clearAll();
+            window_.handlerEnded();
             return true;
         }
     }
@@ -69,6 +71,7 @@ bool RequestDispatcher::servePass() {
             devicePending_[i].store(0);
             selectDevice(i);
             clearAll();
+            window_.handlerEnded();
             return true;
         }
     }

@@ -1,6 +1,7 @@
 #include "app/qt/QtMainWindow.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -349,6 +350,19 @@ std::optional<std::string> QtMainWindow::runFileDialog(const FileDialogRules& ru
 
 void QtMainWindow::applyStatusExplanation(const std::string& text) {
     onWindowThread([this, &text] { statusText_->setExplanation(QString::fromStdString(text)); });
+}
+
+void QtMainWindow::closeEvent(QCloseEvent* event) {
+    if (mayCloseNow()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void QtMainWindow::applyHeldClose() {
+    QMetaObject::invokeMethod(
+        this, [this] { close(); }, Qt::QueuedConnection);
 }
 
 }  // namespace orvanta

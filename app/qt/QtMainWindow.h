@@ -11,6 +11,7 @@
 #include "app/MainWindow.h"
 
 class QCheckBox;
+class QCloseEvent;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -73,6 +74,10 @@ class QtMainWindow final : public QWidget, public MainWindow {
     std::optional<std::string> runFileDialog(const FileDialogRules& rules,
                                              std::string_view initialPath) override;
     void applyStatusExplanation(const std::string& text) override;
+    // A close while a transfer runs waits until its handler has ended.
+    void closeEvent(QCloseEvent* event) override;
+    // From the worker: the held close is carried out on the window thread.
+    void applyHeldClose() override;
 
   private:
     template <typename Action>

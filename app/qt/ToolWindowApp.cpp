@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "app/ToolCore.h"
+#include "app/qt/InterruptSignals.h"
 #include "app/qt/QtMainWindow.h"
 #include "app/qt/WindowAccessibility.h"
 #include "devices/KnownKinds.h"
@@ -34,10 +35,19 @@ void runToolWindow(int argc, char** argv, HidBackend& backend, std::function<voi
 
     window->setDialogFolders(std::move(folders));
     window->create(core->dispatcher);
+    // A signal ends the transfer at its next safe point and closes the window as a close does
+    // (held until the transfer has ended); no handler is running then to keep the loop.
+    new InterruptSignals([window] {
+        if (window->close()) {
+            QCoreApplication::exit(0);
+        }
+    });
+    core->services.watchInterrupts(InterruptSignals::flag());
     core->dispatcher.start();
     const int exitCode = app->exec();
-    // A handler may be running or waiting for the window thread; the process ends under
-    // it instead of waiting for a device operation to finish, leaving no half-saved file.
+    // A close waits for a transfer to end, so a handler still running now only waits (for a
+    // bootloader, for the window thread); the process ends under it, leaving no half-saved
+    // file.
     core->services.presetTransfer.abandonSave();
     std::fflush(nullptr);
     std::_Exit(exitCode);

@@ -9,6 +9,7 @@
 #include "app/RequestDispatcher.h"
 #include "app/WindowLayout.h"
 #include "app/win32/RegistryFolder.h"
+#include "app/win32/SessionInterrupts.h"
 #include "app/win32/Win32FileDialog.h"
 #include "app/win32/Win32FolderDialog.h"
 #include "devices/DeviceCatalogue.h"
@@ -263,6 +264,19 @@ LRESULT Win32MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;
+        case WM_CLOSE:
+            // During a transfer the close waits for it; applyHeldClose asks again.
+            if (mayCloseNow()) {
+                DestroyWindow(window_);
+            }
+            return 0;
+        case WM_QUERYENDSESSION:
+            return TRUE;
+        case WM_ENDSESSION:
+            if (wParam != FALSE) {
+                endWithSession();
+            }
+            return 0;
         case kRunActionMessage:
             (*reinterpret_cast<const std::function<void()>*>(lParam))();
             return 0;
@@ -413,6 +427,19 @@ std::optional<std::string> Win32MainWindow::runFileDialog(const FileDialogRules&
         }
     });
     return chosen;
+}
+
+void Win32MainWindow::applyHeldClose() {
+    heldCloseDue_.store(true);
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+}
+
+void Win32MainWindow::endWithSession() {
+    interruptWindowTransfer();
+    if (!mayCloseNow()) {
+        takeSentMessagesUntil(heldCloseDue_);
+    }
+    DestroyWindow(window_);
 }
 
 }  // namespace orvanta

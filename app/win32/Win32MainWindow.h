@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +44,7 @@ class Win32MainWindow final : public MainWindow {
     // one, Alt+letter the button of that mnemonic, and the first key shows the focus and
     // mnemonic cues. True when the message was dealt with, dispatched included.
     bool takeKeyboardMessage(MSG& message);
+    HWND handle() const { return window_; }
 
   protected:
     // Each runs on the window thread; called from the worker, the worker waits until done.
@@ -57,6 +59,8 @@ class Win32MainWindow final : public MainWindow {
                                              std::string_view initialPath) override;
     // The tooltip of the status bar's first part and the status bar's accessible description.
     void applyStatusExplanation(const std::string& text) override;
+    // From the worker: the held close is carried out on the window thread.
+    void applyHeldClose() override;
 
   private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -111,6 +115,10 @@ class Win32MainWindow final : public MainWindow {
     bool holdingAnnouncements_ = false;
     bool announcementHeld_ = false;
     bool heldHasText_ = false;
+    // The session ends (WM_ENDSESSION): ends a running transfer early, waits for it and
+    // destroys the window.
+    void endWithSession();
+    std::atomic<bool> heldCloseDue_{false};
 };
 
 }  // namespace orvanta

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/ToolCore.h"
+#include "app/win32/SessionInterrupts.h"
 #include "app/win32/Win32MainWindow.h"
 #include "devices/KnownKinds.h"
 #include "devices/Pause.h"
@@ -32,6 +33,10 @@ void runWin32ToolWindow(HINSTANCE instance, HidBackend& backend,
     if (!window->exists()) {
         std::_Exit(kNoWindowExitCode);
     }
+    // The session's end and a console's Ctrl+C end the transfer at its next safe point and
+    // close the window as a close does (held until the transfer has ended).
+    core->services.watchInterrupts(windowInterruptFlag());
+    catchConsoleEvents(window->handle());
     core->dispatcher.start();
     MSG message{};
     int exitCode = 0;
@@ -49,8 +54,9 @@ void runWin32ToolWindow(HINSTANCE instance, HidBackend& backend,
             DispatchMessageW(&message);
         }
     }
-    // A handler may be running or waiting for the window thread; the process ends under it
-    // instead of waiting for a device operation to finish, leaving no half-saved file.
+    // A close waits for a transfer to end, so a handler still running now only waits (for a
+    // bootloader, for the window thread); the process ends under it, leaving no half-saved
+    // file.
     core->services.presetTransfer.abandonSave();
     std::fflush(nullptr);
     std::_Exit(exitCode);

@@ -10,7 +10,10 @@
 # step orvanta-window-probe.exe, in the same Wine prefix, reads back the status texts, which
 # controls show where, the bar and the focus; the window's place, size and controls are
 # compared with their table. Screenshots of the found and the selected
-# state go into the build folder (screenshots/). The same flow then runs in the window itself
+# state go into the build folder (screenshots/). Two demos of their own then update a Brio: a
+# WM_CLOSE during the write leaves the window open with the holding status until it closes by
+# itself, and the session's end (WM_ENDSESSION) ends the write and the window before its
+# answer; both exit with 0. The same flow then runs in the window itself
 # on hidapi's Windows backend, through the tests' HID DLLs, where orvanta-cli.exe beside its
 # update is refused the instrument; orvanta-cli.exe is started in a
 # console of its own, as from Explorer. Last the installer: installed
@@ -362,6 +365,45 @@ close_window
 status=0
 wait "$demo_pid" || status=$?
 [ "$status" -eq 0 ] || fail "the demo ended with exit status $status"
+
+# Closing during an update: the window stays with the holding status while the write goes
+# on, then closes by itself, with exit status 0. The session's end during an update ends the
+# write after the frame in flight, and the window goes before the answer; exit status 0.
+# update_demo_brio: a demo of its own, its Brio found, selected and updating.
+update_demo_brio() {
+  (cd "$build/app/win32" && exec "$wine" orvanta-tool-demo.exe --simulate brio) \
+    >"$work/held-demo.log" 2>&1 &
+  demo_pid=$!
+  pids+=("$demo_pid")
+  probe
+  click 201
+  probe --wait-status "Devices found, select one"
+  click 301
+  probe --wait-status "Device selected"
+  click 202
+  probe --wait-status "Select firmware file"
+  answer_dialog Open "$(windows_path "$build/samples/brio-demo.hex")"
+}
+held_status="Closing when the transfer has ended..."
+await_demo_gone() {
+  for _ in $(seq 200); do
+    xdotool search --name '^Orvanta Tool$' >/dev/null 2>&1 || break
+    sleep 0.1
+  done
+  xdotool search --name '^Orvanta Tool$' >/dev/null 2>&1 && fail "the window did not close $1"
+  status=0
+  wait "$demo_pid" || status=$?
+  [ "$status" -eq 0 ] || fail "the demo closed $1 ended with exit status $status"
+}
+update_demo_brio
+probe --wait-status "Updating in progress..." --close "$held_status"
+expect "status $held_status"
+expect 'progress visible 1 marquee [01] position [0-9]+'
+await_demo_gone "during its update"
+update_demo_brio
+probe --wait-status "Updating in progress..." --end-session
+expect 'session allowed 1 window left 0'
+await_demo_gone "at the session's end"
 
 # The window itself, on hidapi's Windows backend: its copy beside the test-side hid.dll and
 # cfgmgr32.dll finds the simulated instruments that orvanta-hid-pipes.exe serves over named

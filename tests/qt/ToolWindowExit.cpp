@@ -1,6 +1,10 @@
-// tool_window_exit idle|busy: runs the whole tool window and closes it, either before any
-// request or while "Find Devices" is stuck in a device that never answers. The process
-// must end with 0 either way (a hang is caught by the test's time-out).
+// tool_window_exit idle|busy|signalled: runs the whole tool window and closes it, either before
+// any request or while "Find Devices" is stuck in a device that never answers; signalled sends
+// the process SIGTERM there instead. No transfer runs, so the process must end at once with 0
+// each time (a hang is caught by the test's time-out).
+#include <signal.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -34,6 +38,7 @@ class StuckBackend final : public orvanta::HidBackend {
 };
 
 bool closeWhileBusy = false;
+bool signalWhileBusy = false;
 
 QWidget* mainWindow() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -51,7 +56,11 @@ void closeWhenSearching(QWidget* window) {
         const auto* status =
             window->findChild<QLabel*>(QLatin1String(orvanta::QtMainWindow::kStatusTextName));
         if (status->text() == QLatin1String("Searching for devices...")) {
-            window->close();
+            if (signalWhileBusy) {
+                ::kill(::getpid(), SIGTERM);
+            } else {
+                window->close();
+            }
         }
     });
     poll->start(10);
@@ -76,10 +85,12 @@ void start() {
 Q_COREAPP_STARTUP_FUNCTION(start)
 
 int main(int argc, char** argv) {
-    if (argc != 2 || (std::strcmp(argv[1], "idle") != 0 && std::strcmp(argv[1], "busy") != 0)) {
+    const bool idle = argc == 2 && std::strcmp(argv[1], "idle") == 0;
+    signalWhileBusy = argc == 2 && std::strcmp(argv[1], "signalled") == 0;
+    closeWhileBusy = signalWhileBusy || (argc == 2 && std::strcmp(argv[1], "busy") == 0);
+    if (!idle && !closeWhileBusy) {
         return 2;
     }
-    closeWhileBusy = std::strcmp(argv[1], "busy") == 0;
     static StuckBackend backend;
     orvanta::runToolWindow(argc, argv, backend);
 }

@@ -93,6 +93,16 @@ std::string RecordingWindow::explanation() const {
     return explanation_;
 }
 
+int RecordingWindow::heldCloses() const {
+    std::lock_guard lock(mutex_);
+    return heldCloses_;
+}
+
+void RecordingWindow::applyHeldClose() {
+    std::lock_guard lock(mutex_);
+    ++heldCloses_;
+}
+
 void RecordingWindow::applyStatus(const std::string& text) {
     std::function<void(const std::string&)> hook;
     {

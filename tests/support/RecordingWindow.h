@@ -52,6 +52,8 @@ class RecordingWindow final : public MainWindow {
     std::vector<DialogCall> dialogs() const;
     // The explanation shown with the status text; empty when it has none.
     std::string explanation() const;
+    // How often a held close fell due.
+    int heldCloses() const;
 
   protected:
     void applyStatus(const std::string& text) override;
@@ -62,6 +64,7 @@ class RecordingWindow final : public MainWindow {
     std::optional<std::string> runFileDialog(const FileDialogRules& rules,
                                              std::string_view initialPath) override;
     void applyStatusExplanation(const std::string& text) override;
+    void applyHeldClose() override;
 
   private:
     mutable std::mutex mutex_;
@@ -77,6 +80,7 @@ class RecordingWindow final : public MainWindow {
     std::deque<std::optional<std::string>> dialogAnswers_;
     std::vector<DialogCall> dialogs_;
     std::string explanation_;
+    int heldCloses_ = 0;
 };
 
 }  // namespace orvanta::testing

@@ -1,8 +1,10 @@
 // orvanta-window-probe.exe: reads back what the running window of orvanta-tool shows, from
 // another process in the same Wine prefix or Windows session, for the window's test script.
-//   orvanta-window-probe [--wait-status TEXT | --announcements TEXT]
+//   orvanta-window-probe [--wait-status TEXT [--close HELD | --end-session] |
+//                         --announcements TEXT]
 // finds the window of class OrvantaToolMainWindow (waiting for it, and with --wait-status
-// until the status text is TEXT), then prints one line per fact:
+// until the status text is TEXT); with --close it then posts WM_CLOSE to it and waits until
+// the status text is HELD. It prints one line per fact:
 //   window X Y WIDTH HEIGHT client WIDTH HEIGHT topmost 0|1 sizing 0|1 maximize 0|1 minimize 0|1
 //   control ID CLASS VISIBLE X Y WIDTH HEIGHT CENTRE_X CENTRE_Y TEXT   (client; centre on screen;
 //                                  a button's text as it reads, without the mnemonic's "&")
@@ -19,6 +21,9 @@
 // moment longer, one line per event the status bar raises for screen readers:
 //   announced name|live TEXT       (EVENT_OBJECT_NAMECHANGE / _LIVEREGIONCHANGED; the text then)
 //   announced while inactive name|live TEXT   (also, when the window was not the foreground one)
+// With --end-session it instead sends the window WM_QUERYENDSESSION and WM_ENDSESSION (a log
+// off), waits for the answers and prints only:
+//   session allowed 0|1 window left 0|1
 // Exit status 1 when the window or the awaited text does not come within the attempts.
 #include <windows.h>
 
@@ -40,6 +45,8 @@ constexpr int kProgressBarIdentifier = 221;
 constexpr int kLateEventAttempts = 10;
 // A screen-reader event of the window's process, passed from the hook to the probe's loop.
 constexpr UINT kEventMessage = WM_APP + 1;
+// How long the window may take to answer the session's end: it first ends its transfer.
+constexpr UINT kSessionAnswerMs = 20000;
 
 std::string utf8(const std::wstring& text) {
     if (text.empty()) {
@@ -383,14 +390,22 @@ bool watchAnnouncements(HWND window, const std::wstring& awaited) {
 
 int main(int argc, char** argv) {
     std::wstring awaited;
-    const std::string option = argc == 3 ? argv[1] : "";
+    std::wstring held;
+    const std::string option = argc >= 3 ? argv[1] : "";
     const bool waiting = option == "--wait-status";
     const bool watching = option == "--announcements";
-    if (waiting || watching) {
+    const std::string then = argc >= 4 ? argv[3] : "";
+    const bool closing = waiting && argc == 5 && then == "--close";
+    const bool endingSession = waiting && argc == 4 && then == "--end-session";
+    if ((waiting || watching) && (argc == 3 || closing || endingSession)) {
         awaited = wide(argv[2]);
+        if (closing) {
+            held = wide(argv[4]);
+        }
     } else if (argc != 1) {
         std::fprintf(stderr,
-                     "usage: orvanta-window-probe [--wait-status TEXT | --announcements TEXT]\n");
+                     "usage: orvanta-window-probe [--wait-status TEXT [--close HELD | "
+                     "--end-session] | --announcements TEXT]\n");
         return 2;
     }
     HWND window = findWindow(waiting ? &awaited : nullptr);
@@ -406,6 +421,26 @@ int main(int argc, char** argv) {
             printWindow(any);
         }
         return 1;
+    }
+    if (closing) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        window = findWindow(&held);
+        if (window == nullptr) {
+            std::fprintf(stderr, "orvanta-window-probe: closed, no window with the status %s\n",
+                         argv[4]);
+            return 1;
+        }
+    }
+    if (endingSession) {
+        DWORD_PTR allowed = 0;
+        SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                            kSessionAnswerMs, &allowed);
+        DWORD_PTR ignored = 0;
+        SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL,
+                            kSessionAnswerMs, &ignored);
+        std::printf("session allowed %d window left %d\n", allowed != 0 ? 1 : 0,
+                    IsWindow(window) ? 1 : 0);
+        return 0;
     }
     printWindow(window);
     return 0;
