@@ -98,14 +98,19 @@ class MainWindow : public ProgressSink {
     virtual void applyNote(const HandlerNote&) {}
     virtual void applyTransferStarted(TransferKind) {}
     virtual void applyTransferEnded() {}
+    // The device-button cells now in use (the first cellCount of DeviceButtonCells): a window
+    // sizes its client area to them (app/ClientHeight.h).
+    virtual void applyDeviceCellsInUse(int) {}
 
   private:
     bool chooseFile(FileDialogKind kind, PathBuffer& path);
+    void useDeviceCells(int cellCount);
 
     const DeviceCatalogue& catalogue_;
     const std::string versionText_;
     int32_t stepCount_ = 0;
     ProgressMode progressMode_ = ProgressMode::Hidden;
+    int deviceCellsInUse_ = 0;
 };
 
 // The places of the device buttons, row by row, beside "Find Devices".

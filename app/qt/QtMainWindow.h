@@ -72,6 +72,8 @@ class QtMainWindow final : public QWidget, public MainWindow {
     // A dialog modal to this window; the caller waits until the user answers.
     std::optional<std::string> runFileDialog(const FileDialogRules& rules,
                                              std::string_view initialPath) override;
+    // Grows or shrinks the client area to the cells' rows, keeping the top-left corner.
+    void applyDeviceCellsInUse(int cellCount) override;
 
   private:
     template <typename Action>
