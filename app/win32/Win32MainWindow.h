@@ -12,6 +12,7 @@
 
 #include "app/BackUpFirst.h"
 #include "app/MainWindow.h"
+#include "app/WindowLayout.h"
 
 namespace orvanta {
 
@@ -55,6 +56,8 @@ class Win32MainWindow final : public MainWindow {
     // Runs the dialog on the window thread, modal to the window; the worker waits for it.
     std::optional<std::string> runFileDialog(const FileDialogRules& rules,
                                              std::string_view initialPath) override;
+    // Grows or shrinks the window to the cells' rows, keeping its top-left corner.
+    void applyDeviceCellsInUse(int cellCount) override;
 
   private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -95,6 +98,31 @@ class Win32MainWindow final : public MainWindow {
     // A focused picture was hidden: the first operation button to be shown takes the focus,
     // where a Space would otherwise start a search from Find Devices.
     bool focusAwaitsOperationButtons_ = false;
+
+    // Every control is made and moved through these, in layout pixels scaled to the window's
+    // DPI; its place is kept, so that a change of DPI places it again.
+    HWND createControl(const wchar_t* className, const std::wstring& text, DWORD style,
+                       const ButtonPlace& place, int identifier);
+    void moveControl(HWND control, int x, int y);
+    int scaled(int layoutPx) const;
+    // At the window's DPI: the button font, the pictures, every control's place, the status
+    // bar's parts and the window's size.
+    void applyDpi();
+    void makeButtonFont();
+    void makeStatusFont();
+    void attachPictures();
+    void placeStatusParts();
+    // The window's height for the device cells in use, its top-left corner kept.
+    void fitWindowToCells();
+
+    struct ControlPlace {
+        HWND control;
+        ButtonPlace place;
+    };
+    std::vector<ControlPlace> controlPlaces_;
+    HFONT statusFont_ = nullptr;
+    UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
+    int deviceCellsInUse_ = 0;
 };
 
 }  // namespace orvanta

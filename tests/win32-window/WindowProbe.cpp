@@ -1,6 +1,6 @@
 // orvanta-window-probe.exe: reads back what the running window of orvanta-tool shows, from
 // another process in the same Wine prefix or Windows session, for the window's test script.
-//   orvanta-window-probe [--wait-status TEXT | --announcements TEXT]
+//   orvanta-window-probe [--wait-status TEXT | --announcements TEXT | --dpi-changed DPI]
 // finds the window of class OrvantaToolMainWindow (waiting for it, and with --wait-status
 // until the status text is TEXT), then prints one line per fact:
 //   window X Y WIDTH HEIGHT client WIDTH HEIGHT topmost 0|1 sizing 0|1 maximize 0|1 minimize 0|1
@@ -16,12 +16,15 @@
 // With --announcements it first prints "watching", then, until the status text is TEXT and a
 // moment longer, one line per event the status bar raises for screen readers:
 //   announced name|live TEXT       (EVENT_OBJECT_NAMECHANGE / _LIVEREGIONCHANGED; the text then)
+// With --dpi-changed it first tells the window that its DPI is now DPI (WM_DPICHANGED, the
+// suggested rectangle its place with the size scaled from 96 DPI) and prints what it shows then.
 // Exit status 1 when the window or the awaited text does not come within the attempts.
 #include <windows.h>
 
 #include <commctrl.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cwctype>
 #include <string>
 #include <vector>
@@ -82,6 +85,12 @@ class RemoteBuffer {
 
     LPARAM address() const { return reinterpret_cast<LPARAM>(address_); }
     bool valid() const { return address_ != nullptr; }
+    bool write(const void* bytes, SIZE_T size) const {
+        SIZE_T written = 0;
+        return size <= size_ &&
+               WriteProcessMemory(process_, address_, bytes, size, &written) != FALSE &&
+               written == size;
+    }
     std::vector<char> read() const {
         std::vector<char> bytes(size_, '\0');
         SIZE_T got = 0;
@@ -303,6 +312,20 @@ bool watchAnnouncements(HWND window, const std::wstring& awaited) {
     return lateAttempts == 0;
 }
 
+// Sends WM_DPICHANGED as the system would; its rectangle lives in the window's process.
+bool tellDpiChanged(HWND window, int dpi) {
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    const RECT suggested{outer.left, outer.top, outer.left + MulDiv(350, dpi, 96),
+                         outer.top + MulDiv(235, dpi, 96)};
+    RemoteBuffer rectangle(window, sizeof suggested);
+    if (!rectangle.valid() || !rectangle.write(&suggested, sizeof suggested)) {
+        return false;
+    }
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), rectangle.address());
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -310,14 +333,20 @@ int main(int argc, char** argv) {
     const std::string option = argc == 3 ? argv[1] : "";
     const bool waiting = option == "--wait-status";
     const bool watching = option == "--announcements";
+    const bool rescaling = option == "--dpi-changed";
     if (waiting || watching) {
         awaited = wide(argv[2]);
-    } else if (argc != 1) {
+    } else if (argc != 1 && !rescaling) {
         std::fprintf(stderr,
-                     "usage: orvanta-window-probe [--wait-status TEXT | --announcements TEXT]\n");
+                     "usage: orvanta-window-probe [--wait-status TEXT | --announcements "
+                     "TEXT | --dpi-changed DPI]\n");
         return 2;
     }
     HWND window = findWindow(waiting ? &awaited : nullptr);
+    if (window != nullptr && rescaling && !tellDpiChanged(window, std::atoi(argv[2]))) {
+        std::fprintf(stderr, "orvanta-window-probe: cannot tell the window of a new DPI\n");
+        return 1;
+    }
     if (window != nullptr && watching && !watchAnnouncements(window, awaited)) {
         std::fprintf(stderr, "orvanta-window-probe: the status did not become %s\n", argv[2]);
         printWindow(window);
