@@ -6,7 +6,8 @@
 # announced to screen readers), Tab and Shift+Tab through the shown buttons, Enter on the Brio,
 # Alt+L for Load Presets and Esc in its dialog; then with the mouse: Find Devices (a Brio, a
 # Nimbus and a Loom), the Brio, Update through the simulated HalfKay bootloader with the file
-# typed into the open dialog, Save Presets through the save dialog, then closing it. After each
+# typed into the open dialog, Save Presets through the save dialog, then closing it; then eight
+# kinds at 96 and at 192 DPI, the window grown for their third row. After each
 # step orvanta-window-probe.exe, in the same Wine prefix, reads back the status texts, which
 # controls show where, the bar and the focus; the window's place, size and controls are
 # compared with their table. Screenshots of the found and the selected
@@ -449,6 +450,7 @@ select_pike
 close_window
 wait "$eight_pid" || fail "the demo on eight kinds at 96 DPI failed"
 run_eight 192 eight-200
+ink_at_192="$ink"
 [ "$ink" -ge $((2 * ink_at_96 - 2)) ] && [ "$ink" -le $((2 * ink_at_96 + 2)) ] ||
   fail "Find Devices is drawn $ink pixels high at 192 DPI, $ink_at_96 at 96"
 select_pike
@@ -621,6 +623,7 @@ path_row "a PATH of type REG_SZ" REG_SZ "$original_path" "$program_files" 1 adde
 path_row "a PATH that cannot be read" REG_BINARY 00FF "$program_files" 1 kept
 
 echo "windows window: found, selected, updated and saved under Wine, also through hidapi's" \
-  "Windows backend; screenshots in ${shots#"$root"/}; installed, both started from the Start menu," \
+  "Windows backend; eight kinds at 96 and 192 DPI (Find Devices $ink_at_96 and $ink_at_192 px high);" \
+  "screenshots in ${shots#"$root"/}; installed, both started from the Start menu," \
   "uninstalled; the PATH right in $rows cases;" \
   "installer part took $((SECONDS - installer_started)) s; stage took $((SECONDS - started)) s"
