@@ -50,6 +50,12 @@ class RecordingWindow final : public MainWindow {
     // Kind indexes of visible device buttons, in catalogue order.
     std::vector<uint32_t> visibleDeviceButtons() const;
     std::vector<DialogCall> dialogs() const;
+    // The device cells the window was last told are in use.
+    int deviceCellsInUse() const;
+    // How often a shown device button lay beneath the status bar of a window sized for the
+    // cells in use then (a status bar of kStatusBarHeightPx).
+    int picturesShownBeneathTheStatusBar() const;
+    static constexpr int kStatusBarHeightPx = 22;
 
   protected:
     void applyStatus(const std::string& text) override;
@@ -59,8 +65,12 @@ class RecordingWindow final : public MainWindow {
     void applyDeviceButton(uint32_t kindIndex, bool visible, int x, int y) override;
     std::optional<std::string> runFileDialog(const FileDialogRules& rules,
                                              std::string_view initialPath) override;
+    void applyDeviceCellsInUse(int cellCount) override;
 
   private:
+    // Counts each shown device button beneath the status bar; the mutex held.
+    void countPicturesBeneathTheStatusBar();
+
     mutable std::mutex mutex_;
     std::function<void(const std::string&)> statusHook_;
     std::function<void(int)> progressHook_;
@@ -73,6 +83,8 @@ class RecordingWindow final : public MainWindow {
     std::map<uint32_t, DeviceButtonState> deviceButtons_;
     std::deque<std::optional<std::string>> dialogAnswers_;
     std::vector<DialogCall> dialogs_;
+    int deviceCellsInUse_ = 0;
+    int picturesBeneathTheStatusBar_ = 0;
 };
 
 }  // namespace orvanta::testing
