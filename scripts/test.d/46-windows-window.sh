@@ -96,6 +96,16 @@ registry_value() {
     sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
 }
 "$wine" reg delete "$settings_key" /v BackUpFirstFolder /f >/dev/null 2>&1 || true
+# The DPI every program starts at (Wine's LogPixels); a run before this one may have left 192.
+set_dpi() {
+  local key
+  for key in 'HKCU\Control Panel\Desktop' \
+             'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
+    "$wine" reg add "$key" /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null ||
+      fail "LogPixels could not be set to $1"
+  done
+}
+set_dpi 96
 
 # A third kind, so that the pictures fill more than the first row.
 (cd "$build/app/win32" && exec "$wine" orvanta-tool-demo.exe --simulate brio,nimbus,loom) \
@@ -345,14 +355,6 @@ wait "$demo_pid" || status=$?
 # the DPI, and the button text is drawn twice as tall at 192. A click on the centre of the
 # Pike, in the third row, selects it, and the window is back to its own size. At 96 the window
 # is also told of a change to 192 DPI and back (WM_DPICHANGED) and lays itself out anew.
-set_dpi() {
-  local key
-  for key in 'HKCU\Control Panel\Desktop' \
-             'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
-    "$wine" reg add "$key" /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null ||
-      fail "LogPixels could not be set to $1"
-  done
-}
 # scaled PX DPI: layout pixels at DPI, rounded as MulDiv rounds.
 scaled() { echo $((($1 * $2 + 48) / 96)); }
 eight_kinds=brio,dyad1,kite,nimbus,dyad2,quill,loom,pike
