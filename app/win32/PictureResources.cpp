@@ -8,7 +8,8 @@ namespace orvanta {
 HIMAGELIST pictureListAt(HINSTANCE instance, int pictureId, UINT dpi) {
     const int width = scaledPx(kPictureWidthPx, dpi);
     const int height = scaledPx(kPictureHeightPx, dpi);
-    // Between the drawn scales (125 %, 150 %) the finer drawing is shrunk, never enlarged.
+    // Between the drawn scales (125 %, 150 %) the next finer drawing is shrunk; only above
+    // 300 % is the finest one enlarged.
     auto* picture = static_cast<HBITMAP>(
         LoadImageW(instance, MAKEINTRESOURCEW(pictureResource(pictureId, pictureScaleFor(dpi))),
                    IMAGE_BITMAP, width, height, LR_CREATEDIBSECTION));
