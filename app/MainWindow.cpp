@@ -99,9 +99,19 @@ void MainWindow::hideDeviceButtons() {
     for (uint32_t i = 0; i < catalogue_.size(); ++i) {
         placeDeviceButton(i, false, 0, 0);
     }
+    useDeviceCells(0);
 }
 
 void MainWindow::layoutDeviceButtons() {
+    int attachedCount = 0;
+    for (uint32_t i = 0; i < catalogue_.size(); ++i) {
+        attachedCount += catalogue_.isAttached(i) != 0 ? 1 : 0;
+    }
+    // Grown before the pictures show and shrunk after they hide, so that none is ever shown
+    // beneath the status bar.
+    if (attachedCount > deviceCellsInUse_) {
+        useDeviceCells(attachedCount);
+    }
     std::size_t cell = 0;
     for (uint32_t i = 0; i < catalogue_.size(); ++i) {
         const bool attached = catalogue_.isAttached(i) != 0;
@@ -111,12 +121,21 @@ void MainWindow::layoutDeviceButtons() {
             ++cell;
         }
     }
+    useDeviceCells(attachedCount);
 }
 
 void MainWindow::showSelectedDeviceOnly() {
     hideDeviceButtons();
     placeDeviceButton(catalogue_.selectedIndex(), true, DeviceButtonCells[0].x,
                       DeviceButtonCells[0].y);
+    useDeviceCells(1);
+}
+
+void MainWindow::useDeviceCells(int cellCount) {
+    if (cellCount != deviceCellsInUse_) {
+        deviceCellsInUse_ = cellCount;
+        applyDeviceCellsInUse(cellCount);
+    }
 }
 
 bool MainWindow::chooseFile(FileDialogKind kind, PathBuffer& path) {

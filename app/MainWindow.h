@@ -112,10 +112,14 @@ class MainWindow : public ProgressSink {
     virtual void applyStatusExplanation(const std::string&) {}
     // Worker thread: a held close is due; the window closes itself on its own thread.
     virtual void applyHeldClose() {}
+    // The device-button cells now in use (the first cellCount of DeviceButtonCells): a window
+    // sizes its client area to them (app/ClientHeight.h).
+    virtual void applyDeviceCellsInUse(int) {}
 
   private:
     bool chooseFile(FileDialogKind kind, PathBuffer& path);
     void showStatus(const std::string& text, const std::string& explanation);
+    void useDeviceCells(int cellCount);
 
     const DeviceCatalogue& catalogue_;
     const std::string versionText_;
@@ -124,6 +128,7 @@ class MainWindow : public ProgressSink {
     // The path last chosen in a file dialog, which explanations name.
     std::string chosenFile_;
     CloseGuard closeGuard_;
+    int deviceCellsInUse_ = 0;
 };
 
 // The places of the device buttons, row by row, beside "Find Devices".

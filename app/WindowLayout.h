@@ -57,5 +57,10 @@ struct WindowPlace {
 constexpr WindowPlace centredWindowPlace(int screenWidth, int screenHeight) {
     return {(screenWidth - kWindowWidthPx) / 2, (screenHeight - kWindowHeightPx) / 2};
 }
+// The same for a window of this outer size (the layout's scaled to a screen's DPI).
+constexpr WindowPlace centredWindowPlace(int screenWidth, int screenHeight, int windowWidth,
+                                         int windowHeight) {
+    return {(screenWidth - windowWidth) / 2, (screenHeight - windowHeight) / 2};
+}
 
 }  // namespace orvanta

@@ -1,7 +1,8 @@
 // Draws the kinds' device-button pictures and the program icon at build time, so that no
 // picture file has to be kept in the repository. Usage: orvanta-draw-pictures OUTDIR
-// writes OUTDIR/pictures/<pictureId>.png (100 x 75, 24-bit), OUTDIR/icon/<size>.png and the
-// same icon as a drawing, OUTDIR/icon/scalable.svg.
+// writes OUTDIR/pictures/<pictureId>.png (100 x 75, 24-bit), the same drawn at twice and three
+// times the pixels as <pictureId>@2x.png and <pictureId>@3x.png (for screens at 200 % and
+// 300 %), OUTDIR/icon/<size>.png and the same icon as a drawing, OUTDIR/icon/scalable.svg.
 #include <QColor>
 #include <QDir>
 #include <QGuiApplication>
@@ -21,6 +22,7 @@ namespace {
 
 using orvanta::KindIndex;
 using orvanta::kPictureHeightPx;
+using orvanta::kPictureScales;
 using orvanta::kPictureWidthPx;
 
 constexpr int kIconSizesPx[] = {16, 24, 32, 48, 64, 128, 256};
@@ -225,11 +227,14 @@ void drawName(QPainter& p, const char* name) {
     p.drawText(band.adjusted(0, 0, 0, -1), Qt::AlignCenter, QString::fromUtf8(name));
 }
 
-QImage drawPicture(uint32_t kindIndex, const char* name) {
-    QImage image(kPictureWidthPx, kPictureHeightPx, QImage::Format_RGB888);
+// The drawing is made on the 100 x 75 grid; at a scale above 1 every stroke and the name are
+// drawn again at the finer pixels, never enlarged from the small picture.
+QImage drawPicture(uint32_t kindIndex, const char* name, int scale) {
+    QImage image(kPictureWidthPx * scale, kPictureHeightPx * scale, QImage::Format_RGB888);
     image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
     switch (kindIndex) {
         case orvanta::kBrio:
             drawBrio(p);
@@ -332,10 +337,13 @@ int main(int argc, char** argv) {
     orvanta::KnownKinds kinds;
     const orvanta::DeviceCatalogue& catalogue = kinds.catalogue;
     for (uint32_t i = 0; i < catalogue.size(); ++i) {
-        const QString path =
-            out.filePath(QStringLiteral("pictures/%1.png").arg(catalogue.pictureIdOf(i)));
-        if (!save(drawPicture(i, catalogue.kindAt(i).displayName), path)) {
-            return 1;
+        for (int scale : kPictureScales) {
+            const QString suffix = scale == 1 ? QString() : QStringLiteral("@%1x").arg(scale);
+            const QString path = out.filePath(
+                QStringLiteral("pictures/%1%2.png").arg(catalogue.pictureIdOf(i)).arg(suffix));
+            if (!save(drawPicture(i, catalogue.kindAt(i).displayName, scale), path)) {
+                return 1;
+            }
         }
     }
     for (int size : kIconSizesPx) {

@@ -1,5 +1,9 @@
 #include "resources/Pictures.h"
 
+#include <QPixmap>
+
+#include "resources/PictureSize.h"
+
 // The resources live in a static library, so nothing registers them unless called. Outside
 // any namespace, as the resource macro needs.
 static void registerPictures() {
@@ -18,9 +22,24 @@ constexpr int kIconSizesPx[] = {16, 24, 32, 48, 64, 128, 256};
 
 namespace orvanta {
 
-QString picturePath(int32_t pictureId) {
+QString picturePath(int32_t pictureId, int scale) {
     registerPictures();
-    return QStringLiteral(":/pictures/%1.png").arg(pictureId);
+    if (scale == 1) {
+        return QStringLiteral(":/pictures/%1.png").arg(pictureId);
+    }
+    return QStringLiteral(":/pictures/%1@%2x.png").arg(pictureId).arg(scale);
+}
+
+QIcon pictureIcon(int32_t pictureId) {
+    QIcon icon;
+    for (int scale : kPictureScales) {
+        QPixmap picture(picturePath(pictureId, scale));
+        if (!picture.isNull()) {
+            picture.setDevicePixelRatio(scale);
+            icon.addPixmap(picture);
+        }
+    }
+    return icon;
 }
 
 QIcon programIcon() {

@@ -15,6 +15,7 @@
 #include <QThread>
 #include <algorithm>
 
+#include "app/ClientHeight.h"
 #include "app/RequestDispatcher.h"
 #include "app/WindowLayout.h"
 #include "app/qt/FileDialogSetup.h"
@@ -82,8 +83,8 @@ QtMainWindow::QtMainWindow(const DeviceCatalogue& catalogue, std::string version
     progressBar_->setAccessibleName(QString::fromLatin1(kProgressBarName));
     progressBar_->hide();
     createDeviceButtons();
-    // Qt draws later siblings on top: the third row of device buttons reaches into the
-    // status bar, which must stay readable and take its own clicks.
+    // Qt draws later siblings on top: the status bar stays readable and takes its own clicks
+    // whatever lies beneath it.
     statusBar_->raise();
     orderTabsAsOnScreen();
 }
@@ -92,7 +93,7 @@ void QtMainWindow::createStatusBar() {
     statusBar_ = new QStatusBar(this);
     statusBar_->setObjectName(identifier(kStatusBarIdentifier));
     statusBar_->setSizeGripEnabled(false);
-    // Opaque: the pictures of a third row lie beneath it.
+    // Opaque: nothing beneath it shows through, in any palette.
     statusBar_->setAutoFillBackground(true);
     const int height = std::max(kMinStatusBarHeightPx, statusBar_->fontMetrics().height() + 8);
     statusBar_->setGeometry(0, kClientHeightPx - height, kClientWidthPx, height);
@@ -148,7 +149,7 @@ void QtMainWindow::createDeviceButtons() {
         button->setToolTip(name);
         button->setGeometry(0, 0, kDeviceButtonWidthPx, kDeviceButtonHeightPx);
         // A picture that cannot be loaded leaves the button without one.
-        button->setIcon(QIcon(picturePath(kinds.pictureIdOf(i))));
+        button->setIcon(pictureIcon(kinds.pictureIdOf(i)));
         button->setIconSize(kPictureSize);
         button->hide();
         deviceButtons_.push_back(button);
@@ -363,6 +364,17 @@ void QtMainWindow::closeEvent(QCloseEvent* event) {
 void QtMainWindow::applyHeldClose() {
     QMetaObject::invokeMethod(
         this, [this] { close(); }, Qt::QueuedConnection);
+}
+
+void QtMainWindow::applyDeviceCellsInUse(int cellCount) {
+    onWindowThread([this, cellCount] {
+        const int height = clientHeightFor(cellCount, statusBar_->height());
+        if (height == this->height()) {
+            return;
+        }
+        setFixedSize(kClientWidthPx, height);
+        statusBar_->move(0, height - statusBar_->height());
+    });
 }
 
 }  // namespace orvanta

@@ -78,6 +78,8 @@ class QtMainWindow final : public QWidget, public MainWindow {
     void closeEvent(QCloseEvent* event) override;
     // From the worker: the held close is carried out on the window thread.
     void applyHeldClose() override;
+    // Grows or shrinks the client area to the cells' rows, keeping the top-left corner.
+    void applyDeviceCellsInUse(int cellCount) override;
 
   private:
     template <typename Action>

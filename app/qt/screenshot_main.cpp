@@ -1,7 +1,9 @@
 // orvanta-screenshot OUTDIR: the real window on a virtual bus where a "Brio" and a "Nimbus"
 // are attached. Presses "Find Devices", saves OUTDIR/screenshot-found.png, presses the
-// "Nimbus" button, saves OUTDIR/screenshot-nimbus.png and closes the window. Exit code 1
-// when a step does not come about within kGiveUpMs.
+// "Nimbus" button, saves OUTDIR/screenshot-nimbus.png and closes the window.
+// orvanta-screenshot --eight NAME OUTDIR: all eight kinds attached; presses "Find Devices" and
+// saves OUTDIR/NAME (at the screen's scale: QT_SCALE_FACTOR=2 gives the window at 200 %).
+// Exit code 1 when a step does not come about within kGiveUpMs.
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -29,6 +31,8 @@ constexpr int kGiveUpMs = 10000;
 constexpr std::size_t kReportLength = 65;
 
 QString outputDir;
+// The file of the screenshot with eight kinds; empty for the two of a Brio and a Nimbus.
+QString eightKindsShot;
 
 QWidget* mainWindow() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -93,6 +97,14 @@ void startSteps() {
         }
         if (*step == 0 && window->isVisible()) {
             click(window, "201");
+        } else if (*step == 1 && !eightKindsShot.isEmpty() &&
+                   shows(window, orvanta::HandlerTask::FindDevices,
+                         {"301", "305", "309", "313", "317", "321", "325", "329"})) {
+            timer->stop();
+            QCoreApplication::exit(save(window, qPrintable(eightKindsShot)) ? 0 : 1);
+            return;
+        } else if (!eightKindsShot.isEmpty()) {
+            return;
         } else if (*step == 1 && shows(window, orvanta::HandlerTask::FindDevices, {"301", "313"})) {
             if (!save(window, "screenshot-found.png")) {
                 QCoreApplication::exit(1);
@@ -122,11 +134,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     outputDir = QString::fromLocal8Bit(argv[argc - 1]);
+    if (argc >= 4 && std::string(argv[argc - 3]) == "--eight") {
+        eightKindsShot = QString::fromLocal8Bit(argv[argc - 2]);
+    }
     const orvanta::KnownKinds kinds;
     static orvanta::sim::VirtualHidBus bus(orvanta::sim::BusTiming::Instant);
-    for (const orvanta::DeviceKind* kind : {&kinds.brio, &kinds.nimbus}) {
+    for (uint32_t i = 0; i < kinds.catalogue.size(); ++i) {
+        const orvanta::DeviceKind& kind = kinds.catalogue.kindAt(i);
+        if (eightKindsShot.isEmpty() && &kind != &kinds.brio && &kind != &kinds.nimbus) {
+            continue;
+        }
         bus.attach(std::make_shared<orvanta::sim::RecordingDevice>(
-            kind->usbVendorId(), kind->usbProductId(), kReportLength));
+            kind.usbVendorId(), kind.usbProductId(), kReportLength));
     }
     orvanta::runToolWindow(argc, argv, bus);
 }

@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "app/ButtonMnemonics.h"
+#include "app/ClientHeight.h"
 #include "app/RequestDispatcher.h"
 #include "app/WindowLayout.h"
+#include "app/win32/PictureResources.h"
 #include "app/win32/RegistryFolder.h"
 #include "app/win32/SessionInterrupts.h"
 #include "app/win32/Win32FileDialog.h"
 #include "app/win32/Win32FolderDialog.h"
+#include "app/win32/WindowDpi.h"
 #include "devices/DeviceCatalogue.h"
 #include "files/Utf8Paths.h"
 
@@ -56,6 +59,9 @@ Win32MainWindow::~Win32MainWindow() {
     if (buttonFont_ != nullptr) {
         DeleteObject(buttonFont_);
     }
+    if (statusFont_ != nullptr) {
+        DeleteObject(statusFont_);
+    }
 }
 
 bool Win32MainWindow::create(HINSTANCE instance, RequestDispatcher& dispatcher) {
@@ -79,13 +85,19 @@ bool Win32MainWindow::create(HINSTANCE instance, RequestDispatcher& dispatcher) 
     // A class that cannot be registered shows as a window that cannot be created.
     RegisterClassExW(&windowClass);
 
+    // Sized for the primary screen's DPI, then for the window's own once it has one.
+    dpi_ = dpiOfScreen();
     const WindowPlace place =
-        centredWindowPlace(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+        centredWindowPlace(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN),
+                           scaled(kWindowWidthPx), scaled(kWindowHeightPx));
     window_ = CreateWindowExW(WS_EX_TOPMOST, kClassName, kTitle, kWindowStyle, place.x, place.y,
-                              kWindowWidthPx, kWindowHeightPx, nullptr, nullptr, instance, this);
+                              scaled(kWindowWidthPx), scaled(kWindowHeightPx), nullptr, nullptr,
+                              instance, this);
     if (window_ == nullptr) {
         return false;
     }
+    dpi_ = dpiOfWindow(window_);
+    fitWindowToCells();
     // Shown normally, whatever show command the program was started with.
     ShowWindow(window_, SW_SHOWNORMAL);
     UpdateWindow(window_);
@@ -103,11 +115,9 @@ bool Win32MainWindow::createControls() {
     for (int slot = 0; slot < kOperationButtonCount; ++slot) {
         const ButtonPlace& place = kOperationPlaces[slot];
         const DWORD shown = slot == SlotFindDevices ? WS_VISIBLE : 0;
-        const std::wstring text = wide(textWithMnemonic(place.text));
-        operationButtons_[slot] = CreateWindowExW(
-            0, L"BUTTON", text.c_str(), WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON | shown, place.x,
-            place.y, place.width, place.height, window_,
-            identifierOf(kFirstOperationIdentifier + slot), instance_, nullptr);
+        operationButtons_[slot] = createControl(L"BUTTON", wide(textWithMnemonic(place.text)),
+                                                WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON | shown,
+                                                place, kFirstOperationIdentifier + slot);
         if (operationButtons_[slot] == nullptr) {
             return false;
         }
@@ -115,23 +125,15 @@ bool Win32MainWindow::createControls() {
     if (!createBackUpFirstBox()) {
         return false;
     }
-    const ButtonPlace& bar = kProgressBarPlacePx;
     progressBar_ =
-        CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, bar.x, bar.y, bar.width, bar.height,
-                        window_, identifierOf(kProgressBarIdentifier), instance_, nullptr);
+        createControl(PROGRESS_CLASSW, L"", WS_CHILD, kProgressBarPlacePx, kProgressBarIdentifier);
     if (progressBar_ == nullptr) {
         return false;
     }
     createDeviceButtons();
-
-    buttonFont_ = CreateFontW(kButtonFontCellHeightPx, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                              OEM_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                              DEFAULT_PITCH | FF_DONTCARE, L"Arial");
-    for (int slot = 0; slot < kOperationButtonCount; ++slot) {
-        SendMessageW(operationButtons_[slot], WM_SETFONT, reinterpret_cast<WPARAM>(buttonFont_),
-                     FALSE);
-    }
-    SendMessageW(backUpFirstBox_, WM_SETFONT, reinterpret_cast<WPARAM>(buttonFont_), FALSE);
+    attachPictures();
+    makeButtonFont();
+    makeStatusFont();
     focusToRestore_ = operationButtons_[SlotFindDevices];
     SetFocus(focusToRestore_);
     InvalidateRect(window_, nullptr, TRUE);
@@ -141,11 +143,9 @@ bool Win32MainWindow::createControls() {
 
 bool Win32MainWindow::createBackUpFirstBox() {
     const ButtonPlace& place = kBackUpFirstPlace;
-    const std::wstring text = wide(textWithMnemonic(place.text));
     backUpFirstBox_ =
-        CreateWindowExW(0, L"BUTTON", text.c_str(), WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX,
-                        place.x, place.y, place.width, place.height, window_,
-                        identifierOf(kBackUpFirstIdentifier), instance_, nullptr);
+        createControl(L"BUTTON", wide(textWithMnemonic(place.text)),
+                      WS_CHILD | WS_TABSTOP | BS_AUTOCHECKBOX, place, kBackUpFirstIdentifier);
     return backUpFirstBox_ != nullptr;
 }
 
@@ -168,10 +168,7 @@ void Win32MainWindow::createStatusBar() {
     if (statusBar_ == nullptr) {
         return;
     }
-    RECT client{};
-    GetClientRect(window_, &client);
-    int partEdges[2] = {client.right - kVersionPartWidthPx, -1};
-    SendMessageW(statusBar_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(partEdges));
+    placeStatusParts();
     const std::wstring version = wide(versionText());
     SendMessageW(statusBar_, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(version.c_str()));
     createStatusTip();
@@ -182,31 +179,10 @@ void Win32MainWindow::createDeviceButtons() {
     for (uint32_t i = 0; i < kinds.size(); ++i) {
         // The caption stays behind the picture: it is the button's name for screen readers.
         const std::wstring name = wide(kinds.kindAt(i).displayName);
-        HWND button = CreateWindowExW(
-            0, L"BUTTON", name.c_str(), WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON | BS_BITMAP, 0, 0,
-            kDeviceButtonWidthPx, kDeviceButtonHeightPx, window_,
-            identifierOf(kFirstDeviceIdentifier + kDeviceIdentifierStep * static_cast<int>(i)),
-            instance_, nullptr);
-        deviceButtons_[i] = button;
-        if (button == nullptr) {
-            continue;
-        }
-        HIMAGELIST list = ImageList_Create(kPictureWidthPx, kPictureHeightPx, ILC_COLOR24, 1, 1);
-        imageLists_[i] = list;
-        // A picture that cannot be loaded leaves the button without one.
-        auto* picture = static_cast<HBITMAP>(
-            LoadImageW(instance_, MAKEINTRESOURCEW(kinds.pictureIdOf(i)), IMAGE_BITMAP,
-                       kPictureWidthPx, kPictureHeightPx, LR_DEFAULTCOLOR));
-        if (list == nullptr || picture == nullptr) {
-            if (picture != nullptr) {
-                DeleteObject(picture);
-            }
-            continue;
-        }
-        ImageList_Add(list, picture, nullptr);
-        DeleteObject(picture);
-        BUTTON_IMAGELIST attached{list, {0, 0, 0, 0}, BUTTON_IMAGELIST_ALIGN_CENTER};
-        SendMessageW(button, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&attached));
+        deviceButtons_[i] =
+            createControl(L"BUTTON", name, WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON | BS_BITMAP,
+                          {0, 0, kDeviceButtonWidthPx, kDeviceButtonHeightPx, nullptr},
+                          kFirstDeviceIdentifier + kDeviceIdentifierStep * static_cast<int>(i));
     }
 }
 
@@ -261,6 +237,24 @@ LRESULT Win32MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
                 return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
             }
             return DefWindowProcW(window_, message, wParam, lParam);
+        case WM_SIZE:
+            // The status bar keeps to the bottom edge only when told of the new size.
+            if (statusBar_ != nullptr) {
+                SendMessageW(statusBar_, WM_SIZE, 0, 0);
+                placeStatusParts();
+            }
+            return 0;
+        case WM_DPICHANGED: {
+            // Moved to a screen of another DPI, or its DPI changed: the suggested place, and
+            // everything made again at the new DPI.
+            dpi_ = HIWORD(wParam);
+            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(window_, nullptr, suggested->left, suggested->top,
+                         suggested->right - suggested->left, suggested->bottom - suggested->top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            applyDpi();
+            return 0;
+        }
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;
@@ -409,7 +403,7 @@ void Win32MainWindow::applyDeviceButton(uint32_t kindIndex, bool visible, int x,
         }
         ShowWindow(button, SW_HIDE);
         if (visible) {
-            SetWindowPos(button, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            moveControl(button, x, y);
             ShowWindow(button, SW_SHOW);
         }
     });
@@ -440,6 +434,138 @@ void Win32MainWindow::endWithSession() {
         takeSentMessagesUntil(heldCloseDue_);
     }
     DestroyWindow(window_);
+}
+
+void Win32MainWindow::applyDeviceCellsInUse(int cellCount) {
+    onWindowThread([this, cellCount] {
+        deviceCellsInUse_ = cellCount;
+        fitWindowToCells();
+    });
+}
+
+int Win32MainWindow::scaled(int layoutPx) const {
+    return scaledPx(layoutPx, dpi_);
+}
+
+HWND Win32MainWindow::createControl(const wchar_t* className, const std::wstring& text, DWORD style,
+                                    const ButtonPlace& place, int identifier) {
+    HWND control = CreateWindowExW(0, className, text.c_str(), style, scaled(place.x),
+                                   scaled(place.y), scaled(place.width), scaled(place.height),
+                                   window_, identifierOf(identifier), instance_, nullptr);
+    if (control != nullptr) {
+        controlPlaces_.push_back({control, place});
+    }
+    return control;
+}
+
+void Win32MainWindow::moveControl(HWND control, int x, int y) {
+    for (ControlPlace& kept : controlPlaces_) {
+        if (kept.control == control) {
+            kept.place.x = x;
+            kept.place.y = y;
+        }
+    }
+    SetWindowPos(control, nullptr, scaled(x), scaled(y), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32MainWindow::makeButtonFont() {
+    HFONT font = CreateFontW(scaled(kButtonFontCellHeightPx), 0, 0, 0, FW_NORMAL, FALSE, FALSE,
+                             FALSE, OEM_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                             DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Arial");
+    std::vector<HWND> texts(std::begin(operationButtons_),
+                            std::begin(operationButtons_) + kOperationButtonCount);
+    texts.push_back(backUpFirstBox_);
+    for (HWND control : texts) {
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+    // The controls no longer use the old font once given the new one.
+    if (buttonFont_ != nullptr) {
+        DeleteObject(buttonFont_);
+    }
+    buttonFont_ = font;
+}
+
+void Win32MainWindow::makeStatusFont() {
+    HFONT font = createStatusFont(dpi_);
+    if (font == nullptr || statusBar_ == nullptr) {
+        if (font != nullptr) {
+            DeleteObject(font);
+        }
+        return;
+    }
+    // The bar takes its height from its font at its next size.
+    SendMessageW(statusBar_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    SendMessageW(statusBar_, WM_SIZE, 0, 0);
+    if (statusFont_ != nullptr) {
+        DeleteObject(statusFont_);
+    }
+    statusFont_ = font;
+}
+
+void Win32MainWindow::attachPictures() {
+    const DeviceCatalogue& kinds = catalogue();
+    for (uint32_t i = 0; i < deviceButtons_.size(); ++i) {
+        if (deviceButtons_[i] == nullptr) {
+            continue;
+        }
+        // A picture that cannot be loaded leaves the button without one.
+        HIMAGELIST list = pictureListAt(instance_, kinds.pictureIdOf(i), dpi_);
+        BUTTON_IMAGELIST attached{list, {0, 0, 0, 0}, BUTTON_IMAGELIST_ALIGN_CENTER};
+        SendMessageW(deviceButtons_[i], BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&attached));
+        if (imageLists_[i] != nullptr) {
+            ImageList_Destroy(imageLists_[i]);
+        }
+        imageLists_[i] = list;
+        InvalidateRect(deviceButtons_[i], nullptr, TRUE);
+    }
+}
+
+void Win32MainWindow::placeStatusParts() {
+    RECT client{};
+    GetClientRect(window_, &client);
+    int partEdges[2] = {client.right - scaled(kVersionPartWidthPx), -1};
+    SendMessageW(statusBar_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(partEdges));
+}
+
+void Win32MainWindow::fitWindowToCells() {
+    RECT statusBar{};
+    if (statusBar_ != nullptr) {
+        GetWindowRect(statusBar_, &statusBar);
+    }
+    const int needed = clientHeightFor(deviceCellsInUse_,
+                                       layoutPxCovering(statusBar.bottom - statusBar.top, dpi_));
+    RECT outer{};
+    GetWindowRect(window_, &outer);
+    RECT client{};
+    GetClientRect(window_, &client);
+    // The frame as the system draws it, whatever its metrics at this DPI (Wine keeps them at
+    // 96 DPI): the client area is the layout's width scaled.
+    const int frameWidth = (outer.right - outer.left) - client.right;
+    const int frameHeight = (outer.bottom - outer.top) - client.bottom;
+    int height = scaled(kWindowHeightPx);
+    if (needed > kClientHeightPx) {
+        height = std::max(height, scaled(needed) + frameHeight);
+    }
+    SetWindowPos(window_, nullptr, 0, 0, scaled(kClientWidthPx) + frameWidth, height,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32MainWindow::applyDpi() {
+    makeButtonFont();
+    makeStatusFont();
+    attachPictures();
+    for (const ControlPlace& kept : controlPlaces_) {
+        const ButtonPlace& place = kept.place;
+        SetWindowPos(kept.control, nullptr, scaled(place.x), scaled(place.y), scaled(place.width),
+                     scaled(place.height), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    fitWindowToCells();
+    if (statusBar_ != nullptr) {
+        SendMessageW(statusBar_, WM_SIZE, 0, 0);
+        placeStatusParts();
+    }
+    InvalidateRect(window_, nullptr, TRUE);
 }
 
 }  // namespace orvanta

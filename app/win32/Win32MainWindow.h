@@ -13,6 +13,7 @@
 
 #include "app/BackUpFirst.h"
 #include "app/MainWindow.h"
+#include "app/WindowLayout.h"
 
 namespace orvanta {
 
@@ -61,6 +62,8 @@ class Win32MainWindow final : public MainWindow {
     void applyStatusExplanation(const std::string& text) override;
     // From the worker: the held close is carried out on the window thread.
     void applyHeldClose() override;
+    // Grows or shrinks the window to the cells' rows, keeping its top-left corner.
+    void applyDeviceCellsInUse(int cellCount) override;
 
   private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -119,6 +122,31 @@ class Win32MainWindow final : public MainWindow {
     // destroys the window.
     void endWithSession();
     std::atomic<bool> heldCloseDue_{false};
+
+    // Every control is made and moved through these, in layout pixels scaled to the window's
+    // DPI; its place is kept, so that a change of DPI places it again.
+    HWND createControl(const wchar_t* className, const std::wstring& text, DWORD style,
+                       const ButtonPlace& place, int identifier);
+    void moveControl(HWND control, int x, int y);
+    int scaled(int layoutPx) const;
+    // At the window's DPI: the button font, the pictures, every control's place, the status
+    // bar's parts and the window's size.
+    void applyDpi();
+    void makeButtonFont();
+    void makeStatusFont();
+    void attachPictures();
+    void placeStatusParts();
+    // The window's height for the device cells in use, its top-left corner kept.
+    void fitWindowToCells();
+
+    struct ControlPlace {
+        HWND control;
+        ButtonPlace place;
+    };
+    std::vector<ControlPlace> controlPlaces_;
+    HFONT statusFont_ = nullptr;
+    UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
+    int deviceCellsInUse_ = 0;
 };
 
 }  // namespace orvanta

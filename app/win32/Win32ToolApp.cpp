@@ -6,6 +6,7 @@
 #include "app/ToolCore.h"
 #include "app/win32/SessionInterrupts.h"
 #include "app/win32/Win32MainWindow.h"
+#include "app/win32/WindowDpi.h"
 #include "devices/KnownKinds.h"
 #include "devices/Pause.h"
 
@@ -19,6 +20,8 @@ constexpr int kNoWindowExitCode = 1;
 
 void runWin32ToolWindow(HINSTANCE instance, HidBackend& backend,
                         std::function<void()> onUserPrompt) {
+    // Where the manifest's awareness is not taken, before any window is made.
+    becomePerMonitorDpiAware();
     // The process-wide objects, in the order they depend on one another. None is ever
     // destroyed: the worker may still use them when the window closes.
     auto* kinds = new KnownKinds;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The window through AT-SPI, as a screen reader meets it: the installed demo under Xvfb in a
-# D-Bus session of its own, read by tests/qt/accessibility_test.py (pyatspi).
+# D-Bus session of its own, read by tests/qt/accessibility_test.py (pyatspi); then the places
+# of eight pictures at 100 % and 200 % (tests/qt/picture_extents_test.py).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root"
@@ -32,3 +33,13 @@ env -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS DISPLAY=":$(cat "$work/displa
   XDG_RUNTIME_DIR="$work" dbus-run-session -- /usr/bin/python3 tests/qt/accessibility_test.py \
   "$work/root/opt/orvanta/bin/orvanta-tool-demo" "$work/home" 2>"$work/session.log" ||
   { cat "$work/session.log"; exit 1; }
+
+# With eight kinds the window grows for the third row: every picture above the status bar, at
+# 100 % and at 200 % (tests/qt/picture_extents_test.py).
+for scale in 1 2; do
+  mkdir -p "$work/home-$scale"
+  env -u WAYLAND_DISPLAY -u DBUS_SESSION_BUS_ADDRESS DISPLAY=":$(cat "$work/display")" \
+    XDG_RUNTIME_DIR="$work" QT_SCALE_FACTOR="$scale" dbus-run-session -- /usr/bin/python3 \
+    tests/qt/picture_extents_test.py "$work/root/opt/orvanta/bin/orvanta-tool-demo" \
+    "$work/home-$scale" 2>"$work/session-$scale.log" || { cat "$work/session-$scale.log"; exit 1; }
+done

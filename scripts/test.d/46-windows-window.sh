@@ -6,7 +6,8 @@
 # announced to screen readers), Tab and Shift+Tab through the shown buttons, Enter on the Brio,
 # Alt+L for Load Presets and Esc in its dialog; then with the mouse: Find Devices (a Brio, a
 # Nimbus and a Loom), the Brio, Update through the simulated HalfKay bootloader with the file
-# typed into the open dialog, Save Presets through the save dialog, then closing it. After each
+# typed into the open dialog, Save Presets through the save dialog, then closing it; then eight
+# kinds at 96 and at 192 DPI, the window grown for their third row. After each
 # step orvanta-window-probe.exe, in the same Wine prefix, reads back the status texts, which
 # controls show where, the bar and the focus; the window's place, size and controls are
 # compared with their table. Screenshots of the found and the selected
@@ -98,6 +99,16 @@ registry_value() {
     sed -n "s/^ *$2 *REG_[A-Z_]* *//p"
 }
 "$wine" reg delete "$settings_key" /v BackUpFirstFolder /f >/dev/null 2>&1 || true
+# The DPI every program starts at (Wine's LogPixels); a run before this one may have left 192.
+set_dpi() {
+  local key
+  for key in 'HKCU\Control Panel\Desktop' \
+             'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts'; do
+    "$wine" reg add "$key" /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null ||
+      fail "LogPixels could not be set to $1"
+  done
+}
+set_dpi 96
 
 # A third kind, so that the pictures fill more than the first row.
 (cd "$build/app/win32" && exec "$wine" orvanta-tool-demo.exe --simulate brio,nimbus,loom) \
@@ -404,6 +415,117 @@ update_demo_brio
 probe --wait-status "Updating in progress..." --end-session
 expect 'session allowed 1 window left 0'
 await_demo_gone "at the session's end"
+# Eight kinds, at 96 and then 192 DPI (Wine's LogPixels, which each program reads as it
+# starts). After Find Devices the window has grown by what the third row of pictures needs:
+# every place and size is the layout's scaled (Wine keeps its frame at 96 DPI), each picture
+# lies wholly above the status bar and shows on screen, pixel for pixel, the drawing made for
+# the DPI, and the button text is drawn twice as tall at 192. A click on the centre of the
+# Pike, in the third row, selects it, and the window is back to its own size. At 96 the window
+# is also told of a change to 192 DPI and back (WM_DPICHANGED) and lays itself out anew.
+# scaled PX DPI: layout pixels at DPI, rounded as MulDiv rounds.
+scaled() { echo $((($1 * $2 + 48) / 96)); }
+eight_kinds=brio,dyad1,kite,nimbus,dyad2,quill,loom,pike
+# The pictures, catalogue order: identifier, picture number, cell in layout pixels.
+eight_cells="301 151 116 2
+305 152 222 2
+309 153 10 86
+313 154 116 86
+317 155 222 86
+321 156 10 170
+325 157 116 170
+329 158 222 170"
+# check_eight DPI: the probe shows the eight pictures laid out at DPI.
+check_eight() {
+  local dpi="$1" width client_height bar id picture x y scale
+  width="$(scaled 344 "$dpi")"
+  expect "window [0-9-]+ [0-9-]+ [0-9]+ [0-9]+ client $width [0-9]+ topmost 1 .*"
+  client_height="$(awk '$1 == "window" { print $8 }' "$work/probe.txt")"
+  bar="$(awk '$1 == "control" && $2 == 211 { print $8 }' "$work/probe.txt")"
+  expect "control 211 msctls_statusbar32 1 0 $((client_height - bar)) $width $bar .*"
+  # The third row's bottom (249) and a row's gap (5) above the bar, counted in layout pixels.
+  [ "$client_height" -eq "$(scaled $((254 + (bar * 96 + dpi - 1) / dpi)) "$dpi")" ] ||
+    fail "at $dpi DPI the client area is $client_height high under a bar of $bar"
+  expect "parts $((width - $(scaled 40 "$dpi"))) -1"
+  expect "control 201 Button 1 $(scaled 10 "$dpi") $(scaled 2 "$dpi") $(scaled 104 "$dpi") $(scaled 79 "$dpi") .*"
+  scale=$(((dpi + 95) / 96))
+  while read -r id picture x y; do
+    expect "control $id Button 1 $(scaled "$x" "$dpi") $(scaled "$y" "$dpi") $(scaled 104 "$dpi") $(scaled 79 "$dpi") .*"
+    [ $(($(scaled "$y" "$dpi") + $(scaled 79 "$dpi"))) -le $((client_height - bar)) ] ||
+      fail "at $dpi DPI picture $id reaches under the status bar"
+    shows_drawing "$id" "$picture" "$dpi" "$scale"
+  done <<<"$eight_cells"
+}
+# shows_drawing ID PICTURE DPI SCALE: the screen shows, in the middle of the button ID, the
+# picture's bitmap drawn at SCALE, pixel for pixel.
+shows_drawing() {
+  local w h cx cy pw ph suffix="" differing
+  read -r w h cx cy < <(awk -v id="$1" '$1 == "control" && $2 == id { print $7, $8, $9, $10 }' \
+    "$work/probe.txt")
+  pw="$(scaled 100 "$3")"
+  ph="$(scaled 75 "$3")"
+  [ "$4" -gt 1 ] && suffix="@$4x"
+  import -window root -crop "${pw}x${ph}+$((cx - w / 2 + (w - pw) / 2))+$((cy - h / 2 + (h - ph) / 2))" \
+    +repage "$work/shown.png"
+  differing="$(compare -metric AE "$work/shown.png" "$root/resources/windows/pictures/$2$suffix.bmp" \
+    null: 2>&1)" || true
+  [ "$differing" = 0 ] || fail "at $3 DPI picture $1 differs from $2$suffix.bmp in $differing pixels"
+}
+# ink_height ID: how tall the dark pixels are in the middle of the control ID on screen.
+ink_height() {
+  local w h cx cy cw ch
+  read -r w h cx cy < <(awk -v id="$1" '$1 == "control" && $2 == id { print $7, $8, $9, $10 }' \
+    "$work/probe.txt")
+  cw=$((w * 7 / 10))
+  ch=$((h * 4 / 10))
+  import -window root -crop "${cw}x${ch}+$((cx - cw / 2))+$((cy - ch / 2))" +repage png:- |
+    convert png:- -colorspace gray -threshold 50% -negate -trim -format %h info:
+}
+# run_eight DPI SHOT: the demo on eight kinds at DPI, found, checked and screenshot as SHOT;
+# the Pike selected; leaves the window open.
+run_eight() {
+  set_dpi "$1"
+  (cd "$build/app/win32" && exec "$wine" orvanta-tool-demo.exe --simulate "$eight_kinds") \
+    >"$work/demo-eight.log" 2>&1 &
+  eight_pid=$!
+  pids+=("$eight_pid")
+  probe
+  expect "window $(((1920 - $(scaled 350 "$1")) / 2)) $(((1080 - $(scaled 235 "$1")) / 2)) [0-9]+ $(scaled 235 "$1") client $(scaled 344 "$1") [0-9]+ .*"
+  start_line="$(grep '^window' "$work/probe.txt")"
+  click 201
+  probe --wait-status "Devices found, select one"
+  [ "$(visible_controls)" = "211 201 301 305 309 313 317 321 325 329" ] ||
+    fail "eight kinds at $1 DPI: shown $(visible_controls)"
+  check_eight "$1"
+  screenshot "$2"
+  ink="$(ink_height 201)"
+}
+# select_pike: a click on the Pike's centre selects it, and the window has its start-up size.
+select_pike() {
+  click 329
+  probe --wait-status "Device selected"
+  [ "$(visible_controls)" = "211 201 202 231 329" ] || fail "the Pike selected: $(visible_controls)"
+  grep -qx "${start_line%% topmost*} topmost 1 sizing 0 maximize 0 minimize 1" "$work/probe.txt" ||
+    fail "selected, the window is not back to its size: $(grep '^window' "$work/probe.txt")"
+}
+run_eight 96 eight-100
+ink_at_96="$ink"
+"$wine" "$build/tests/win32-window/orvanta-window-probe.exe" --dpi-changed 192 | tr -d '\r' \
+  >"$work/probe.txt" || fail "the probe could not tell the window of 192 DPI"
+check_eight 192
+"$wine" "$build/tests/win32-window/orvanta-window-probe.exe" --dpi-changed 96 | tr -d '\r' \
+  >"$work/probe.txt" || fail "the probe could not tell the window of 96 DPI"
+check_eight 96
+select_pike
+close_window
+wait "$eight_pid" || fail "the demo on eight kinds at 96 DPI failed"
+run_eight 192 eight-200
+ink_at_192="$ink"
+[ "$ink" -ge $((2 * ink_at_96 - 2)) ] && [ "$ink" -le $((2 * ink_at_96 + 2)) ] ||
+  fail "Find Devices is drawn $ink pixels high at 192 DPI, $ink_at_96 at 96"
+select_pike
+close_window
+wait "$eight_pid" || fail "the demo on eight kinds at 192 DPI failed"
+set_dpi 96
 
 # The window itself, on hidapi's Windows backend: its copy beside the test-side hid.dll and
 # cfgmgr32.dll finds the simulated instruments that orvanta-hid-pipes.exe serves over named
@@ -570,6 +692,7 @@ path_row "a PATH of type REG_SZ" REG_SZ "$original_path" "$program_files" 1 adde
 path_row "a PATH that cannot be read" REG_BINARY 00FF "$program_files" 1 kept
 
 echo "windows window: found, selected, updated and saved under Wine, also through hidapi's" \
-  "Windows backend; screenshots in ${shots#"$root"/}; installed, both started from the Start menu," \
+  "Windows backend; eight kinds at 96 and 192 DPI (Find Devices $ink_at_96 and $ink_at_192 px high);" \
+  "screenshots in ${shots#"$root"/}; installed, both started from the Start menu," \
   "uninstalled; the PATH right in $rows cases;" \
   "installer part took $((SECONDS - installer_started)) s; stage took $((SECONDS - started)) s"

@@ -14,6 +14,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/ClientHeight.h"
 #include "app/RequestDispatcher.h"
 #include "app/ToolServices.h"
 #include "app/WindowLayout.h"
@@ -116,28 +117,40 @@ class QtMainWindowTest : public QObject {
         QCOMPARE(stacked, buttons + QStringList{"211"});
     }
 
-    // With every kind attached the third row of pictures reaches into the status bar, which
-    // stays on top: its text shows and a click there selects nothing.
-    void statusBarStaysAboveTheThirdRowOfDeviceButtons() {
+    // With every kind attached the window grows for the third row of pictures: each lies
+    // wholly in the client area above the status bar and takes its own click, the top-left
+    // corner stays, and with the one selected picture left the window shrinks back.
+    void windowGrowsForTheThirdRowOfDeviceButtons() {
         for (uint32_t i = 0; i < tool->kinds.catalogue.size(); ++i) {
             tool->attach(tool->kinds.catalogue.kindAt(i));
         }
-        tool->window.create(tool->dispatcher);
-        QVERIFY(QTest::qWaitForWindowExposed(&tool->window));
+        QtMainWindow& window = tool->window;
+        window.create(tool->dispatcher);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QPoint corner = window.pos();
         tool->dispatcher.findDevices();
         auto* bar = tool->control<QStatusBar>("211");
-        QWidget* sixth = tool->control("321");
-        QVERIFY(sixth->isVisible());
-        const QRect overlap = sixth->geometry() & bar->geometry();
-        QVERIFY(!overlap.isEmpty());
-        for (const QPoint point : {overlap.center(), bar->geometry().center(),
-                                   QPoint(kClientWidthPx - 20, bar->geometry().center().y())}) {
-            QWidget* hit = tool->window.childAt(point);
-            QVERIFY2(hit == bar || bar->isAncestorOf(hit),
-                     qPrintable(hit == nullptr ? QString("nothing") : hit->objectName()));
+        QCOMPARE(window.size(), QSize(kClientWidthPx, clientHeightFor(8, bar->height())));
+        QVERIFY(window.height() > kClientHeightPx);
+        QCOMPARE(window.maximumSize(), window.size());
+        QCOMPARE(bar->geometry(),
+                 QRect(0, window.height() - bar->height(), kClientWidthPx, bar->height()));
+        for (uint32_t i = 0; i < tool->kinds.catalogue.size(); ++i) {
+            auto* picture = tool->control(qPrintable(QString::number(301 + 4 * i)));
+            QVERIFY(picture->isVisible());
+            const QRect place = picture->geometry();
+            QVERIFY2(window.rect().contains(place) && place.bottom() < bar->y(),
+                     qPrintable(picture->objectName()));
+            QCOMPARE(window.childAt(place.center()), picture);
         }
-        QTest::mouseClick(tool->window.childAt(overlap.center()), Qt::LeftButton);
-        QVERIFY(!tool->dispatcher.servePass());
+        QCOMPARE(window.pos(), corner);
+
+        QTest::mouseClick(tool->control("329"), Qt::LeftButton);
+        QVERIFY(tool->dispatcher.servePass());
+        QCOMPARE(window.size(), QSize(kClientWidthPx, kClientHeightPx));
+        QCOMPARE(bar->geometry().bottom(), kClientHeightPx - 1);
+        QCOMPARE(window.pos(), corner);
+        QVERIFY(tool->control("329")->isVisible());
     }
 
     void arialOnOperationButtonsOnly() {
@@ -159,6 +172,10 @@ class QtMainWindowTest : public QObject {
     }
 
     void deviceButtonsCarryTheirKindsPicture() {
+        // The pictures drawn for the screen's ratio, never enlarged (at QT_SCALE_FACTOR=2: 2).
+        const qreal ratio = qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+                                ? qEnvironmentVariable("QT_SCALE_FACTOR").toDouble()
+                                : 1.0;
         QList<QImage> seen;
         for (uint32_t i = 0; i < tool->kinds.catalogue.size(); ++i) {
             auto* button = tool->window.findChild<QPushButton*>(QString::number(301 + 4 * i));
@@ -166,11 +183,19 @@ class QtMainWindowTest : public QObject {
             QVERIFY(button->text().isEmpty());
             const QImage expected(picturePath(tool->kinds.catalogue.pictureIdOf(i)));
             QCOMPARE(expected.size(), QSize(100, 75));
-            const QImage shown = button->icon().pixmap(QSize(100, 75)).toImage();
+            const QImage shown = button->icon().pixmap(QSize(100, 75), 1.0).toImage();
             QCOMPARE(shown.convertToFormat(QImage::Format_RGB32),
                      expected.convertToFormat(QImage::Format_RGB32));
             QVERIFY2(!seen.contains(expected), "two kinds share a picture");
             seen << expected;
+            QCOMPARE(button->devicePixelRatioF(), ratio);
+            const QPixmap fine = button->icon().pixmap(button->iconSize(), ratio);
+            QCOMPARE(fine.devicePixelRatio(), ratio);
+            const int scale = static_cast<int>(ratio);
+            QCOMPARE(fine.size(), QSize(100, 75) * scale);
+            const QImage drawn(picturePath(tool->kinds.catalogue.pictureIdOf(i), scale));
+            QCOMPARE(fine.toImage().convertToFormat(QImage::Format_RGB32),
+                     drawn.convertToFormat(QImage::Format_RGB32));
         }
         const QList<QSize> sizes = programIcon().availableSizes();
         for (int size : {16, 24, 32, 48, 64, 128, 256}) {

@@ -172,8 +172,8 @@ class WindowAccessTest : public QObject {
         }
     }
 
-    // The third row of pictures lies beneath the status bar: what the bar shows must not
-    // change when they appear, in a light and in a dark palette.
+    // The window grows for the third row of pictures and the status bar moves down under it:
+    // what the bar shows must not change when they appear, in a light and in a dark palette.
     void statusBarIsOpaqueOverEightKinds_data() {
         QTest::addColumn<bool>("dark");
         QTest::newRow("light palette") << false;
@@ -189,14 +189,14 @@ class WindowAccessTest : public QObject {
         }
         showActive();
         auto* bar = tool->control<QStatusBar>("211");
-        const QRect area = bar->geometry();
         tool->window.setStatus("Devices found, select one");
-        const QImage before = tool->window.grab(area).toImage();
+        const QImage before = tool->window.grab(bar->geometry()).toImage();
         tool->dispatcher.findDevices();
         QCOMPARE(tool->statusText(), QStringLiteral("Devices found, select one"));
         QWidget* eighth = tool->control("329");
         QVERIFY(eighth->isVisible());
-        QVERIFY(eighth->geometry().intersects(area));
+        const QRect area = bar->geometry();
+        QVERIFY(eighth->geometry().bottom() < area.top());
         const QImage after = tool->window.grab(area).toImage();
         QCOMPARE(after, before);
         // Beside the text, the bar is the window's own colour.

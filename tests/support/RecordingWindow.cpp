@@ -1,5 +1,7 @@
 #include "tests/support/RecordingWindow.h"
 
+#include "app/ClientHeight.h"
+
 namespace orvanta::testing {
 
 RecordingWindow::RecordingWindow(const DeviceCatalogue& catalogue)
@@ -155,7 +157,34 @@ void RecordingWindow::applyDeviceButton(uint32_t kindIndex, bool visible, int x,
     if (visible) {
         state.x = x;
         state.y = y;
+        countPicturesBeneathTheStatusBar();
     }
+}
+
+void RecordingWindow::applyDeviceCellsInUse(int cellCount) {
+    std::lock_guard lock(mutex_);
+    deviceCellsInUse_ = cellCount;
+    countPicturesBeneathTheStatusBar();
+}
+
+void RecordingWindow::countPicturesBeneathTheStatusBar() {
+    const int statusBarTop =
+        clientHeightFor(deviceCellsInUse_, kStatusBarHeightPx) - kStatusBarHeightPx;
+    for (const auto& [kind, state] : deviceButtons_) {
+        if (state.visible && state.y + kDeviceButtonHeightPx > statusBarTop) {
+            ++picturesBeneathTheStatusBar_;
+        }
+    }
+}
+
+int RecordingWindow::deviceCellsInUse() const {
+    std::lock_guard lock(mutex_);
+    return deviceCellsInUse_;
+}
+
+int RecordingWindow::picturesShownBeneathTheStatusBar() const {
+    std::lock_guard lock(mutex_);
+    return picturesBeneathTheStatusBar_;
 }
 
 std::optional<std::string> RecordingWindow::runFileDialog(const FileDialogRules& rules,

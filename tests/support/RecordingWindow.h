@@ -54,6 +54,12 @@ class RecordingWindow final : public MainWindow {
     std::string explanation() const;
     // How often a held close fell due.
     int heldCloses() const;
+    // The device cells the window was last told are in use.
+    int deviceCellsInUse() const;
+    // How often a shown device button lay beneath the status bar of a window sized for the
+    // cells in use then (a status bar of kStatusBarHeightPx).
+    int picturesShownBeneathTheStatusBar() const;
+    static constexpr int kStatusBarHeightPx = 22;
 
   protected:
     void applyStatus(const std::string& text) override;
@@ -65,8 +71,12 @@ class RecordingWindow final : public MainWindow {
                                              std::string_view initialPath) override;
     void applyStatusExplanation(const std::string& text) override;
     void applyHeldClose() override;
+    void applyDeviceCellsInUse(int cellCount) override;
 
   private:
+    // Counts each shown device button beneath the status bar; the mutex held.
+    void countPicturesBeneathTheStatusBar();
+
     mutable std::mutex mutex_;
     std::function<void(const std::string&)> statusHook_;
     std::function<void(int)> progressHook_;
@@ -81,6 +91,8 @@ class RecordingWindow final : public MainWindow {
     std::vector<DialogCall> dialogs_;
     std::string explanation_;
     int heldCloses_ = 0;
+    int deviceCellsInUse_ = 0;
+    int picturesBeneathTheStatusBar_ = 0;
 };
 
 }  // namespace orvanta::testing

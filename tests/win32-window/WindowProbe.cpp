@@ -1,7 +1,7 @@
 // orvanta-window-probe.exe: reads back what the running window of orvanta-tool shows, from
 // another process in the same Wine prefix or Windows session, for the window's test script.
 //   orvanta-window-probe [--wait-status TEXT [--close HELD | --end-session] |
-//                         --announcements TEXT]
+//                         --announcements TEXT | --dpi-changed DPI]
 // finds the window of class OrvantaToolMainWindow (waiting for it, and with --wait-status
 // until the status text is TEXT); with --close it then posts WM_CLOSE to it and waits until
 // the status text is HELD. It prints one line per fact:
@@ -24,6 +24,8 @@
 // With --end-session it instead sends the window WM_QUERYENDSESSION and WM_ENDSESSION (a log
 // off), waits for the answers and prints only:
 //   session allowed 0|1 window left 0|1
+// With --dpi-changed it first tells the window that its DPI is now DPI (WM_DPICHANGED, the
+// suggested rectangle its place with the size scaled from 96 DPI) and prints what it shows then.
 // Exit status 1 when the window or the awaited text does not come within the attempts.
 #include <windows.h>
 
@@ -31,6 +33,7 @@
 #include <oleacc.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cwctype>
 #include <string>
 #include <vector>
@@ -93,9 +96,11 @@ class RemoteBuffer {
 
     LPARAM address() const { return reinterpret_cast<LPARAM>(address_); }
     bool valid() const { return address_ != nullptr; }
-    void write(const void* bytes, SIZE_T size) const {
-        SIZE_T put = 0;
-        WriteProcessMemory(process_, address_, bytes, size, &put);
+    bool write(const void* bytes, SIZE_T size) const {
+        SIZE_T written = 0;
+        return size <= size_ &&
+               WriteProcessMemory(process_, address_, bytes, size, &written) != FALSE &&
+               written == size;
     }
     std::vector<char> read() const {
         std::vector<char> bytes(size_, '\0');
@@ -386,6 +391,20 @@ bool watchAnnouncements(HWND window, const std::wstring& awaited) {
     return lateAttempts == 0;
 }
 
+// Sends WM_DPICHANGED as the system would; its rectangle lives in the window's process.
+bool tellDpiChanged(HWND window, int dpi) {
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    const RECT suggested{outer.left, outer.top, outer.left + MulDiv(350, dpi, 96),
+                         outer.top + MulDiv(235, dpi, 96)};
+    RemoteBuffer rectangle(window, sizeof suggested);
+    if (!rectangle.valid() || !rectangle.write(&suggested, sizeof suggested)) {
+        return false;
+    }
+    SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), rectangle.address());
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -394,6 +413,7 @@ int main(int argc, char** argv) {
     const std::string option = argc >= 3 ? argv[1] : "";
     const bool waiting = option == "--wait-status";
     const bool watching = option == "--announcements";
+    const bool rescaling = option == "--dpi-changed" && argc == 3;
     const std::string then = argc >= 4 ? argv[3] : "";
     const bool closing = waiting && argc == 5 && then == "--close";
     const bool endingSession = waiting && argc == 4 && then == "--end-session";
@@ -402,13 +422,17 @@ int main(int argc, char** argv) {
         if (closing) {
             held = wide(argv[4]);
         }
-    } else if (argc != 1) {
+    } else if (argc != 1 && !rescaling) {
         std::fprintf(stderr,
                      "usage: orvanta-window-probe [--wait-status TEXT [--close HELD | "
-                     "--end-session] | --announcements TEXT]\n");
+                     "--end-session] | --announcements TEXT | --dpi-changed DPI]\n");
         return 2;
     }
     HWND window = findWindow(waiting ? &awaited : nullptr);
+    if (window != nullptr && rescaling && !tellDpiChanged(window, std::atoi(argv[2]))) {
+        std::fprintf(stderr, "orvanta-window-probe: cannot tell the window of a new DPI\n");
+        return 1;
+    }
     if (window != nullptr && watching && !watchAnnouncements(window, awaited)) {
         std::fprintf(stderr, "orvanta-window-probe: the status did not become %s\n", argv[2]);
         printWindow(window);
