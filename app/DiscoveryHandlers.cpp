@@ -1,4 +1,5 @@
 // "Find Devices" and the device buttons.
+#include "app/BootloaderKinds.h"
 #include "app/MainWindow.h"
 #include "app/RequestDispatcher.h"
 #include "app/ToolServices.h"
@@ -12,7 +13,11 @@ void RequestDispatcher::findDevices() {
     window_.hideOperationButtons();
     window_.hideDeviceButtons();
     window_.setStatus("Searching for devices...");
-    if (catalogue_.discover(services_.link)) {
+    const bool found = catalogue_.discover(services_.link);
+    if (found) {
+        settleHalfKayKinds(catalogue_, bootloaderKinds_, services_.link.enumerateAll());
+    }
+    if (found) {
         selectionState_ = 1;
         window_.endWith({HandlerTask::FindDevices, Fault::None});
         window_.layoutDeviceButtons();

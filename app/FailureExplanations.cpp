@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "devices/DeviceCatalogue.h"
 #include "firmware/FlashAddress.h"
 
 #include "app/OutcomeTable.h"
@@ -205,6 +206,14 @@ constexpr FailureExplanation kExplanations[] = {
      "Everything was sent, but a reply answered another message (one meant for another program "
      "that talks to the instrument); it may hold part of the wavetables. Close the other "
      "program and load the file again."},
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::OtherKindsBootloader, kNoCode,
+     "This Orvanta Tool saw a {instrument} go into the HalfKay bootloader found, on the USB port "
+     "where it ran, but the {kind} is selected: its firmware would turn the {instrument} into a "
+     "{kind}. Nothing was written. Press Find Devices and choose the {instrument}."},
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::WaitCancelled, kNoCode,
+     "The wait for the bootloader was cancelled; nothing was sent. If the reset button was "
+     "pressed, the instrument may still wait in its bootloader: update again, or unplug it and "
+     "plug it in again to start its firmware."},
 };
 
 Subject subjectOf(const HandlerOutcome& outcome) {
@@ -327,9 +336,27 @@ std::string failureStatusText(const FailureExplanation& entry) {
     const std::optional<int> code =
         entry.code >= 0 ? std::optional<int>(entry.code) : std::optional<int>();
     const ShownValues shown{combined ? "1NN" : std::to_string(entry.code), "ADDRESS", "",
-                            "KIND SERIAL"};
+                            entry.fault == Fault::OtherKindsBootloader ? "KIND" : "KIND SERIAL"};
     return statusTextShown(entry.shownAs, entry.fault, combined ? kCombinedBase : code, shown)
         .value_or("");
+}
+
+std::string unknownBootloaderKindExplanation(const DeviceCatalogue& catalogue) {
+    const DeviceKind& selected = catalogue.selectedKind();
+    std::string others;
+    for (uint32_t i = 0; i < catalogue.size(); ++i) {
+        const DeviceKind& kind = catalogue.kindAt(i);
+        if (&kind != &selected && kind.hasBootloader(BootloaderFamily::HalfKay)) {
+            others += std::string(others.empty() ? "" : " or ") + "a " + kind.displayName;
+        }
+    }
+    const std::string name = selected.displayName;
+    return "This HalfKay bootloader was waiting before Orvanta Tool saw an instrument go into it, "
+           "and a waiting bootloader cannot tell a " +
+           name + " from " + (others.empty() ? "another instrument" : others) +
+           ": the file chosen decides what the instrument becomes. Choose the " + name +
+           " firmware only for a " + name +
+           "; for another, unplug it, plug it in again and press Find Devices.";
 }
 
 std::string failureExplanationsMarkdown() {

@@ -108,8 +108,11 @@ void MainWindow::showSelectedDeviceOnly() {
                       DeviceButtonCells[0].y);
 }
 
-bool MainWindow::chooseFile(FileDialogKind kind, PathBuffer& path) {
-    const FileDialogRules& rules = fileDialogRules(kind);
+bool MainWindow::chooseFile(FileDialogKind kind, PathBuffer& path, std::string title) {
+    FileDialogRules rules = fileDialogRules(kind);
+    if (!title.empty()) {
+        rules.title = std::move(title);
+    }
     const std::optional<std::string> chosen = runFileDialog(rules, path.view());
     if (!chosen) {
         return false;
@@ -118,8 +121,8 @@ bool MainWindow::chooseFile(FileDialogKind kind, PathBuffer& path) {
     return accepted && path.assign(*accepted);
 }
 
-bool MainWindow::chooseFirmwareFile(PathBuffer& path) {
-    return chooseFile(FileDialogKind::Firmware, path);
+bool MainWindow::chooseFirmwareFile(PathBuffer& path, std::string title) {
+    return chooseFile(FileDialogKind::Firmware, path, std::move(title));
 }
 
 bool MainWindow::choosePresetFileToLoad(PathBuffer& path) {

@@ -74,10 +74,17 @@ class MainWindow : public ProgressSink {
     void layoutDeviceButtons();
     void showSelectedDeviceOnly();
 
+    // Around every handler the dispatcher runs: the buttons that cannot act meanwhile are
+    // shown disabled.
+    void operationRunning(bool running) { applyOperationRunning(running); }
+    // While "Update" waits for the bootloader: the window offers Cancel (and Esc).
+    void offerCancel(bool offered) { applyCancelOffered(offered); }
+
     // Each: offers the buffer's text, and on confirmation writes the chosen path into it and
     // returns true. On cancel, or a path longer than the dialog takes, the buffer is unchanged
     // and the result false. Blocks the caller until the user answers.
-    bool chooseFirmwareFile(PathBuffer& path);
+    // title: the dialog's caption; empty leaves the front end's own.
+    bool chooseFirmwareFile(PathBuffer& path, std::string title = {});
     bool choosePresetFileToLoad(PathBuffer& path);
     bool choosePresetFileToSave(PathBuffer& path);
     bool chooseWavetableFile(PathBuffer& path);
@@ -98,9 +105,11 @@ class MainWindow : public ProgressSink {
     virtual void applyNote(const HandlerNote&) {}
     virtual void applyTransferStarted(TransferKind) {}
     virtual void applyTransferEnded() {}
+    virtual void applyOperationRunning(bool) {}
+    virtual void applyCancelOffered(bool) {}
 
   private:
-    bool chooseFile(FileDialogKind kind, PathBuffer& path);
+    bool chooseFile(FileDialogKind kind, PathBuffer& path, std::string title = {});
 
     const DeviceCatalogue& catalogue_;
     const std::string versionText_;

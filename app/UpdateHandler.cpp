@@ -10,6 +10,22 @@
 #include "devices/Pause.h"
 
 namespace orvanta {
+namespace {
+
+// The found bootloader as it was enumerated, with its port where the system tells it.
+HidDeviceInfo placeOf(const FoundBootloader& found) {
+    for (const HidDeviceInfo& device : found.halfKayAtCheck) {
+        if (device.path == found.path && device.serialNumber == found.serialNumber) {
+            return device;
+        }
+    }
+    HidDeviceInfo device;
+    device.path = found.path;
+    device.serialNumber = found.serialNumber;
+    return device;
+}
+
+}  // namespace
 
 bool RequestDispatcher::refuseFirmwareFile(const char* path) {
     // Nothing is written unless the whole file loads and fits the kind's flash.
@@ -52,11 +68,19 @@ void RequestDispatcher::updateFirmware() {
 
     // Counts only the pauses: a check that waits for a silent device adds nothing.
     std::optional<FoundBootloader> found;
+    bool cancelled = false;
+    bootloaderWaitCancel_.clear();
+    window_.offerCancel(true);
     const int waitLimitMs = driver.options.bootloaderWaitMs;
     for (int elapsedMs = 0; elapsedMs < waitLimitMs; elapsedMs += kBootloaderCheckPauseMs) {
+        if (bootloaderWaitCancel_.requested()) {
+            cancelled = true;
+            break;
+        }
         FoundBootloader candidate;
         const FlashDriver::BootloaderCheck check = driver.checkBootloader(baseline, candidate);
         if (check == FlashDriver::BootloaderCheck::SeveralHalfKay) {
+            window_.offerCancel(false);
             window_.endWith({HandlerTask::Update, Fault::SeveralBootloaders});
             window_.hideProgress();
             return;
@@ -69,7 +93,16 @@ void RequestDispatcher::updateFirmware() {
         if (waitLimitMs < kBootloaderCheckPauseMs) {
             break;
         }
-        pause_.pauseMs(kBootloaderCheckPauseMs);
+        if (pause_.pauseUnlessCancelled(kBootloaderCheckPauseMs, bootloaderWaitCancel_)) {
+            cancelled = true;
+            break;
+        }
+    }
+    window_.offerCancel(false);
+    if (cancelled) {
+        window_.endWith({HandlerTask::Update, Fault::WaitCancelled});
+        window_.hideProgress();
+        return;
     }
     if (!found) {
         window_.endWith({HandlerTask::Update, Fault::NoBootloader});
@@ -77,8 +110,29 @@ void RequestDispatcher::updateFirmware() {
         return;
     }
 
+    // Every HalfKay bootloader looks alike: only the port where the tool saw an instrument go
+    // into it tells whose it is.
+    const HidDeviceInfo place = placeOf(*found);
+    const bool halfKay = found->protocol == BootloaderFamily::HalfKay;
+    std::string dialogTitle;
+    if (halfKay && !found->kindUnconfirmed) {
+        bootloaderKinds_.remember(place, catalogue_.selectedIndex());
+    } else if (halfKay) {
+        const std::optional<uint32_t> known = bootloaderKinds_.kindOf(place);
+        if (known && *known != catalogue_.selectedIndex()) {
+            HandlerOutcome refused{HandlerTask::Update, Fault::OtherKindsBootloader};
+            refused.instrument = catalogue_.kindAt(*known).displayName;
+            window_.endWith(refused);
+            window_.hideProgress();
+            return;
+        }
+        if (!known) {
+            dialogTitle = firmwareDialogTitle(catalogue_.selectedKind().displayName);
+        }
+    }
+
     window_.setStatus("Select firmware file");
-    if (!window_.chooseFirmwareFile(driver.firmwarePath)) {
+    if (!window_.chooseFirmwareFile(driver.firmwarePath, dialogTitle)) {
         window_.hideProgress();
         window_.endWith({HandlerTask::Update, Fault::Cancelled});
         return;
@@ -113,6 +167,10 @@ void RequestDispatcher::updateFirmware() {
         // The bar stays where the writers left it.
         window_.endWith({HandlerTask::Update, Fault::Code, result, std::nullopt});
         return;
+    }
+    if (halfKay) {
+        // It starts its firmware: whatever waits there next is not known.
+        bootloaderKinds_.forget(place);
     }
     window_.endWith({HandlerTask::Update, Fault::None});
     window_.hideProgress();

@@ -22,7 +22,11 @@ struct DeviceButtonState {
 struct DialogCall {
     FileDialogKind kind;
     std::string initialPath;
+    std::string title{};
 };
+
+// What the window was told around the handlers and the wait, in order.
+enum class WindowEvent { OperationStarted, OperationEnded, CancelOffered, CancelWithdrawn };
 
 class RecordingWindow final : public MainWindow {
   public:
@@ -50,6 +54,9 @@ class RecordingWindow final : public MainWindow {
     // Kind indexes of visible device buttons, in catalogue order.
     std::vector<uint32_t> visibleDeviceButtons() const;
     std::vector<DialogCall> dialogs() const;
+    std::vector<WindowEvent> events() const;
+    // Called on the worker with every event before it is recorded.
+    void onEvent(std::function<void(WindowEvent)> hook);
 
   protected:
     void applyStatus(const std::string& text) override;
@@ -59,6 +66,8 @@ class RecordingWindow final : public MainWindow {
     void applyDeviceButton(uint32_t kindIndex, bool visible, int x, int y) override;
     std::optional<std::string> runFileDialog(const FileDialogRules& rules,
                                              std::string_view initialPath) override;
+    void applyOperationRunning(bool running) override;
+    void applyCancelOffered(bool offered) override;
 
   private:
     mutable std::mutex mutex_;
@@ -73,6 +82,10 @@ class RecordingWindow final : public MainWindow {
     std::map<uint32_t, DeviceButtonState> deviceButtons_;
     std::deque<std::optional<std::string>> dialogAnswers_;
     std::vector<DialogCall> dialogs_;
+    std::function<void(WindowEvent)> eventHook_;
+    std::vector<WindowEvent> events_;
+
+    void record(WindowEvent event);
 };
 
 }  // namespace orvanta::testing
