@@ -109,10 +109,14 @@ void MainWindow::showSelectedDeviceOnly() {
 }
 
 bool MainWindow::chooseFile(FileDialogKind kind, PathBuffer& path, std::string title) {
-    FileDialogRules rules = fileDialogRules(kind);
+    // A front end may keep the rules it was shown past the call: they stay until the next.
+    const FileDialogRules* shown = &fileDialogRules(kind);
     if (!title.empty()) {
-        rules.title = std::move(title);
+        titledRules_ = *shown;
+        titledRules_->title = std::move(title);
+        shown = &*titledRules_;
     }
+    const FileDialogRules& rules = *shown;
     const std::optional<std::string> chosen = runFileDialog(rules, path.view());
     if (!chosen) {
         return false;

@@ -115,6 +115,7 @@ class MainWindow : public ProgressSink {
     const std::string versionText_;
     int32_t stepCount_ = 0;
     ProgressMode progressMode_ = ProgressMode::Hidden;
+    std::optional<FileDialogRules> titledRules_;
 };
 
 // The places of the device buttons, row by row, beside "Find Devices".
