@@ -1,6 +1,7 @@
 #pragma once
 // The main window on Qt Widgets: every control at its fixed place in the client area, found
 // by its identifier as object name ("201", "317"), and the primitives of MainWindow.
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -72,6 +73,8 @@ class QtMainWindow final : public QWidget, public MainWindow {
     // A dialog modal to this window; the caller waits until the user answers.
     std::optional<std::string> runFileDialog(const FileDialogRules& rules,
                                              std::string_view initialPath) override;
+    void applyOperationRunning(bool running) override;
+    void applyCancelOffered(bool offered) override;
 
   private:
     template <typename Action>
@@ -104,6 +107,9 @@ class QtMainWindow final : public QWidget, public MainWindow {
     // A picture with the keyboard focus was hidden by its selection; the focus waits on the
     // window for the kind's operation buttons.
     bool focusAwaitsOperationButtons_ = false;
+    QPushButton* cancelButton_ = nullptr;
+    // The control with the focus when an operation began, focused again when it ends.
+    QPointer<QWidget> focusBeforeOperation_;
 };
 
 }  // namespace orvanta
