@@ -12,6 +12,7 @@
 
 #include "app/BackUpFirst.h"
 #include "app/MainWindow.h"
+#include "app/WindowLayout.h"
 
 namespace orvanta {
 
@@ -55,6 +56,8 @@ class Win32MainWindow final : public MainWindow {
     // Runs the dialog on the window thread, modal to the window; the worker waits for it.
     std::optional<std::string> runFileDialog(const FileDialogRules& rules,
                                              std::string_view initialPath) override;
+    void applyOperationRunning(bool running) override;
+    void applyCancelOffered(bool offered) override;
 
   private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -75,6 +78,9 @@ class Win32MainWindow final : public MainWindow {
     void focusFirstOperationButton();
     void showKeyboardCues();
     void onWindowThread(const std::function<void()>& action);
+    HWND createPushButton(const ButtonPlace& place, int identifier, const std::wstring& text,
+                          DWORD shown);
+    void showProgressText(ProgressMode mode, int position);
 
     const UserPromptObserver onUserPrompt_;
     HINSTANCE instance_ = nullptr;
@@ -95,6 +101,11 @@ class Win32MainWindow final : public MainWindow {
     // A focused picture was hidden: the first operation button to be shown takes the focus,
     // where a Space would otherwise start a search from Find Devices.
     bool focusAwaitsOperationButtons_ = false;
+    HWND cancelButton_ = nullptr;
+    // The bar draws no text of its own: its percentage stands above it.
+    HWND progressText_ = nullptr;
+    // The control with the focus when an operation began, focused again when it ends.
+    HWND focusBeforeOperation_ = nullptr;
 };
 
 }  // namespace orvanta

@@ -6,13 +6,14 @@
 # announced to screen readers), Tab and Shift+Tab through the shown buttons, Enter on the Brio,
 # Alt+L for Load Presets and Esc in its dialog; then with the mouse: Find Devices (a Brio, a
 # Nimbus and a Loom), the Brio, Update through the simulated HalfKay bootloader with the file
-# typed into the open dialog, Save Presets through the save dialog, then closing it. After each
+# typed into the open dialog (the buttons disabled meanwhile, Cancel under the bar while it
+# waits, the percentage above it), Save Presets through the save dialog, then closing it. After each
 # step orvanta-window-probe.exe, in the same Wine prefix, reads back the status texts, which
 # controls show where, the bar and the focus; the window's place, size and controls are
 # compared with their table. Screenshots of the found and the selected
 # state go into the build folder (screenshots/). The same flow then runs in the window itself
 # on hidapi's Windows backend, through the tests' HID DLLs, where orvanta-cli.exe beside its
-# update is refused the instrument; orvanta-cli.exe is started in a
+# update is refused the instrument, and Esc ends a second update's wait; orvanta-cli.exe is started in a
 # console of its own, as from Explorer. Last the installer: installed
 # silently without /ADDTOPATH, the PATH must stay as it was; its files (users' documents only),
 # Uninstall entry and Start-menu links are checked, the demo and the window are started from
@@ -216,6 +217,8 @@ done <<TABLE
 207 Button 169 141 104 24
 231 Button 10 141 104 24 Back up first
 221 msctls_progress32 222 32 104 20
+232 Button 222 56 104 24 Cancel
+222 Static 222 12 104 18
 301 Button 0 0 104 79 Brio
 305 Button 0 0 104 79 Dyad 1
 309 Button 0 0 104 79 Kite
@@ -301,10 +304,21 @@ screenshot selected
 click 202
 probe --wait-status "Press reset button."
 expect 'progress visible 1 marquee 1 position [0-9]+'
+# While it runs the buttons that cannot act are disabled; Cancel shows under the bar.
+for id in 201 202 231 301; do
+  expect "enabled $id 0"
+done
+expect 'control 232 Button 1 222 56 104 24 [0-9]+ [0-9]+ Cancel'
 probe --wait-status "Select firmware file"
 answer_dialog Open "$(windows_path "$build/samples/brio-demo.hex")"
 probe --wait-status "Updated successfully"
 expect 'progress visible 0 marquee 0 position (99|100)'
+# The bar's percentage stood above it as text.
+expect 'control 222 Static 0 222 12 104 18 [0-9]+ [0-9]+ (99|100) %'
+expect 'control 232 Button 0 222 56 104 24 [0-9]+ [0-9]+ Cancel'
+for id in 201 202 231 301; do
+  expect "enabled $id 1"
+done
 
 # A name typed without an extension gets ".orvanta".
 click 203
@@ -386,6 +400,14 @@ probe --wait-status "Select presets file to save"
 answer_dialog "Save As" "$(windows_path "$work/brio-over-hid")"
 probe --wait-status "File saved successfully"
 [ "$(stat -c %s "$work/brio-over-hid.orvanta")" -eq 704640 ] || fail "brio-over-hid.orvanta is not whole"
+# Esc ends the wait for the bootloader: the bench never resets the Brio this time.
+click 202
+probe --wait-status "Press reset button."
+expect 'control 232 Button 1 222 56 104 24 [0-9]+ [0-9]+ Cancel'
+xdotool windowactivate --sync "$(xdotool search --name '^Orvanta Tool$' | head -1)" key Escape
+probe --wait-status "Update cancelled; the instrument may still wait in its bootloader"
+expect 'control 232 Button 0 222 56 104 24 [0-9]+ [0-9]+ Cancel'
+expect 'enabled 201 1'
 close_window
 status=0
 wait "$window_pid" || status=$?
