@@ -330,13 +330,19 @@ void QtMainWindow::applyDeviceButton(uint32_t kindIndex, bool visible, int x, in
 
 void QtMainWindow::applyOperationRunning(bool running) {
     onWindowThread([this, running] {
-        if (running) {
-            focusBeforeOperation_ = focusWidget();
-        }
         std::vector<QWidget*> controls(operationButtons_,
                                        operationButtons_ + kOperationButtonCount);
         controls.push_back(backUpFirstBox_);
         controls.insert(controls.end(), deviceButtons_.begin(), deviceButtons_.end());
+        if (running) {
+            focusBeforeOperation_ = focusWidget();
+            // Disabled, it would pass the focus on through the others, each announced.
+            if (focusBeforeOperation_ != nullptr &&
+                std::find(controls.begin(), controls.end(), focusBeforeOperation_) !=
+                    controls.end()) {
+                focusBeforeOperation_->clearFocus();
+            }
+        }
         for (QWidget* control : controls) {
             control->setEnabled(!running);
         }
