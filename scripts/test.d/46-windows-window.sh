@@ -13,7 +13,8 @@
 # compared with their table. Screenshots of the found and the selected
 # state go into the build folder (screenshots/). The same flow then runs in the window itself
 # on hidapi's Windows backend, through the tests' HID DLLs, where orvanta-cli.exe beside its
-# update is refused the instrument, and Esc ends a second update's wait; orvanta-cli.exe is started in a
+# update is refused the instrument, Esc ends a second update's wait, and in a second run of the
+# window the dialog for the Brio left waiting in its bootloader names the kind; orvanta-cli.exe is started in a
 # console of its own, as from Explorer. Last the installer: installed
 # silently without /ADDTOPATH, the PATH must stay as it was; its files (users' documents only),
 # Uninstall entry and Start-menu links are checked, the demo and the window are started from
@@ -186,6 +187,17 @@ answer_dialog() {
   xdotool key ctrl+a
   xdotool type --delay 2 "$path"
   xdotool key Return
+}
+# find_dialog TITLE: the window id of the dialog of that title, once it shows.
+find_dialog() {
+  local dialog=""
+  for _ in $(seq 100); do
+    dialog="$(xdotool search --name "^$1\$" 2>/dev/null | head -1)" && [ -n "$dialog" ] && break
+    sleep 0.1
+  done
+  # In a command substitution: fail's words go to standard error, its exit to the caller.
+  [ -n "$dialog" ] || { echo "windows window: no dialog \"$1\"" >&2; exit 1; }
+  printf '%s' "$dialog"
 }
 # Closes the window as its user would (Alt+F4) and waits until it is gone.
 close_window() {
@@ -361,11 +373,14 @@ mkfifo "$work/bench"
 pids+=($!)
 exec {bench}>"$work/bench"
 tell_bench() { printf '%s\n' "$1" >&"$bench"; }
-(cd "$build/tests/windows-hid/shimmed" &&
-  ORVANTA_HID_PIPES=window WINEDLLOVERRIDES="hid,cfgmgr32=n" exec "$wine" orvanta-tool.exe) \
-  >"$work/window.log" 2>&1 &
-window_pid=$!
-pids+=("$window_pid")
+start_window_on_pipes() {
+  (cd "$build/tests/windows-hid/shimmed" &&
+    ORVANTA_HID_PIPES=window WINEDLLOVERRIDES="hid,cfgmgr32=n" exec "$wine" orvanta-tool.exe) \
+    >>"$work/window.log" 2>&1 &
+  window_pid=$!
+  pids+=("$window_pid")
+}
+start_window_on_pipes
 probe
 click 201
 probe --wait-status "Devices found, select one"
@@ -408,6 +423,28 @@ xdotool windowactivate --sync "$(xdotool search --name '^Orvanta Tool$' | head -
 probe --wait-status "Update cancelled; the instrument may still wait in its bootloader"
 expect 'control 232 Button 0 222 56 104 24 [0-9]+ [0-9]+ Cancel'
 expect 'enabled 201 1'
+# A Brio left in its bootloader (the dialog cancelled) waits, for the next run of the window,
+# as any HalfKay kind's: its update gets the dialog that names the kind it will write.
+click 202
+probe --wait-status "Press reset button."
+tell_bench "Press reset button."
+probe --wait-status "Select firmware file"
+xdotool windowactivate --sync "$(find_dialog Open)" key Escape
+probe --wait-status ""
+close_window
+status=0
+wait "$window_pid" || status=$?
+[ "$status" -eq 0 ] || fail "the window on the pipes ended with exit status $status"
+start_window_on_pipes
+probe
+click 201
+probe --wait-status "Devices found, select one"
+click 301
+probe --wait-status "Device selected"
+click 202
+probe --wait-status "Select firmware file"
+xdotool windowactivate --sync "$(find_dialog "Choose the Brio firmware")" key Escape
+probe --wait-status ""
 close_window
 status=0
 wait "$window_pid" || status=$?
@@ -524,6 +561,7 @@ path_row "a PATH of type REG_SZ" REG_SZ "$original_path" "$program_files" 1 adde
 path_row "a PATH that cannot be read" REG_BINARY 00FF "$program_files" 1 kept
 
 echo "windows window: found, selected, updated and saved under Wine, also through hidapi's" \
-  "Windows backend; screenshots in ${shots#"$root"/}; installed, both started from the Start menu," \
+  "Windows backend (buttons disabled while it ran, Esc ended a wait, the dialog named the kind of" \
+  "a waiting bootloader); screenshots in ${shots#"$root"/}; installed, both started from the Start menu," \
   "uninstalled; the PATH right in $rows cases;" \
   "installer part took $((SECONDS - installer_started)) s; stage took $((SECONDS - started)) s"
