@@ -282,6 +282,19 @@ std::string sizeText(long bytes) {
     return bytes < 0 ? "no readable" : std::to_string(bytes);
 }
 
+// Added to the explanation of a refused file where the bootloader may be another kind's.
+constexpr const char* kWaitingBootloader =
+    "This HalfKay bootloader was waiting before Orvanta Tool saw an instrument go into it, and a "
+    "waiting bootloader cannot tell a {kind} from {may be}: the file chosen decides what the "
+    "instrument becomes, so choose the {kind} firmware only for a {kind}.";
+
+std::string waitingBootloaderSentence(const std::string& kind, const std::string& mayBe) {
+    std::string text = kWaitingBootloader;
+    replaceAll(text, "{may be}", mayBe);
+    replaceAll(text, "{kind}", kind);
+    return text;
+}
+
 }  // namespace
 
 std::span<const FailureExplanation> failureExplanations() {
@@ -328,6 +341,9 @@ std::optional<std::string> explainFailure(const HandlerOutcome& outcome, Directi
     replaceAll(text, "{instrument}", outcome.instrument);
     replaceAll(text, "{owner}",
                outcome.ownerPid ? " (process " + std::to_string(*outcome.ownerPid) + ")" : "");
+    if (outcome.fault == Fault::FileRefused && !outcome.bootloaderMayBe.empty()) {
+        text += " " + waitingBootloaderSentence(context.kind, outcome.bootloaderMayBe);
+    }
     return text;
 }
 
@@ -341,7 +357,7 @@ std::string failureStatusText(const FailureExplanation& entry) {
         .value_or("");
 }
 
-std::string unknownBootloaderKindExplanation(const DeviceCatalogue& catalogue) {
+std::string otherHalfKayKinds(const DeviceCatalogue& catalogue) {
     const DeviceKind& selected = catalogue.selectedKind();
     std::string others;
     for (uint32_t i = 0; i < catalogue.size(); ++i) {
@@ -350,13 +366,12 @@ std::string unknownBootloaderKindExplanation(const DeviceCatalogue& catalogue) {
             others += std::string(others.empty() ? "" : " or ") + "a " + kind.displayName;
         }
     }
-    const std::string name = selected.displayName;
-    return "This HalfKay bootloader was waiting before Orvanta Tool saw an instrument go into it, "
-           "and a waiting bootloader cannot tell a " +
-           name + " from " + (others.empty() ? "another instrument" : others) +
-           ": the file chosen decides what the instrument becomes. Choose the " + name +
-           " firmware only for a " + name +
-           "; for another, unplug it, plug it in again and press Find Devices.";
+    return others.empty() ? "another instrument" : others;
+}
+
+std::string unknownBootloaderKindExplanation(const DeviceCatalogue& catalogue) {
+    return waitingBootloaderSentence(catalogue.selectedKind().displayName,
+                                     otherHalfKayKinds(catalogue));
 }
 
 std::string failureExplanationsMarkdown() {

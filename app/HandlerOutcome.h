@@ -59,6 +59,9 @@ struct HandlerOutcome {
     // Fault::OtherKindsBootloader: the kind whose bootloader it is ("Brio").
     std::string instrument{};
     std::optional<long> ownerPid{};
+    // With an update's Fault::FileRefused: the other HalfKay kinds that the bootloader, which
+    // nobody saw an instrument go into, may be ("a Brio"); empty otherwise.
+    std::string bootloaderMayBe{};
 
     bool succeeded() const { return fault == Fault::None; }
 };

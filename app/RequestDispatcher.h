@@ -84,7 +84,8 @@ class RequestDispatcher {
 
     // The file checks of "Update" for the selected kind: when the file fails one, shows
     // "Invalid firmware file (N)", hides the bar and returns true. Loads the file.
-    bool refuseFirmwareFile(const char* path);
+    // bootloaderMayBe: the other kinds the bootloader may be, which the refusal carries.
+    bool refuseFirmwareFile(const char* path, std::string bootloaderMayBe = {});
 
     // Window thread (Esc, "Cancel"): ends "Update"'s wait for the bootloader at its next check
     // or during its pause; at any other time it does nothing.

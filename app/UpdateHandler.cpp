@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "app/BackupOperation.h"
+#include "app/FailureExplanations.h"
 #include "app/MainWindow.h"
 #include "app/RequestDispatcher.h"
 #include "app/SelectedClaim.h"
@@ -27,13 +28,15 @@ HidDeviceInfo placeOf(const FoundBootloader& found) {
 
 }  // namespace
 
-bool RequestDispatcher::refuseFirmwareFile(const char* path) {
+bool RequestDispatcher::refuseFirmwareFile(const char* path, std::string bootloaderMayBe) {
     // Nothing is written unless the whole file loads and fits the kind's flash.
     const int failed = services_.flashDriver.checkFirmwareFile(path);
     if (failed == FlashDriver::kFilePasses) {
         return false;
     }
-    window_.endWith({HandlerTask::Update, Fault::FileRefused, failed, std::nullopt});
+    HandlerOutcome refused{HandlerTask::Update, Fault::FileRefused, failed, std::nullopt};
+    refused.bootloaderMayBe = std::move(bootloaderMayBe);
+    window_.endWith(refused);
     window_.hideProgress();
     return true;
 }
@@ -115,6 +118,7 @@ void RequestDispatcher::updateFirmware() {
     const HidDeviceInfo place = placeOf(*found);
     const bool halfKay = found->protocol == BootloaderFamily::HalfKay;
     std::string dialogTitle;
+    std::string bootloaderMayBe;
     if (halfKay && !found->kindUnconfirmed) {
         bootloaderKinds_.remember(place, catalogue_.selectedIndex());
     } else if (halfKay) {
@@ -128,6 +132,7 @@ void RequestDispatcher::updateFirmware() {
         }
         if (!known) {
             dialogTitle = firmwareDialogTitle(catalogue_.selectedKind().displayName);
+            bootloaderMayBe = otherHalfKayKinds(catalogue_);
         }
     }
 
@@ -138,7 +143,7 @@ void RequestDispatcher::updateFirmware() {
         return;
     }
     const char* path = driver.firmwarePath.c_str();
-    if (refuseFirmwareFile(path)) {
+    if (refuseFirmwareFile(path, bootloaderMayBe)) {
         return;
     }
     // The dialog may have stayed open long: the instrument unplugged, another reset meanwhile.

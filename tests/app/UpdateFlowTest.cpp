@@ -98,6 +98,23 @@ TEST_F(UpdateFlowTest, TheDialogNamesTheKindWhereTheBootloaderCannotTellWhoseItI
         {false, kBrio, "Choose the Brio firmware"},
         {true, kBrio, ""},
     };
+
+    // The Brio's file refused there: the explanation says why the Nimbus was taken.
+    brio.switchTo(InstrumentMode::HalfKay);
+    tool.findAndSelect(kNimbus);
+    tool.window.answerDialog(files.write("brio_1.3.hex", good));
+    tool.dispatcher.updateFirmware();
+    const std::optional<HandlerOutcome> refused = tool.window.lastOutcome();
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(tool.window.status(), "Invalid firmware file (1)");
+    const std::optional<std::string> explanation =
+        explainFailure(*refused, Direction::Any, {.kind = "Nimbus", .key = "nimbus"});
+    ASSERT_TRUE(explanation.has_value());
+    EXPECT_NE(explanation->find("cannot tell a Nimbus from a Brio"), std::string::npos)
+        << *explanation;
+    EXPECT_EQ(unknownBootloaderKindExplanation(tool.catalogue()),
+              explanation->substr(explanation->find("This HalfKay bootloader")));
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         if (c.seenByTheTool) {
@@ -114,10 +131,6 @@ TEST_F(UpdateFlowTest, TheDialogNamesTheKindWhereTheBootloaderCannotTellWhoseItI
         ASSERT_FALSE(tool.window.dialogs().empty());
         EXPECT_EQ(tool.window.dialogs().back().title, c.title);
     }
-    tool.catalogue().select(kNimbus);
-    const std::string explanation = unknownBootloaderKindExplanation(tool.catalogue());
-    EXPECT_NE(explanation.find("cannot tell a Nimbus from a Brio"), std::string::npos)
-        << explanation;
 }
 
 TEST_F(UpdateFlowTest, CancelEndsTheWaitForTheBootloaderAtThePauseItCameIn) {

@@ -173,6 +173,16 @@ void RecordingWindow::record(WindowEvent event) {
     events_.push_back(event);
 }
 
+std::optional<HandlerOutcome> RecordingWindow::lastOutcome() const {
+    std::lock_guard lock(mutex_);
+    return lastOutcome_;
+}
+
+void RecordingWindow::applyOutcome(const HandlerOutcome& outcome) {
+    std::lock_guard lock(mutex_);
+    lastOutcome_ = outcome;
+}
+
 void RecordingWindow::applyOperationRunning(bool running) {
     record(running ? WindowEvent::OperationStarted : WindowEvent::OperationEnded);
 }

@@ -55,6 +55,7 @@ class RecordingWindow final : public MainWindow {
     std::vector<uint32_t> visibleDeviceButtons() const;
     std::vector<DialogCall> dialogs() const;
     std::vector<WindowEvent> events() const;
+    std::optional<HandlerOutcome> lastOutcome() const;
     // Called on the worker with every event before it is recorded.
     void onEvent(std::function<void(WindowEvent)> hook);
 
@@ -68,6 +69,7 @@ class RecordingWindow final : public MainWindow {
                                              std::string_view initialPath) override;
     void applyOperationRunning(bool running) override;
     void applyCancelOffered(bool offered) override;
+    void applyOutcome(const HandlerOutcome& outcome) override;
 
   private:
     mutable std::mutex mutex_;
@@ -84,6 +86,7 @@ class RecordingWindow final : public MainWindow {
     std::vector<DialogCall> dialogs_;
     std::function<void(WindowEvent)> eventHook_;
     std::vector<WindowEvent> events_;
+    std::optional<HandlerOutcome> lastOutcome_;
 
     void record(WindowEvent event);
 };
