@@ -24,6 +24,7 @@ class BootloaderKinds {
     void forget(const HidDeviceInfo& bootloader);
     // Forgets every bootloader that is not among those attached now.
     void keepOnly(std::span<const HidDeviceInfo> halfKayNow);
+    bool empty() const { return entries_.empty(); }
 
   private:
     struct Entry {

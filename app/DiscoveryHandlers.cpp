@@ -13,11 +13,11 @@ void RequestDispatcher::findDevices() {
     window_.hideOperationButtons();
     window_.hideDeviceButtons();
     window_.setStatus("Searching for devices...");
-    const bool found = catalogue_.discover(services_.link);
-    if (found) {
-        settleHalfKayKinds(catalogue_, bootloaderKinds_, services_.link.enumerateAll());
-    }
-    if (found) {
+    if (catalogue_.discover(services_.link)) {
+        // Walks the bus once more, only when there is something to tell apart.
+        if (!bootloaderKinds_.empty()) {
+            settleHalfKayKinds(catalogue_, bootloaderKinds_, services_.link.enumerateAll());
+        }
         selectionState_ = 1;
         window_.endWith({HandlerTask::FindDevices, Fault::None});
         window_.layoutDeviceButtons();
