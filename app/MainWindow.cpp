@@ -41,6 +41,19 @@ void MainWindow::advanceProgress(int32_t value) {
     applyProgress(progressMode_, std::min<int32_t>(stepCount_, 100));
 }
 
+void MainWindow::readBackStarted() {
+    if (showsReadBackPhase()) {
+        setStatus("Verifying...");
+        resetProgress();
+    }
+}
+
+void MainWindow::advanceReadBack(int32_t value) {
+    if (showsReadBackPhase()) {
+        advanceProgress(value);
+    }
+}
+
 void MainWindow::hideProgress() {
     progressMode_ = ProgressMode::Hidden;
     applyProgress(progressMode_, std::min<int32_t>(stepCount_, 100));

@@ -57,6 +57,9 @@ class MainWindow : public ProgressSink {
     void resetProgress();
     // Moves the bar forward to value; a value not above the step count changes nothing.
     void advanceProgress(int32_t value) override;
+    // A window shows the read-back as a phase of its own: "Verifying..." and the bar from 0.
+    void readBackStarted() override;
+    void advanceReadBack(int32_t value) override;
     // Hides the bar; count and position stay until the next resetProgress.
     void hideProgress();
     int32_t progressStepCount() const { return stepCount_; }
@@ -105,6 +108,8 @@ class MainWindow : public ProgressSink {
     virtual void applyNote(const HandlerNote&) {}
     virtual void applyTransferStarted(TransferKind) {}
     virtual void applyTransferEnded() {}
+    // A front end whose bar counts the read-back its own way (the command line's) says false.
+    virtual bool showsReadBackPhase() const { return true; }
     virtual void applyOperationRunning(bool) {}
     virtual void applyCancelOffered(bool) {}
 

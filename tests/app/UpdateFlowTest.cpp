@@ -3,6 +3,8 @@
 // the window is told around every handler.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/FailureExplanations.h"
 #include "sim/SimulatedInstrument.h"
 #include "tests/firmware/FirmwareFiles.h"
@@ -161,6 +163,36 @@ TEST_F(UpdateFlowTest, CancelEndsTheWaitForTheBootloaderAtThePauseItCameIn) {
     });
     updateWithReset(files.write("brio_1.3.hex", good));
     EXPECT_EQ(tool.window.status(), "Updated successfully");
+}
+
+// KBOOT reads the flash back after the write when asked: a phase of its own, its bar from 0.
+TEST_F(UpdateFlowTest, TheReadBackCountsAgainFromZeroUnderItsOwnStatus) {
+    sim::SimulatedInstrument loom(tool.bus, tool.kinds.catalogue.kindAt(kLoom));
+    loom.switchTo(InstrumentMode::Kboot);
+    tool.findAndSelect(kLoom);
+    tool.services->flashDriver.options.verify = true;
+    std::vector<int> atVerifying;
+    tool.window.onStatus([&](const std::string& text) {
+        if (text == "Verifying...") {
+            atVerifying.push_back(static_cast<int>(tool.window.progressHistory().size()));
+        }
+    });
+    tool.window.answerDialog(
+        files.write("loom_1.3.hex", testing::hexText({{0, testing::patternBytes(8000)}})));
+    tool.dispatcher.updateFirmware();
+
+    EXPECT_EQ(tool.window.status(), "Updated successfully");
+    ASSERT_EQ(atVerifying.size(), 1u);
+    const std::vector<int> history = tool.window.progressHistory();
+    const auto split = history.begin() + atVerifying.front();
+    const std::vector<int> writing(history.begin(), split);
+    const std::vector<int> readingBack(split, history.end());
+    for (const std::vector<int>& phase : {writing, readingBack}) {
+        ASSERT_GE(phase.size(), 2u);
+        EXPECT_EQ(phase.front(), 0);
+        EXPECT_EQ(phase.back(), 100);
+        EXPECT_TRUE(std::is_sorted(phase.begin(), phase.end()));
+    }
 }
 
 TEST_F(UpdateFlowTest, TheWindowIsToldWhileEveryHandlerRuns) {
