@@ -1,4 +1,5 @@
 // "Find Devices" and the device buttons.
+#include "app/BootloaderKinds.h"
 #include "app/MainWindow.h"
 #include "app/RequestDispatcher.h"
 #include "app/ToolServices.h"
@@ -14,6 +15,10 @@ void RequestDispatcher::findDevices() {
     window_.hideDeviceButtons();
     window_.setStatus("Searching for devices...");
     const bool found = catalogue_.discover(services_.link);
+    // Walks the bus once more, only when there is something to tell apart.
+    if (found && !bootloaderKinds_.empty()) {
+        settleHalfKayKinds(catalogue_, bootloaderKinds_, services_.link.enumerateAll());
+    }
     HandlerOutcome outcome(HandlerTask::FindDevices, found ? Fault::None : Fault::NoDevices);
     if (!found) {
         outcome.unopened = unopenedInstruments(catalogue_, services_.hidBackend);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "devices/DeviceCatalogue.h"
 #include "firmware/FlashAddress.h"
 
 #include "app/OutcomeTable.h"
@@ -222,6 +223,14 @@ constexpr FailureExplanation kExplanations[] = {
      "Everything was sent, but a reply answered another message (one meant for another program "
      "that talks to the instrument); it may hold part of the wavetables. Close the other "
      "program and load the file again."},
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::OtherKindsBootloader, kNoCode,
+     "This Orvanta Tool saw a {instrument} go into the HalfKay bootloader found, on the USB port "
+     "where it ran, but the {kind} is selected: its firmware would turn the {instrument} into a "
+     "{kind}. Nothing was written. Press Find Devices and choose the {instrument}."},
+    {HandlerTask::Update, Any, Subject::Firmware, Fault::WaitCancelled, kNoCode,
+     "The wait for the bootloader was cancelled; nothing was sent. If the reset button was "
+     "pressed, the instrument may still wait in its bootloader: update again, or unplug it and "
+     "plug it in again to start its firmware."},
 };
 
 Subject subjectOf(const HandlerOutcome& outcome) {
@@ -295,6 +304,19 @@ std::string sizeText(long bytes) {
     return bytes < 0 ? "no readable" : std::to_string(bytes);
 }
 
+// Added to the explanation of a refused file where the bootloader may be another kind's.
+constexpr const char* kWaitingBootloader =
+    "This HalfKay bootloader was waiting before Orvanta Tool saw an instrument go into it, and a "
+    "waiting bootloader cannot tell a {kind} from {may be}: the file chosen decides what the "
+    "instrument becomes, so choose the {kind} firmware only for a {kind}.";
+
+std::string waitingBootloaderSentence(const std::string& kind, const std::string& mayBe) {
+    std::string text = kWaitingBootloader;
+    replaceAll(text, "{may be}", mayBe);
+    replaceAll(text, "{kind}", kind);
+    return text;
+}
+
 }  // namespace
 
 std::span<const FailureExplanation> failureExplanations() {
@@ -342,6 +364,9 @@ std::optional<std::string> explainFailure(const HandlerOutcome& outcome, Directi
     replaceAll(text, "{instrument}", outcome.instrument);
     replaceAll(text, "{owner}",
                outcome.ownerPid ? " (process " + std::to_string(*outcome.ownerPid) + ")" : "");
+    if (outcome.fault == Fault::FileRefused && !outcome.bootloaderMayBe.empty()) {
+        text += " " + waitingBootloaderSentence(context.kind, outcome.bootloaderMayBe);
+    }
     return text;
 }
 
@@ -350,9 +375,26 @@ std::string failureStatusText(const FailureExplanation& entry) {
     const std::optional<int> code =
         entry.code >= 0 ? std::optional<int>(entry.code) : std::optional<int>();
     const ShownValues shown{combined ? "1NN" : std::to_string(entry.code), "ADDRESS", "",
-                            "KIND SERIAL"};
+                            entry.fault == Fault::OtherKindsBootloader ? "KIND" : "KIND SERIAL"};
     return statusTextShown(entry.shownAs, entry.fault, combined ? kCombinedBase : code, shown)
         .value_or("");
+}
+
+std::string otherHalfKayKinds(const DeviceCatalogue& catalogue) {
+    const DeviceKind& selected = catalogue.selectedKind();
+    std::string others;
+    for (uint32_t i = 0; i < catalogue.size(); ++i) {
+        const DeviceKind& kind = catalogue.kindAt(i);
+        if (&kind != &selected && kind.hasBootloader(BootloaderFamily::HalfKay)) {
+            others += std::string(others.empty() ? "" : " or ") + "a " + kind.displayName;
+        }
+    }
+    return others.empty() ? "another instrument" : others;
+}
+
+std::string unknownBootloaderKindExplanation(const DeviceCatalogue& catalogue) {
+    return waitingBootloaderSentence(catalogue.selectedKind().displayName,
+                                     otherHalfKayKinds(catalogue));
 }
 
 std::string failureExplanationsMarkdown() {

@@ -10,6 +10,8 @@
 
 namespace orvanta {
 
+class DeviceCatalogue;
+
 // The same text means different things for saves and loads.
 enum class Direction { Any, Save, Load };
 
@@ -58,6 +60,13 @@ std::optional<std::string> explainFailure(const HandlerOutcome& outcome, Directi
 // for every address, "Update failed (1NN)" for the codes of a HalfKay kind whose KBOOT attempt
 // failed with NN.
 std::string failureStatusText(const FailureExplanation& entry);
+
+// Where "Update" found a HalfKay bootloader whose kind nobody saw (it waited before the tool
+// started): that it may be any HalfKay kind's, for the selected kind, worded for the window.
+// The explanation of a file refused there ends with it.
+std::string unknownBootloaderKindExplanation(const DeviceCatalogue& catalogue);
+// The HalfKay kinds other than the selected one, as that explanation names them ("a Brio").
+std::string otherHalfKayKinds(const DeviceCatalogue& catalogue);
 
 // The table as docs/cli.md shows it: Markdown, one row per entry.
 std::string failureExplanationsMarkdown();

@@ -6,16 +6,20 @@ namespace orvanta {
 
 const FileDialogRules& fileDialogRules(FileDialogKind kind) {
     static const std::array<FileDialogRules, 4> table{{
-        {FileDialogKind::Firmware, false, "Firmware File (*.hex;*orb)", "*.hex;*.orb", nullptr,
-         259},
-        {FileDialogKind::PresetToLoad, false, "Presets File (*.orvanta)", "*.orvanta", nullptr,
-         254},
-        {FileDialogKind::PresetToSave, true, "Preset File (*.orvanta)", "*.orvanta", "orvanta",
-         259},
-        {FileDialogKind::Wavetable, false, "Wavetables File (*.orvanta)", "*.orvanta", nullptr,
-         259},
+        {FileDialogKind::Firmware, false, "Firmware File (*.hex;*orb)", "*.hex;*.orb", nullptr, 259,
+         ""},
+        {FileDialogKind::PresetToLoad, false, "Presets File (*.orvanta)", "*.orvanta", nullptr, 254,
+         ""},
+        {FileDialogKind::PresetToSave, true, "Preset File (*.orvanta)", "*.orvanta", "orvanta", 259,
+         ""},
+        {FileDialogKind::Wavetable, false, "Wavetables File (*.orvanta)", "*.orvanta", nullptr, 259,
+         ""},
     }};
     return table[static_cast<std::size_t>(kind)];
+}
+
+std::string firmwareDialogTitle(const char* kindName) {
+    return std::string("Choose the ") + kindName + " firmware";
 }
 
 namespace {

@@ -52,6 +52,19 @@ void MainWindow::advanceProgress(int32_t value) {
     applyProgress(progressMode_, std::min<int32_t>(stepCount_, 100));
 }
 
+void MainWindow::readBackStarted() {
+    if (showsReadBackPhase()) {
+        setStatus("Verifying...");
+        resetProgress();
+    }
+}
+
+void MainWindow::advanceReadBack(int32_t value) {
+    if (showsReadBackPhase()) {
+        advanceProgress(value);
+    }
+}
+
 void MainWindow::hideProgress() {
     progressMode_ = ProgressMode::Hidden;
     applyProgress(progressMode_, std::min<int32_t>(stepCount_, 100));
@@ -138,8 +151,15 @@ void MainWindow::useDeviceCells(int cellCount) {
     }
 }
 
-bool MainWindow::chooseFile(FileDialogKind kind, PathBuffer& path) {
-    const FileDialogRules& rules = fileDialogRules(kind);
+bool MainWindow::chooseFile(FileDialogKind kind, PathBuffer& path, std::string title) {
+    // A front end may keep the rules it was shown past the call: they stay until the next.
+    const FileDialogRules* shown = &fileDialogRules(kind);
+    if (!title.empty()) {
+        titledRules_ = *shown;
+        titledRules_->title = std::move(title);
+        shown = &*titledRules_;
+    }
+    const FileDialogRules& rules = *shown;
     const std::optional<std::string> chosen = runFileDialog(rules, path.view());
     if (!chosen) {
         return false;
@@ -152,8 +172,8 @@ bool MainWindow::chooseFile(FileDialogKind kind, PathBuffer& path) {
     return true;
 }
 
-bool MainWindow::chooseFirmwareFile(PathBuffer& path) {
-    return chooseFile(FileDialogKind::Firmware, path);
+bool MainWindow::chooseFirmwareFile(PathBuffer& path, std::string title) {
+    return chooseFile(FileDialogKind::Firmware, path, std::move(title));
 }
 
 bool MainWindow::choosePresetFileToLoad(PathBuffer& path) {

@@ -59,6 +59,9 @@ class MainWindow : public ProgressSink {
     void resetProgress();
     // Moves the bar forward to value; a value not above the step count changes nothing.
     void advanceProgress(int32_t value) override;
+    // A window shows the read-back as a phase of its own: "Verifying..." and the bar from 0.
+    void readBackStarted() override;
+    void advanceReadBack(int32_t value) override;
     // Hides the bar; count and position stay until the next resetProgress.
     void hideProgress();
     int32_t progressStepCount() const { return stepCount_; }
@@ -76,10 +79,17 @@ class MainWindow : public ProgressSink {
     void layoutDeviceButtons();
     void showSelectedDeviceOnly();
 
+    // Around every handler the dispatcher runs: the buttons that cannot act meanwhile are
+    // shown disabled.
+    void operationRunning(bool running) { applyOperationRunning(running); }
+    // While "Update" waits for the bootloader: the window offers Cancel (and Esc).
+    void offerCancel(bool offered) { applyCancelOffered(offered); }
+
     // Each: offers the buffer's text, and on confirmation writes the chosen path into it and
     // returns true. On cancel, or a path longer than the dialog takes, the buffer is unchanged
     // and the result false. Blocks the caller until the user answers.
-    bool chooseFirmwareFile(PathBuffer& path);
+    // title: the dialog's caption; empty leaves the front end's own.
+    bool chooseFirmwareFile(PathBuffer& path, std::string title = {});
     bool choosePresetFileToLoad(PathBuffer& path);
     bool choosePresetFileToSave(PathBuffer& path);
     bool chooseWavetableFile(PathBuffer& path);
@@ -115,9 +125,13 @@ class MainWindow : public ProgressSink {
     // The device-button cells now in use (the first cellCount of DeviceButtonCells): a window
     // sizes its client area to them (app/ClientHeight.h).
     virtual void applyDeviceCellsInUse(int) {}
+    // A front end whose bar counts the read-back its own way (the command line's) says false.
+    virtual bool showsReadBackPhase() const { return true; }
+    virtual void applyOperationRunning(bool) {}
+    virtual void applyCancelOffered(bool) {}
 
   private:
-    bool chooseFile(FileDialogKind kind, PathBuffer& path);
+    bool chooseFile(FileDialogKind kind, PathBuffer& path, std::string title = {});
     void showStatus(const std::string& text, const std::string& explanation);
     void useDeviceCells(int cellCount);
 
@@ -129,6 +143,7 @@ class MainWindow : public ProgressSink {
     std::string chosenFile_;
     CloseGuard closeGuard_;
     int deviceCellsInUse_ = 0;
+    std::optional<FileDialogRules> titledRules_;
 };
 
 // The places of the device buttons, row by row, beside "Find Devices".

@@ -87,6 +87,10 @@ constexpr TextRow kTexts[] = {
     {kClaiming, Fault::InUse, Codes::Any, "{instrument} is in use by another program."},
     // The status line is cleared.
     {kUpdate | kPresets, Fault::Cancelled, Codes::Any, ""},
+    {kUpdate, Fault::OtherKindsBootloader, Codes::Any,
+     "Update refused (the bootloader is a {instrument}'s)"},
+    {kUpdate, Fault::WaitCancelled, Codes::Any,
+     "Update cancelled; the instrument may still wait in its bootloader"},
 };
 
 constexpr int kAny = OutcomeMatch::kAnyCode;
@@ -120,9 +124,9 @@ constexpr FaultEntry kFaults[] = {
         kNoPresetKind}}}},
     {"cancelled",
      kFailedExitStatus,
-     "The file dialog was cancelled, or would not take the path given (too long); nothing was "
-     "sent.",
-     {{{kUpdate | kPresets, Fault::Cancelled}}}},
+     "The file dialog was cancelled, or would not take the path given (too long), or the "
+     "window's wait for the bootloader was cancelled; nothing was sent.",
+     {{{kUpdate | kPresets, Fault::Cancelled}, {kUpdate, Fault::WaitCancelled}}}},
     {"file_refused",
      kFailedExitStatus,
      "The chosen file failed its checks (not for this kind, not Intel HEX, does not fit, the "
@@ -247,6 +251,11 @@ constexpr FaultEntry kFaults[] = {
      {{{kUpdate, Fault::BackupFailed},
        {kBackup, Fault::Code, BackupOperation::kFolderNotMade,
         BackupOperation::kManifestNotWritten}}}},
+    {"other_kinds_bootloader",
+     kFailedExitStatus,
+     "The tool saw an instrument of another kind go into the HalfKay bootloader found (on the "
+     "port where it ran); nothing was written.",
+     {{{kUpdate, Fault::OtherKindsBootloader}}}},
     {kOtherFault,
      kFailedExitStatus,
      "A failure that no row above names, or a run whose operation succeeded but whose "

@@ -60,7 +60,7 @@ bool RequestDispatcher::servePass() {
             // Called through a copy: GCC 12's UndefinedBehaviorSanitizer reports a bogus
             // out-of-bounds index for a call straight through the array element.
             const auto handler = handlers_[slot];
-            (this->*handler)();
+            runHandler(handler);
             clearAll();
             window_.handlerEnded();
             return true;
@@ -69,13 +69,25 @@ bool RequestDispatcher::servePass() {
     for (uint32_t i = 0; i < kindCount_; ++i) {
         if (devicePending_[i].load() == 1) {
             devicePending_[i].store(0);
-            selectDevice(i);
+            runDeviceHandler(i);
             clearAll();
             window_.handlerEnded();
             return true;
         }
     }
     return false;
+}
+
+void RequestDispatcher::runHandler(void (RequestDispatcher::*handler)()) {
+    window_.operationRunning(true);
+    (this->*handler)();
+    window_.operationRunning(false);
+}
+
+void RequestDispatcher::runDeviceHandler(uint32_t kindIndex) {
+    window_.operationRunning(true);
+    selectDevice(kindIndex);
+    window_.operationRunning(false);
 }
 
 void RequestDispatcher::run() {

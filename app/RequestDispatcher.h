@@ -10,7 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/BootloaderKinds.h"
 #include "app/WakeCounter.h"
+#include "devices/WaitCancel.h"
 #include "firmware/UpdateOptions.h"
 
 namespace orvanta {
@@ -82,10 +84,19 @@ class RequestDispatcher {
 
     // The file checks of "Update" for the selected kind: when the file fails one, shows
     // "Invalid firmware file (N)", hides the bar and returns true. Loads the file.
-    bool refuseFirmwareFile(const char* path);
+    // bootloaderMayBe: the other kinds the bootloader may be, which the refusal carries.
+    bool refuseFirmwareFile(const char* path, std::string bootloaderMayBe = {});
+
+    // Window thread (Esc, "Cancel"): ends "Update"'s wait for the bootloader at its next check
+    // or during its pause; at any other time it does nothing.
+    void cancelBootloaderWait() { bootloaderWaitCancel_.request(); }
+    // The kinds the tool saw go into HalfKay bootloaders; worker thread.
+    const BootloaderKinds& bootloaderKinds() const { return bootloaderKinds_; }
 
   private:
     void wake();
+    void runHandler(void (RequestDispatcher::*handler)());
+    void runDeviceHandler(uint32_t kindIndex);
 
     DeviceCatalogue& catalogue_;
     MainWindow& window_;
@@ -105,6 +116,9 @@ class RequestDispatcher {
     WakeCounter wakeCounter_;
     std::atomic<bool> stopping_{false};
     std::thread worker_;
+
+    BootloaderKinds bootloaderKinds_;
+    WaitCancel bootloaderWaitCancel_;
 };
 
 }  // namespace orvanta

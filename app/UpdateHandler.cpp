@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "app/BackupOperation.h"
+#include "app/FailureExplanations.h"
 #include "app/MainWindow.h"
 #include "app/RequestDispatcher.h"
 #include "app/SelectedClaim.h"
@@ -10,14 +11,32 @@
 #include "devices/Pause.h"
 
 namespace orvanta {
+namespace {
 
-bool RequestDispatcher::refuseFirmwareFile(const char* path) {
+// The found bootloader as it was enumerated, with its port where the system tells it.
+HidDeviceInfo placeOf(const FoundBootloader& found) {
+    for (const HidDeviceInfo& device : found.halfKayAtCheck) {
+        if (device.path == found.path && device.serialNumber == found.serialNumber) {
+            return device;
+        }
+    }
+    HidDeviceInfo device;
+    device.path = found.path;
+    device.serialNumber = found.serialNumber;
+    return device;
+}
+
+}  // namespace
+
+bool RequestDispatcher::refuseFirmwareFile(const char* path, std::string bootloaderMayBe) {
     // Nothing is written unless the whole file loads and fits the kind's flash.
     const int failed = services_.flashDriver.checkFirmwareFile(path);
     if (failed == FlashDriver::kFilePasses) {
         return false;
     }
-    window_.endWith({HandlerTask::Update, Fault::FileRefused, failed, std::nullopt});
+    HandlerOutcome refused{HandlerTask::Update, Fault::FileRefused, failed, std::nullopt};
+    refused.bootloaderMayBe = std::move(bootloaderMayBe);
+    window_.endWith(refused);
     window_.hideProgress();
     return true;
 }
@@ -52,11 +71,19 @@ void RequestDispatcher::updateFirmware() {
 
     // Counts only the pauses: a check that waits for a silent device adds nothing.
     std::optional<FoundBootloader> found;
+    bool cancelled = false;
+    bootloaderWaitCancel_.clear();
+    window_.offerCancel(true);
     const int waitLimitMs = driver.options.bootloaderWaitMs;
     for (int elapsedMs = 0; elapsedMs < waitLimitMs; elapsedMs += kBootloaderCheckPauseMs) {
+        if (bootloaderWaitCancel_.requested()) {
+            cancelled = true;
+            break;
+        }
         FoundBootloader candidate;
         const FlashDriver::BootloaderCheck check = driver.checkBootloader(baseline, candidate);
         if (check == FlashDriver::BootloaderCheck::SeveralHalfKay) {
+            window_.offerCancel(false);
             window_.endWith({HandlerTask::Update, Fault::SeveralBootloaders});
             window_.hideProgress();
             return;
@@ -69,7 +96,16 @@ void RequestDispatcher::updateFirmware() {
         if (waitLimitMs < kBootloaderCheckPauseMs) {
             break;
         }
-        pause_.pauseMs(kBootloaderCheckPauseMs);
+        if (pause_.pauseUnlessCancelled(kBootloaderCheckPauseMs, bootloaderWaitCancel_)) {
+            cancelled = true;
+            break;
+        }
+    }
+    window_.offerCancel(false);
+    if (cancelled) {
+        window_.endWith({HandlerTask::Update, Fault::WaitCancelled});
+        window_.hideProgress();
+        return;
     }
     if (!found) {
         window_.endWith({HandlerTask::Update, Fault::NoBootloader});
@@ -77,14 +113,37 @@ void RequestDispatcher::updateFirmware() {
         return;
     }
 
+    // Every HalfKay bootloader looks alike: only the port where the tool saw an instrument go
+    // into it tells whose it is.
+    const HidDeviceInfo place = placeOf(*found);
+    const bool halfKay = found->protocol == BootloaderFamily::HalfKay;
+    std::string dialogTitle;
+    std::string bootloaderMayBe;
+    if (halfKay && !found->kindUnconfirmed) {
+        bootloaderKinds_.remember(place, catalogue_.selectedIndex());
+    } else if (halfKay) {
+        const std::optional<uint32_t> known = bootloaderKinds_.kindOf(place);
+        if (known && *known != catalogue_.selectedIndex()) {
+            HandlerOutcome refused{HandlerTask::Update, Fault::OtherKindsBootloader};
+            refused.instrument = catalogue_.kindAt(*known).displayName;
+            window_.endWith(refused);
+            window_.hideProgress();
+            return;
+        }
+        if (!known) {
+            dialogTitle = firmwareDialogTitle(catalogue_.selectedKind().displayName);
+            bootloaderMayBe = otherHalfKayKinds(catalogue_);
+        }
+    }
+
     window_.setStatus("Select firmware file");
-    if (!window_.chooseFirmwareFile(driver.firmwarePath)) {
+    if (!window_.chooseFirmwareFile(driver.firmwarePath, dialogTitle)) {
         window_.hideProgress();
         window_.endWith({HandlerTask::Update, Fault::Cancelled});
         return;
     }
     const char* path = driver.firmwarePath.c_str();
-    if (refuseFirmwareFile(path)) {
+    if (refuseFirmwareFile(path, bootloaderMayBe)) {
         return;
     }
     // The dialog may have stayed open long: the instrument unplugged, another reset meanwhile.
@@ -113,6 +172,10 @@ void RequestDispatcher::updateFirmware() {
         // The bar stays where the writers left it.
         window_.endWith({HandlerTask::Update, Fault::Code, result, std::nullopt});
         return;
+    }
+    if (halfKay) {
+        // It starts its firmware: whatever waits there next is not known.
+        bootloaderKinds_.forget(place);
     }
     window_.endWith({HandlerTask::Update, Fault::None});
     window_.hideProgress();

@@ -46,6 +46,12 @@ inline constexpr ButtonPlace kOperationPlaces[kOperationButtonCount] = {
 // "Update" spans the first two rows of the buttons beside it; the check box takes the third.
 inline constexpr ButtonPlace kBackUpFirstPlace = {10, 141, 104, 24, "Back up first"};
 inline constexpr ButtonPlace kProgressBarPlacePx = {222, 32, 104, 20, ""};
+// "Cancel" under the progress bar, shown while the bar runs waiting for the bootloader.
+inline constexpr int kCancelIdentifier = 232;
+inline constexpr ButtonPlace kCancelPlace = {222, 56, 104, 24, "Cancel"};
+// The bar's percentage as text above it, where a toolkit's bar draws none of its own.
+inline constexpr int kProgressTextIdentifier = 222;
+inline constexpr ButtonPlace kProgressTextPlacePx = {222, 12, 104, 18, ""};
 
 struct WindowPlace {
     int x;

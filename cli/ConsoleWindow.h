@@ -77,6 +77,7 @@ class ConsoleWindow : public MainWindow {
     void applyOutcome(const HandlerOutcome& outcome) override;
     void applyUserPrompt(const std::string& text) override;
     void applyNote(const HandlerNote& note) override;
+    bool showsReadBackPhase() const override { return false; }
     void applyTransferStarted(TransferKind kind) override;
     void applyTransferEnded() override;
 

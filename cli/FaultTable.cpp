@@ -79,10 +79,11 @@ std::string statusTexts(const FaultEntry& entry) {
         const std::optional<int> code = match.firstCode == OutcomeMatch::kAnyCode
                                             ? std::optional<int>()
                                             : std::optional<int>(match.firstCode);
-        const ShownValues shown{
-            codeRange(match), "ADDRESS",
-            "KIND's HalfKay bootloader (or: KIND, which has no bootloader)",
-            match.fault == Fault::InUse ? "KIND SERIAL (or: KIND on port PORT)" : "KIND SERIAL"};
+        const ShownValues shown{codeRange(match), "ADDRESS",
+                                "KIND's HalfKay bootloader (or: KIND, which has no bootloader)",
+                                match.fault == Fault::InUse ? "KIND SERIAL (or: KIND on port PORT)"
+                                : match.fault == Fault::OtherKindsBootloader ? "KIND"
+                                                                             : "KIND SERIAL"};
         for (HandlerTask task : kAllTasks) {
             if ((match.tasks & taskBit(task)) != 0) {
                 add(texts, statusTextShown(task, match.fault, code, shown).value_or(""), task);

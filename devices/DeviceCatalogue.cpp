@@ -127,4 +127,16 @@ void DeviceCatalogue::reportProgress(int32_t value) const {
     }
 }
 
+void DeviceCatalogue::reportReadBackStarted() const {
+    if (progress_ != nullptr) {
+        progress_->readBackStarted();
+    }
+}
+
+void DeviceCatalogue::reportReadBack(int32_t value) const {
+    if (progress_ != nullptr) {
+        progress_->advanceReadBack(value);
+    }
+}
+
 }  // namespace orvanta

@@ -67,6 +67,9 @@ class DeviceCatalogue {
     void setProgressSink(ProgressSink* sink) { progress_ = sink; }
     // The one progress entry point of the transfers: passes value on to the window.
     void reportProgress(int32_t value) const;
+    // The same for the read-back that follows a write.
+    void reportReadBackStarted() const;
+    void reportReadBack(int32_t value) const;
 
   private:
     std::vector<DeviceKind*> kinds_;

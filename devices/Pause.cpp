@@ -11,4 +11,8 @@ void SleepingPause::pauseMs(int ms) {
     }
 }
 
+bool SleepingPause::pauseUnlessCancelled(int ms, WaitCancel& cancel) {
+    return cancel.waitFor(ms);
+}
+
 }  // namespace orvanta

@@ -1,5 +1,6 @@
 #pragma once
 // The one way the workflows wait: production sleeps, tests count.
+#include "devices/WaitCancel.h"
 
 namespace orvanta {
 
@@ -8,11 +9,18 @@ class Pause {
     virtual ~Pause() = default;
     // Suspends the calling thread for about ms milliseconds.
     virtual void pauseMs(int ms) = 0;
+    // As pauseMs, ending early where the pause can when cancel is requested; true when it
+    // was (a counting pause counts the whole pause, then looks).
+    virtual bool pauseUnlessCancelled(int ms, WaitCancel& cancel) {
+        pauseMs(ms);
+        return cancel.requested();
+    }
 };
 
 class SleepingPause final : public Pause {
   public:
     void pauseMs(int ms) override;
+    bool pauseUnlessCancelled(int ms, WaitCancel& cancel) override;
 };
 
 }  // namespace orvanta

@@ -184,6 +184,7 @@ int KbootClient::verifyImage() {
         return kVerifyCommandFailedBase + command;
     }
     // The data come back in reports with id 4, unasked, then a generic response closes them.
+    catalogue_.reportReadBackStarted();
     uint32_t offset = 0;
     while (offset < length) {
         const int received =
@@ -203,6 +204,8 @@ int KbootClient::verifyImage() {
             return kVerifyMismatch;
         }
         offset += take;
+        catalogue_.reportReadBack(
+            static_cast<int32_t>(static_cast<uint64_t>(offset) * 100 / length));
     }
     if (checkGenericResponse(readFrame(kAnswerTimeoutMs), kReadMemory) != kAnswerOk) {
         return kVerifyIncomplete;

@@ -54,6 +54,9 @@ void setUpFileDialog(QFileDialog& dialog, const FileDialogRules& rules,
     if (!initialPath.isEmpty()) {
         dialog.selectFile(initialPath);
     }
+    if (!rules.title.empty()) {
+        dialog.setWindowTitle(QString::fromStdString(rules.title));
+    }
 }
 
 }  // namespace orvanta

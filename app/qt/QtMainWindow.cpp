@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QThread>
 #include <algorithm>
@@ -70,7 +71,7 @@ QtMainWindow::QtMainWindow(const DeviceCatalogue& catalogue, std::string version
     setWindowIcon(programIcon());
     setFixedSize(kClientWidthPx, kClientHeightPx);
     // Creation order is the order of the controls' table: status bar, slots 0 to 6, the
-    // check box, the progress bar, then the device buttons.
+    // check box, the progress bar, "Cancel", then the device buttons.
     createStatusBar();
     createOperationButtons();
     createBackUpFirstBox();
@@ -79,9 +80,17 @@ QtMainWindow::QtMainWindow(const DeviceCatalogue& catalogue, std::string version
     progressBar_->setGeometry(kProgressBarPlace);
     progressBar_->setRange(0, 100);
     progressBar_->setValue(0);
-    progressBar_->setTextVisible(false);
+    progressBar_->setTextVisible(true);
+    progressBar_->setFormat(QStringLiteral("%p %"));
+    progressBar_->setAlignment(Qt::AlignCenter);
     progressBar_->setAccessibleName(QString::fromLatin1(kProgressBarName));
     progressBar_->hide();
+    cancelButton_ = new KeyboardButton(QString::fromLatin1(kCancelPlace.text), this);
+    cancelButton_->setObjectName(identifier(kCancelIdentifier));
+    cancelButton_->setGeometry(kCancelPlace.x, kCancelPlace.y, kCancelPlace.width,
+                               kCancelPlace.height);
+    cancelButton_->setFont(operationButtonFont());
+    cancelButton_->hide();
     createDeviceButtons();
     // Qt draws later siblings on top: the status bar stays readable and takes its own clicks
     // whatever lies beneath it.
@@ -174,7 +183,8 @@ void QtMainWindow::orderTabsAsOnScreen() {
 
 void QtMainWindow::focusFirstOperationButton() {
     for (int slot = SlotFindDevices + 1; slot < kOperationButtonCount; ++slot) {
-        if (operationButtons_[slot]->isVisible()) {
+        // A disabled one cannot take it: the operation running then ends by giving it.
+        if (operationButtons_[slot]->isVisible() && operationButtons_[slot]->isEnabled()) {
             operationButtons_[slot]->setFocus(Qt::OtherFocusReason);
             focusAwaitsOperationButtons_ = false;
             return;
@@ -194,6 +204,12 @@ void QtMainWindow::create(RequestDispatcher& dispatcher) {
         connect(deviceButtons_[i], &QPushButton::clicked, this,
                 [&dispatcher, i] { dispatcher.requestDevice(i); });
     }
+    connect(cancelButton_, &QPushButton::clicked, this,
+            [&dispatcher] { dispatcher.cancelBootloaderWait(); });
+    // Esc ends the wait for the bootloader; at any other time it does nothing.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this,
+            [&dispatcher] { dispatcher.cancelBootloaderWait(); });
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
         const WindowPlace place = centredWindowPlace(area.width(), area.height());
@@ -300,7 +316,9 @@ void QtMainWindow::applyDeviceButton(uint32_t kindIndex, bool visible, int x, in
     }
     onWindowThread([this, kindIndex, visible, x, y] {
         QPushButton* button = deviceButtons_[kindIndex];
-        if (button->hasFocus()) {
+        // Disabled while the selection runs, it had the focus before.
+        if (button->hasFocus() || button == focusBeforeOperation_) {
+            focusBeforeOperation_ = nullptr;
             // Hidden, it would pass the focus on to "Find Devices", where the next Space
             // would start a search; the kind's first operation button takes it instead.
             button->clearFocus();
@@ -312,6 +330,39 @@ void QtMainWindow::applyDeviceButton(uint32_t kindIndex, bool visible, int x, in
             button->show();
         }
     });
+}
+
+void QtMainWindow::applyOperationRunning(bool running) {
+    onWindowThread([this, running] {
+        std::vector<QWidget*> controls(operationButtons_,
+                                       operationButtons_ + kOperationButtonCount);
+        controls.push_back(backUpFirstBox_);
+        controls.insert(controls.end(), deviceButtons_.begin(), deviceButtons_.end());
+        if (running) {
+            focusBeforeOperation_ = focusWidget();
+            // Disabled, it would pass the focus on through the others, each announced.
+            if (focusBeforeOperation_ != nullptr &&
+                std::find(controls.begin(), controls.end(), focusBeforeOperation_) !=
+                    controls.end()) {
+                focusBeforeOperation_->clearFocus();
+            }
+        }
+        for (QWidget* control : controls) {
+            control->setEnabled(!running);
+        }
+        if (running) {
+            return;
+        }
+        if (focusAwaitsOperationButtons_) {
+            focusFirstOperationButton();
+        } else if (focusBeforeOperation_ != nullptr && focusBeforeOperation_->isVisible()) {
+            focusBeforeOperation_->setFocus(Qt::OtherFocusReason);
+        }
+    });
+}
+
+void QtMainWindow::applyCancelOffered(bool offered) {
+    onWindowThread([this, offered] { cancelButton_->setVisible(offered); });
 }
 
 QString QtMainWindow::dialogFolder(const FileDialogRules& rules) const {

@@ -1,6 +1,7 @@
 #pragma once
 // The main window on Qt Widgets: every control at its fixed place in the client area, found
 // by its identifier as object name ("201", "317"), and the primitives of MainWindow.
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -80,6 +81,8 @@ class QtMainWindow final : public QWidget, public MainWindow {
     void applyHeldClose() override;
     // Grows or shrinks the client area to the cells' rows, keeping the top-left corner.
     void applyDeviceCellsInUse(int cellCount) override;
+    void applyOperationRunning(bool running) override;
+    void applyCancelOffered(bool offered) override;
 
   private:
     template <typename Action>
@@ -112,6 +115,9 @@ class QtMainWindow final : public QWidget, public MainWindow {
     // A picture with the keyboard focus was hidden by its selection; the focus waits on the
     // window for the kind's operation buttons.
     bool focusAwaitsOperationButtons_ = false;
+    QPushButton* cancelButton_ = nullptr;
+    // The control with the focus when an operation began, focused again when it ends.
+    QPointer<QWidget> focusBeforeOperation_;
 };
 
 }  // namespace orvanta

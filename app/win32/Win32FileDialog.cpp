@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "files/Utf8Paths.h"
+
 namespace orvanta {
 
 namespace {
@@ -48,6 +50,8 @@ std::optional<std::wstring> showFileDialog(HWND owner, const FileDialogRules& ru
     dialog.lpstrFile = path.data();
     dialog.nMaxFile = static_cast<DWORD>(path.size());
     dialog.lpstrDefExt = extension.empty() ? nullptr : extension.c_str();
+    const std::wstring title = pathFromUtf8(rules.title).wstring();
+    dialog.lpstrTitle = title.empty() ? nullptr : title.c_str();
     // The working folder stays as it was: the dialog's folder is not the program's.
     dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST;
     if (!rules.save) {

@@ -130,6 +130,10 @@ bool Win32MainWindow::createControls() {
     if (progressBar_ == nullptr) {
         return false;
     }
+    // Esc is its key; a letter of its own could press it while hidden.
+    cancelButton_ = createPushButton(kCancelPlace, kCancelIdentifier, wide(kCancelPlace.text), 0);
+    progressText_ = createControl(L"STATIC", L"", WS_CHILD | SS_CENTER, kProgressTextPlacePx,
+                                  kProgressTextIdentifier);
     createDeviceButtons();
     attachPictures();
     makeButtonFont();
@@ -139,6 +143,12 @@ bool Win32MainWindow::createControls() {
     InvalidateRect(window_, nullptr, TRUE);
     UpdateWindow(window_);
     return true;
+}
+
+HWND Win32MainWindow::createPushButton(const ButtonPlace& place, int identifier,
+                                       const std::wstring& text, DWORD shown) {
+    return createControl(L"BUTTON", text, WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON | shown, place,
+                         identifier);
 }
 
 bool Win32MainWindow::createBackUpFirstBox() {
@@ -204,6 +214,11 @@ LRESULT CALLBACK Win32MainWindow::windowProc(HWND window, UINT message, WPARAM w
 LRESULT Win32MainWindow::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND:
+            // Esc comes from the dialog manager as IDCANCEL without a control.
+            if (LOWORD(wParam) == IDCANCEL && lParam == 0 && dispatcher_ != nullptr) {
+                dispatcher_->cancelBootloaderWait();
+                return 0;
+            }
             onCommand(reinterpret_cast<HWND>(lParam), HIWORD(wParam));
             return 0;
         case WM_ACTIVATE:
@@ -287,6 +302,10 @@ void Win32MainWindow::onCommand(HWND control, WORD code) {
         onBackUpFirstClicked();
         return;
     }
+    if (control == cancelButton_) {
+        dispatcher_->cancelBootloaderWait();
+        return;
+    }
     for (int slot = 0; slot < kSlotCount; ++slot) {
         if (operationButtons_[slot] == control) {
             dispatcher_->request(slot);
@@ -349,6 +368,62 @@ void Win32MainWindow::applyProgress(ProgressMode mode, int position) {
                 ShowWindow(progressBar_, SW_SHOW);
                 break;
         }
+        showProgressText(mode, position);
+    });
+}
+
+void Win32MainWindow::showProgressText(ProgressMode mode, int position) {
+    if (progressText_ == nullptr) {
+        return;
+    }
+    if (mode != ProgressMode::Counting) {
+        ShowWindow(progressText_, SW_HIDE);
+        return;
+    }
+    const std::wstring text = std::to_wstring(position) + L" %";
+    SetWindowTextW(progressText_, text.c_str());
+    ShowWindow(progressText_, SW_SHOW);
+    // Screen readers read the bar's value from the bar itself.
+    NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, progressBar_, OBJID_CLIENT, CHILDID_SELF);
+}
+
+void Win32MainWindow::applyOperationRunning(bool running) {
+    onWindowThread([this, running] {
+        std::vector<HWND> controls(operationButtons_, operationButtons_ + kOperationButtonCount);
+        controls.push_back(backUpFirstBox_);
+        controls.insert(controls.end(), deviceButtons_.begin(), deviceButtons_.end());
+        HWND focus = GetFocus();
+        if (running) {
+            focusBeforeOperation_ =
+                std::find(controls.begin(), controls.end(), focus) != controls.end() ? focus
+                                                                                     : nullptr;
+            // A disabled control keeps no keys; the window holds them meanwhile.
+            if (focusBeforeOperation_ != nullptr) {
+                SetFocus(window_);
+            }
+        }
+        for (HWND control : controls) {
+            if (control != nullptr) {
+                EnableWindow(control, running ? FALSE : TRUE);
+            }
+        }
+        if (running) {
+            return;
+        }
+        if (focusAwaitsOperationButtons_) {
+            focusFirstOperationButton();
+        } else if (focusBeforeOperation_ != nullptr && IsWindowVisible(focusBeforeOperation_) &&
+                   GetFocus() == window_) {
+            SetFocus(focusBeforeOperation_);
+        }
+    });
+}
+
+void Win32MainWindow::applyCancelOffered(bool offered) {
+    onWindowThread([this, offered] {
+        if (cancelButton_ != nullptr) {
+            ShowWindow(cancelButton_, offered ? SW_SHOW : SW_HIDE);
+        }
     });
 }
 
@@ -395,7 +470,9 @@ void Win32MainWindow::applyDeviceButton(uint32_t kindIndex, bool visible, int x,
     }
     onWindowThread([this, kindIndex, visible, x, y] {
         HWND button = deviceButtons_[kindIndex];
-        if (GetFocus() == button) {
+        // Disabled while the selection runs, it had the focus before.
+        if (GetFocus() == button || button == focusBeforeOperation_) {
+            focusBeforeOperation_ = nullptr;
             // The kind's first operation button takes the focus once shown, as in the Qt
             // window; meanwhile the window keeps it, not a hidden button.
             SetFocus(window_);
@@ -476,6 +553,8 @@ void Win32MainWindow::makeButtonFont() {
     std::vector<HWND> texts(std::begin(operationButtons_),
                             std::begin(operationButtons_) + kOperationButtonCount);
     texts.push_back(backUpFirstBox_);
+    texts.push_back(cancelButton_);
+    texts.push_back(progressText_);
     for (HWND control : texts) {
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     }

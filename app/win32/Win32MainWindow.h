@@ -64,6 +64,8 @@ class Win32MainWindow final : public MainWindow {
     void applyHeldClose() override;
     // Grows or shrinks the window to the cells' rows, keeping its top-left corner.
     void applyDeviceCellsInUse(int cellCount) override;
+    void applyOperationRunning(bool running) override;
+    void applyCancelOffered(bool offered) override;
 
   private:
     static LRESULT CALLBACK windowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -93,6 +95,9 @@ class Win32MainWindow final : public MainWindow {
     void holdAnnouncementsUntilActive();
     void releaseHeldAnnouncements();
     static constexpr UINT_PTR kHeldAnnouncementTimer = 0x4F41;
+    HWND createPushButton(const ButtonPlace& place, int identifier, const std::wstring& text,
+                          DWORD shown);
+    void showProgressText(ProgressMode mode, int position);
 
     const UserPromptObserver onUserPrompt_;
     HINSTANCE instance_ = nullptr;
@@ -147,6 +152,11 @@ class Win32MainWindow final : public MainWindow {
     HFONT statusFont_ = nullptr;
     UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
     int deviceCellsInUse_ = 0;
+    HWND cancelButton_ = nullptr;
+    // The bar draws no text of its own: its percentage stands above it.
+    HWND progressText_ = nullptr;
+    // The control with the focus when an operation began, focused again when it ends.
+    HWND focusBeforeOperation_ = nullptr;
 };
 
 }  // namespace orvanta

@@ -111,7 +111,8 @@ void Win32MainWindow::moveFocus(bool forward) {
 
 void Win32MainWindow::focusFirstOperationButton() {
     for (int slot = SlotFindDevices + 1; slot < kOperationButtonCount; ++slot) {
-        if (IsWindowVisible(operationButtons_[slot])) {
+        // A disabled one cannot take it: the operation running then ends by giving it.
+        if (IsWindowVisible(operationButtons_[slot]) && IsWindowEnabled(operationButtons_[slot])) {
             SetFocus(operationButtons_[slot]);
             focusAwaitsOperationButtons_ = false;
             return;

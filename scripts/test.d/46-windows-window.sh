@@ -6,8 +6,9 @@
 # announced to screen readers), Tab and Shift+Tab through the shown buttons, Enter on the Brio,
 # Alt+L for Load Presets and Esc in its dialog; then with the mouse: Find Devices (a Brio, a
 # Nimbus and a Loom), the Brio, Update through the simulated HalfKay bootloader with the file
-# typed into the open dialog, Save Presets through the save dialog, then closing it; then eight
-# kinds at 96 and at 192 DPI, the window grown for their third row. After each
+# typed into the open dialog (the buttons disabled meanwhile, Cancel under the bar while it
+# waits, the percentage above it), Save Presets through the save dialog, then closing it; then
+# eight kinds at 96 and at 192 DPI, the window grown for their third row. After each
 # step orvanta-window-probe.exe, in the same Wine prefix, reads back the status texts, which
 # controls show where, the bar and the focus; the window's place, size and controls are
 # compared with their table. Screenshots of the found and the selected
@@ -16,7 +17,8 @@
 # itself, and the session's end (WM_ENDSESSION) ends the write and the window before its
 # answer; both exit with 0. The same flow then runs in the window itself
 # on hidapi's Windows backend, through the tests' HID DLLs, where orvanta-cli.exe beside its
-# update is refused the instrument; orvanta-cli.exe is started in a
+# update is refused the instrument, Esc ends a second update's wait, and in a second run of the
+# window the dialog for the Brio left waiting in its bootloader names the kind; orvanta-cli.exe is started in a
 # console of its own, as from Explorer. Last the installer: installed
 # silently without /ADDTOPATH, the PATH must stay as it was; its files (users' documents only),
 # Uninstall entry and Start-menu links are checked, the demo and the window are started from
@@ -200,6 +202,17 @@ answer_dialog() {
   xdotool type --delay 2 "$path"
   xdotool key Return
 }
+# find_dialog TITLE: the window id of the dialog of that title, once it shows.
+find_dialog() {
+  local dialog=""
+  for _ in $(seq 100); do
+    dialog="$(xdotool search --name "^$1\$" 2>/dev/null | head -1)" && [ -n "$dialog" ] && break
+    sleep 0.1
+  done
+  # In a command substitution: fail's words go to standard error, its exit to the caller.
+  [ -n "$dialog" ] || { echo "windows window: no dialog \"$1\"" >&2; exit 1; }
+  printf '%s' "$dialog"
+}
 # Closes the window as its user would (Alt+F4) and waits until it is gone.
 close_window() {
   xdotool windowactivate --sync "$(xdotool search --name '^Orvanta Tool$' | head -1)" key alt+F4
@@ -230,6 +243,8 @@ done <<TABLE
 207 Button 169 141 104 24
 231 Button 10 141 104 24 Back up first
 221 msctls_progress32 222 32 104 20
+232 Button 222 56 104 24 Cancel
+222 Static 222 12 104 18
 301 Button 0 0 104 79 Brio
 305 Button 0 0 104 79 Dyad 1
 309 Button 0 0 104 79 Kite
@@ -315,10 +330,21 @@ screenshot selected
 click 202
 probe --wait-status "Press reset button."
 expect 'progress visible 1 marquee 1 position [0-9]+'
+# While it runs the buttons that cannot act are disabled; Cancel shows under the bar.
+for id in 201 202 231 301; do
+  expect "enabled $id 0"
+done
+expect 'control 232 Button 1 222 56 104 24 [0-9]+ [0-9]+ Cancel'
 probe --wait-status "Select firmware file"
 answer_dialog Open "$(windows_path "$build/samples/brio-demo.hex")"
 probe --wait-status "Updated successfully"
 expect 'progress visible 0 marquee 0 position (99|100)'
+# The bar's percentage stood above it as text.
+expect 'control 222 Static 0 222 12 104 18 [0-9]+ [0-9]+ (99|100) %'
+expect 'control 232 Button 0 222 56 104 24 [0-9]+ [0-9]+ Cancel'
+for id in 201 202 231 301; do
+  expect "enabled $id 1"
+done
 
 # A name typed without an extension gets ".orvanta".
 click 203
@@ -537,11 +563,14 @@ mkfifo "$work/bench"
 pids+=($!)
 exec {bench}>"$work/bench"
 tell_bench() { printf '%s\n' "$1" >&"$bench"; }
-(cd "$build/tests/windows-hid/shimmed" &&
-  ORVANTA_HID_PIPES=window WINEDLLOVERRIDES="hid,cfgmgr32=n" exec "$wine" orvanta-tool.exe) \
-  >"$work/window.log" 2>&1 &
-window_pid=$!
-pids+=("$window_pid")
+start_window_on_pipes() {
+  (cd "$build/tests/windows-hid/shimmed" &&
+    ORVANTA_HID_PIPES=window WINEDLLOVERRIDES="hid,cfgmgr32=n" exec "$wine" orvanta-tool.exe) \
+    >>"$work/window.log" 2>&1 &
+  window_pid=$!
+  pids+=("$window_pid")
+}
+start_window_on_pipes
 probe
 click 201
 probe --wait-status "Devices found, select one"
@@ -576,6 +605,36 @@ probe --wait-status "Select presets file to save"
 answer_dialog "Save As" "$(windows_path "$work/brio-over-hid")"
 probe --wait-status "File saved successfully"
 [ "$(stat -c %s "$work/brio-over-hid.orvanta")" -eq 704640 ] || fail "brio-over-hid.orvanta is not whole"
+# Esc ends the wait for the bootloader: the bench never resets the Brio this time.
+click 202
+probe --wait-status "Press reset button."
+expect 'control 232 Button 1 222 56 104 24 [0-9]+ [0-9]+ Cancel'
+xdotool windowactivate --sync "$(xdotool search --name '^Orvanta Tool$' | head -1)" key Escape
+probe --wait-status "Update cancelled; the instrument may still wait in its bootloader"
+expect 'control 232 Button 0 222 56 104 24 [0-9]+ [0-9]+ Cancel'
+expect 'enabled 201 1'
+# A Brio left in its bootloader (the dialog cancelled) waits, for the next run of the window,
+# as any HalfKay kind's: its update gets the dialog that names the kind it will write.
+click 202
+probe --wait-status "Press reset button."
+tell_bench "Press reset button."
+probe --wait-status "Select firmware file"
+xdotool windowactivate --sync "$(find_dialog Open)" key Escape
+probe --wait-status ""
+close_window
+status=0
+wait "$window_pid" || status=$?
+[ "$status" -eq 0 ] || fail "the window on the pipes ended with exit status $status"
+start_window_on_pipes
+probe
+click 201
+probe --wait-status "Devices found, select one"
+click 301
+probe --wait-status "Device selected"
+click 202
+probe --wait-status "Select firmware file"
+xdotool windowactivate --sync "$(find_dialog "Choose the Brio firmware")" key Escape
+probe --wait-status ""
 close_window
 status=0
 wait "$window_pid" || status=$?
@@ -692,7 +751,8 @@ path_row "a PATH of type REG_SZ" REG_SZ "$original_path" "$program_files" 1 adde
 path_row "a PATH that cannot be read" REG_BINARY 00FF "$program_files" 1 kept
 
 echo "windows window: found, selected, updated and saved under Wine, also through hidapi's" \
-  "Windows backend; eight kinds at 96 and 192 DPI (Find Devices $ink_at_96 and $ink_at_192 px high);" \
+  "Windows backend (buttons disabled while it ran, Esc ended a wait, the dialog named the kind of" \
+  "a waiting bootloader); eight kinds at 96 and 192 DPI (Find Devices $ink_at_96 and $ink_at_192 px high);" \
   "screenshots in ${shots#"$root"/}; installed, both started from the Start menu," \
   "uninstalled; the PATH right in $rows cases;" \
   "installer part took $((SECONDS - installer_started)) s; stage took $((SECONDS - started)) s"

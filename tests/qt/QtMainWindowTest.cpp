@@ -59,6 +59,7 @@ class QtMainWindowTest : public QObject {
         QTest::newRow("back up first")
             << "231" << QRect(10, 141, 104, 24) << false << "Back up first";
         QTest::newRow("progress bar") << "221" << QRect(222, 32, 104, 20) << false << "";
+        QTest::newRow("cancel") << "232" << QRect(222, 56, 104, 24) << false << "Cancel";
         for (int i = 0; i < 8; ++i) {
             const QString id = QString::number(301 + 4 * i);
             QTest::newRow(qPrintable("device " + id)) << id << QRect(0, 0, 104, 79) << false << "";
@@ -112,7 +113,7 @@ class QtMainWindowTest : public QObject {
             }
         }
         const QStringList buttons = {"201", "202", "203", "204", "205", "206", "207", "231", "221",
-                                     "301", "305", "309", "313", "317", "321", "325", "329"};
+                                     "232", "301", "305", "309", "313", "317", "321", "325", "329"};
         QCOMPARE(created, QStringList{"211"} + buttons);
         QCOMPARE(stacked, buttons + QStringList{"211"});
     }

@@ -2,9 +2,10 @@
 """The window as a screen reader meets it, through AT-SPI: the name and role of every control;
 each status text announced once, as a notification in the status bar, through a search, a
 selection, a save (whose proposed file lands in the user's documents) and the start of an
-update ("Press reset button." while the worker waits, then "Select firmware file"); a firmware
-file refused, whose status is announced with its explanation once the window is active again,
-and a save refused in the bootloader; and the
+update ("Press reset button." while the worker waits, then "Select firmware file"), whose
+dialog cancelled leaves the Brio in its bootloader, found again as a Brio alone; the bar's
+accessible value after the save; a firmware file refused, whose status is announced with its
+explanation once the window is active again, and a save refused in the bootloader; and the
 keyboard: the order in which Tab focuses the controls, Space selecting a kind (the focus then
 on "Update"), Space ticking and unticking "Back up first" with its folder remembered in the
 tool's settings, and Enter pressing "Update". The demo simulates the instruments that --simulate
@@ -28,7 +29,7 @@ CONTROLS = [
     ("push button", "Find Devices"), ("push button", "Update"),
     ("push button", ""), ("push button", ""), ("push button", ""), ("push button", ""),
     ("push button", ""), ("check box", "Back up first"),
-    ("progress bar", "Operation progress"),
+    ("progress bar", "Operation progress"), ("push button", "Cancel"),
     ("push button", "Brio"), ("push button", "Dyad 1"), ("push button", "Kite"),
     ("push button", "Nimbus"), ("push button", "Dyad 2"), ("push button", "Quill"),
     ("push button", "Loom"), ("push button", "Pike"),
@@ -54,6 +55,10 @@ STEPS = [
     ("Save Presets", None, ["Select presets file to save"], None),
     ("Save", None, ["Transfer in progress...", "File saved successfully"], None),
     ("Update", [ENTER], ["Press reset button.", "Select firmware file"], None),
+    # The dialog's Cancel leaves the Brio in the HalfKay bootloader the tool saw it reset into:
+    # a search then finds it as a Brio alone, not as every HalfKay kind.
+    ("Cancel", None, [], None),
+    ("Find Devices", None, ["Searching for devices...", "Devices found, select one"], None),
 ]
 
 failures = []
@@ -221,7 +226,7 @@ def main():
         check(parts == ["", "v1.2"], f"the status bar's parts: {parts}")
 
         for button, keys, expected, focus_order in STEPS:
-            root = app if button == "Save" else frame
+            root = app if button in ("Save", "Cancel") else frame
             target = wait_for(
                 lambda: find(root, lambda node: node.name == button and
                              node.getRole() in (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_CHECK_BOX) and
@@ -255,6 +260,10 @@ def main():
                 checked = target.getState().contains(pyatspi.STATE_CHECKED)
                 check(checked == (ticks == 1),
                       f"after Space {ticks} time(s) the box is checked: {checked}")
+            if button == "Save":
+                progress = find(frame, lambda node: node.getRole() == pyatspi.ROLE_PROGRESS_BAR)
+                value = progress.queryValue().currentValue if progress else None
+                check(value in (99, 100), f"after the save the bar's accessible value is {value}")
             if focus_order is not None:
                 check(focused == focus_order, f"after {what}: focused {focused}, not {focus_order}")
             if button == "Find Devices" and keys is None:

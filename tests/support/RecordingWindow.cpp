@@ -190,13 +190,54 @@ int RecordingWindow::picturesShownBeneathTheStatusBar() const {
 std::optional<std::string> RecordingWindow::runFileDialog(const FileDialogRules& rules,
                                                           std::string_view initialPath) {
     std::lock_guard lock(mutex_);
-    dialogs_.push_back({rules.kind, std::string(initialPath)});
+    dialogs_.push_back({rules.kind, std::string(initialPath), rules.title});
     if (dialogAnswers_.empty()) {
         return std::nullopt;
     }
     std::optional<std::string> answer = std::move(dialogAnswers_.front());
     dialogAnswers_.pop_front();
     return answer;
+}
+
+std::vector<WindowEvent> RecordingWindow::events() const {
+    std::lock_guard lock(mutex_);
+    return events_;
+}
+
+void RecordingWindow::onEvent(std::function<void(WindowEvent)> hook) {
+    std::lock_guard lock(mutex_);
+    eventHook_ = std::move(hook);
+}
+
+void RecordingWindow::record(WindowEvent event) {
+    std::function<void(WindowEvent)> hook;
+    {
+        std::lock_guard lock(mutex_);
+        hook = eventHook_;
+    }
+    if (hook) {
+        hook(event);
+    }
+    std::lock_guard lock(mutex_);
+    events_.push_back(event);
+}
+
+std::optional<HandlerOutcome> RecordingWindow::lastOutcome() const {
+    std::lock_guard lock(mutex_);
+    return lastOutcome_;
+}
+
+void RecordingWindow::applyOutcome(const HandlerOutcome& outcome) {
+    std::lock_guard lock(mutex_);
+    lastOutcome_ = outcome;
+}
+
+void RecordingWindow::applyOperationRunning(bool running) {
+    record(running ? WindowEvent::OperationStarted : WindowEvent::OperationEnded);
+}
+
+void RecordingWindow::applyCancelOffered(bool offered) {
+    record(offered ? WindowEvent::CancelOffered : WindowEvent::CancelWithdrawn);
 }
 
 }  // namespace orvanta::testing

@@ -22,7 +22,11 @@ struct DeviceButtonState {
 struct DialogCall {
     FileDialogKind kind;
     std::string initialPath;
+    std::string title{};
 };
+
+// What the window was told around the handlers and the wait, in order.
+enum class WindowEvent { OperationStarted, OperationEnded, CancelOffered, CancelWithdrawn };
 
 class RecordingWindow final : public MainWindow {
   public:
@@ -60,6 +64,10 @@ class RecordingWindow final : public MainWindow {
     // cells in use then (a status bar of kStatusBarHeightPx).
     int picturesShownBeneathTheStatusBar() const;
     static constexpr int kStatusBarHeightPx = 22;
+    std::vector<WindowEvent> events() const;
+    std::optional<HandlerOutcome> lastOutcome() const;
+    // Called on the worker with every event before it is recorded.
+    void onEvent(std::function<void(WindowEvent)> hook);
 
   protected:
     void applyStatus(const std::string& text) override;
@@ -72,6 +80,9 @@ class RecordingWindow final : public MainWindow {
     void applyStatusExplanation(const std::string& text) override;
     void applyHeldClose() override;
     void applyDeviceCellsInUse(int cellCount) override;
+    void applyOperationRunning(bool running) override;
+    void applyCancelOffered(bool offered) override;
+    void applyOutcome(const HandlerOutcome& outcome) override;
 
   private:
     // Counts each shown device button beneath the status bar; the mutex held.
@@ -93,6 +104,11 @@ class RecordingWindow final : public MainWindow {
     int heldCloses_ = 0;
     int deviceCellsInUse_ = 0;
     int picturesBeneathTheStatusBar_ = 0;
+    std::function<void(WindowEvent)> eventHook_;
+    std::vector<WindowEvent> events_;
+    std::optional<HandlerOutcome> lastOutcome_;
+
+    void record(WindowEvent event);
 };
 
 }  // namespace orvanta::testing

@@ -10,6 +10,7 @@
 //                                  a button's text as it reads, without the mnemonic's "&")
 //   keys ID tabstop 0|1 mnemonic LETTER|-     (for each control, in the same order)
 //   checked ID 0|1                 (for each check box)
+//   enabled ID 0|1                 (for each control, after its keys line)
 //   parts EDGE EDGE
 //   status TEXT / version TEXT     (the status bar's two parts)
 //   tooltip TEXT                   (the explanation: the tooltip of the status bar's first part)
@@ -277,6 +278,7 @@ BOOL CALLBACK printKeys(HWND control, LPARAM) {
     std::printf("keys %d tabstop %d mnemonic %s\n", GetDlgCtrlID(control),
                 (GetWindowLongPtrW(control, GWL_STYLE) & WS_TABSTOP) ? 1 : 0,
                 mnemonic != 0 ? utf8(std::wstring(1, mnemonic)).c_str() : "-");
+    std::printf("enabled %d %d\n", GetDlgCtrlID(control), IsWindowEnabled(control) ? 1 : 0);
     const LONG_PTR type = GetWindowLongPtrW(control, GWL_STYLE) & BS_TYPEMASK;
     if (isButton(control) && (type == BS_AUTOCHECKBOX || type == BS_CHECKBOX)) {
         std::printf("checked %d %d\n", GetDlgCtrlID(control),
