@@ -2,10 +2,10 @@
 """The window as a screen reader meets it, through AT-SPI: the name and role of every control;
 each status text announced once, as a notification in the status bar, through a search, a
 selection, a save (whose proposed file lands in the user's documents) and the start of an
-update ("Press reset button." while the worker waits, then "Select firmware file"), whose
-dialog cancelled leaves the Brio in its bootloader, found again as a Brio alone; the bar's
-accessible value after the save; a firmware file refused, whose status is announced with its
-explanation once the window is active again, and a save refused in the bootloader; and the
+update ("Press reset button." while the worker waits, then "Select firmware file"); a firmware
+file refused, whose status is announced with its explanation once the window is active again,
+and a save refused in the bootloader, which is found again as a Brio alone; the bar's
+accessible value after the save; and the
 keyboard: the order in which Tab focuses the controls, Space selecting a kind (the focus then
 on "Update"), Space ticking and unticking "Back up first" with its folder remembered in the
 tool's settings, and Enter pressing "Update". The demo simulates the instruments that --simulate
@@ -55,9 +55,9 @@ STEPS = [
     ("Save Presets", None, ["Select presets file to save"], None),
     ("Save", None, ["Transfer in progress...", "File saved successfully"], None),
     ("Update", [ENTER], ["Press reset button.", "Select firmware file"], None),
-    # The dialog's Cancel leaves the Brio in the HalfKay bootloader the tool saw it reset into:
-    # a search then finds it as a Brio alone, not as every HalfKay kind.
-    ("Cancel", None, [], None),
+    # A file refused in the dialog leaves the Brio in the HalfKay bootloader the tool saw it
+    # reset into: a search then finds it as a Brio alone, not as every HalfKay kind.
+    "refused file",
     ("Find Devices", None, ["Searching for devices...", "Devices found, select one"], None),
 ]
 
@@ -225,7 +225,11 @@ def main():
         parts = [part.name for part in bar] if bar else []
         check(parts == ["", "v1.2"], f"the status bar's parts: {parts}")
 
-        for button, keys, expected, focus_order in STEPS:
+        for step in STEPS:
+            if step == "refused file":
+                refused_file_explained(app, bar, timeline, home)
+                continue
+            button, keys, expected, focus_order = step
             root = app if button in ("Save", "Cancel") else frame
             target = wait_for(
                 lambda: find(root, lambda node: node.name == button and
@@ -270,7 +274,6 @@ def main():
                 shown = [child.name.lower() for child in frame if child.name in PICTURES and
                          child.getState().contains(pyatspi.STATE_SHOWING)]
                 check(shown == SIMULATED, f"the pictures shown: {shown}")
-        refused_file_explained(app, bar, timeline, home)
         check(not os.path.exists(settings) or "folder=" not in open(settings).read(),
               "unticking left the folder remembered")
         saved = os.path.join(home, "Documents", "brioPresets.orvanta")
