@@ -1,5 +1,6 @@
 #pragma once
 // The one way the workflows wait: production sleeps, tests count.
+#include "devices/Clock.h"
 
 namespace orvanta {
 
@@ -8,6 +9,12 @@ class Pause {
     virtual ~Pause() = default;
     // Suspends the calling thread for about ms milliseconds.
     virtual void pauseMs(int ms) = 0;
+    // The clock these pauses advance, for the waits that end after a time rather than after a
+    // number of pauses: the steady clock unless the pause only counts.
+    virtual const Clock& clock() const { return steady_; }
+
+  private:
+    SteadyClock steady_;
 };
 
 class SleepingPause final : public Pause {
