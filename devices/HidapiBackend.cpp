@@ -15,6 +15,7 @@
 #include "devices/RawHidDevice.h"
 #ifdef _WIN32
 #include "devices/HandOffWriteHandle.h"
+#include "devices/PendingWriteHandle.h"
 #else
 #include "devices/WatchedWriteHandle.h"
 #include "devices/WriteWatchdog.h"
@@ -70,6 +71,15 @@ class HidapiRawDevice final : public RawHidDevice {
         return hid_write(device_, data, length);
     }
     int settleWrite(int timeoutMs) override { return orvanta_hid_settle_write(device_, timeoutMs); }
+    int writeWithin(const uint8_t* data, std::size_t length, int timeoutMs) override {
+        const int written = orvanta_hid_write_within(device_, data, length, timeoutMs);
+        return written == ORVANTA_HID_WRITE_PENDING ? kStillPending : written;
+    }
+    int finishWrite(int timeoutMs) override {
+        const int written = orvanta_hid_finish_write(device_, timeoutMs);
+        return written == ORVANTA_HID_WRITE_PENDING ? kStillPending : written;
+    }
+    void cancelWrite() override { orvanta_hid_cancel_write(device_); }
     int read(uint8_t* buffer, std::size_t capacity, int timeoutMs) override {
         return hid_read_timeout(device_, buffer, capacity, timeoutMs);
     }
@@ -103,11 +113,14 @@ std::string openFailureReason(int error, std::string libraryText) {
 }  // namespace
 
 // hidraw's write blocks until the USB transfer ends (it gives up only after about 5 s): the
-// watchdog bounds it on the caller's thread. hidapi's Windows write waits up to 1000 ms
-// whatever the time-out and cannot be interrupted, so there each write is handed to a thread.
+// watchdog bounds it on the caller's thread. hidapi's Windows backend built here writes
+// overlapped within the time-out, leaving the write pending past it; an installed one waits up
+// to 1000 ms whatever the time-out, so there each write is handed to a thread.
 std::unique_ptr<HidHandle> HidapiBackend::wrap(hid_device* device) {
     auto raw = std::make_unique<HidapiRawDevice>(device);
-#ifdef _WIN32
+#if defined(_WIN32) && defined(ORVANTA_HIDAPI_SETTLES_WRITES)
+    return makePendingWriteHandle(std::move(raw));
+#elif defined(_WIN32)
     return makeHandOffWriteHandle(std::move(raw));
 #else
     return makeWatchedWriteHandle(std::move(raw), watchdog_);

@@ -16,6 +16,16 @@ class RawHidDevice {
     // After write returned -1: the outcome of a write it left pending, waited for until
     // timeoutMs after write began (HidapiPendingWrite.h); -1 when none was pending.
     virtual int settleWrite(int /*timeoutMs*/) { return -1; }
+    // A write that waits at most timeoutMs where the library can bound it, left pending past it
+    // (kStillPending) until finishWrite or cancelWrite ends it; else write.
+    static constexpr int kStillPending = -2;
+    virtual int writeWithin(const uint8_t* data, std::size_t length, int /*timeoutMs*/) {
+        return write(data, length);
+    }
+    // After writeWithin left a write pending: its outcome, waited for up to timeoutMs.
+    virtual int finishWrite(int /*timeoutMs*/) { return -1; }
+    // Ends a write left pending before the device closes.
+    virtual void cancelWrite() {}
     // As hid_read_timeout: the length read, 0 on time-out, -1 on error.
     virtual int read(uint8_t* buffer, std::size_t capacity, int timeoutMs) = 0;
     // The library's words for the last failure on this device, read on the thread that saw it.

@@ -1,6 +1,7 @@
 // The tool's own CPU per output report on the write path, with a device whose write completes
-// at once: each write handed to a writer thread and back (hidapi's Windows backend) against the
-// write on the caller's thread under the watchdog (hidraw). CPU is the whole process's, so the
+// at once: each write handed to a writer thread and back (as every write was before) against the
+// write on the caller's thread, waited for by the library (Windows) or under the watchdog
+// (hidraw). CPU is the whole process's, so the
 // writer and watchdog threads count too.
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "devices/HandOffWriteHandle.h"
+#include "devices/PendingWriteHandle.h"
 #include "devices/RawHidDevice.h"
 #ifndef _WIN32
 #include "devices/WatchedWriteHandle.h"
@@ -38,6 +40,13 @@ void BM_HandOffWrite(benchmark::State& state) {
     writeReports(state, *handle);
 }
 BENCHMARK(BM_HandOffWrite)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The Windows form: the wait bounded by the library's own overlapped write.
+void BM_PendingWrite(benchmark::State& state) {
+    auto handle = makePendingWriteHandle(std::make_unique<InstantDevice>());
+    writeReports(state, *handle);
+}
+BENCHMARK(BM_PendingWrite)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 #ifndef _WIN32
 void BM_WatchedWrite(benchmark::State& state) {
