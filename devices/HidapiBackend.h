@@ -12,8 +12,8 @@ class WriteWatchdog;
 
 // Real USB HID through hidapi (hidraw on Linux). Writes are bounded by their time-out
 // although the library's write has none: see HidapiBackend.cpp.
-// hid_exit is never called: on Windows a write stuck in the kernel may outlive the backend on
-// its writer thread (and the library would unload under it).
+// hid_exit is never called: with an installed hidapi on Windows a write stuck in the kernel
+// may outlive the backend on its writer thread (and the library would unload under it).
 // Several threads may share one backend, each with its own handles; a process has one.
 class HidapiBackend final : public HidBackend {
   public:

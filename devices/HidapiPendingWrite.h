@@ -3,8 +3,11 @@
 // backend stops waiting after 1000 ms and returns -1 with the WriteFile still running, so the
 // report may yet reach the device; sending it again would send it twice.
 #include <hidapi.h>
+#include <stddef.h>
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 // Waits for a write that hid_write left pending until timeoutMs after hid_write began, then
 // cancels it; returns the bytes it wrote, or -1 when it failed, was cancelled or none was
 // pending. Backends whose writes never outlive hid_write return -1 at once.
@@ -23,4 +26,6 @@ int orvanta_hid_write_within(hid_device* device, const unsigned char* data, size
 int orvanta_hid_finish_write(hid_device* device, int timeoutMs);
 // Cancels the write left pending and waits until it has ended, so the device may close.
 void orvanta_hid_cancel_write(hid_device* device);
+#ifdef __cplusplus
 }
+#endif

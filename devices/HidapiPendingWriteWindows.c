@@ -2,6 +2,8 @@
    the outcome of the write its hid_write gave up on (see HidapiPendingWrite.h). */
 #include "hid.c"
 
+#include "devices/HidapiPendingWrite.h"
+
 /* hid_write's own wait for its WriteFile. */
 static const int kHidWriteWaitMs = 1000;
 
