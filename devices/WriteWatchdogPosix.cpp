@@ -17,7 +17,7 @@ constexpr uint64_t kSignalled = 3;   // sent; none on its way
 constexpr uint64_t kNextWrite = 4;
 constexpr int64_t kNsPerMs = 1'000'000;
 
-// A real-time signal: nothing else in the process sends it, and it queues per thread.
+// A real-time signal: nothing else in the process sends it.
 int interruptSignal() {
     return SIGRTMIN + 5;
 }
