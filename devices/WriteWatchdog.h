@@ -1,9 +1,11 @@
 #pragma once
-// Bounds writes that run on their caller's own thread (POSIX): one thread per backend sleeps
-// while the writes complete in time and interrupts, with a signal whose no-op handler does not
-// restart system calls, a write that has been in flight longer than its time-out, so that its
-// write() returns EINTR. A write costs two atomic stores and a compare-exchange, no system
-// call and no wake-up of another thread.
+// Bounds writes that run on their caller's own thread (POSIX): one thread per backend looks
+// at the writes in flight once per shortest time-out begun (and at each deadline it saw), and
+// interrupts, with a signal whose no-op handler does not restart system calls, a write that
+// has been in flight longer than its time-out, so that its write() returns EINTR. A write costs
+// a few atomic loads and stores and a compare-exchange, no system call and no wake-up of
+// another thread (but the first after a quiet spell, or with a shorter time-out than any
+// before).
 // Only waits the kernel may interrupt end early: a transfer through the USB core's synchronous
 // messages (usbhid's output report) waits uninterruptibly and ends at the kernel's own bound.
 #include <pthread.h>
@@ -49,7 +51,7 @@ class WriteWatchdog {
     bool end(Slot& slot);
 
     // How often a write past its time-out is signalled again (a signal that came just before
-    // the write entered the kernel is lost), and at the latest how late a time-out is seen.
+    // the write entered the kernel is lost); the watchdog never looks more often.
     static constexpr int kCheckMs = 10;
     static constexpr int kQuietMs = 1000;
 
@@ -63,6 +65,7 @@ class WriteWatchdog {
     std::condition_variable woken_;
     std::vector<std::unique_ptr<Slot>> slots_;
     const int quietMs_;
+    std::atomic<int> shortestMs_{kQuietMs};
     std::atomic<bool> asleep_{false};
     bool stopping_ = false;
     std::thread thread_;

@@ -71,6 +71,16 @@ void WriteWatchdog::begin(Slot& slot, int timeoutMs) {
     slot.deadlineNs.store(nowNs() + int64_t{timeoutMs} * kNsPerMs, std::memory_order_relaxed);
     const uint64_t write = (slot.word.load(std::memory_order_relaxed) & ~kPhaseMask) + kNextWrite;
     slot.word.store(write | kWriting);
+    // A shorter time-out than any before: the watchdog may be sleeping for a longer one.
+    int shortest = shortestMs_.load(std::memory_order_relaxed);
+    bool shorter = false;
+    while (timeoutMs < shortest && !shorter) {
+        shorter = shortestMs_.compare_exchange_weak(shortest, timeoutMs, std::memory_order_relaxed);
+    }
+    if (shorter) {
+        std::lock_guard lock(mutex_);
+        woken_.notify_all();
+    }
     // Sequentially consistent with the watchdog's going to sleep: either it sees this write or
     // this sees it asleep. Only the first write after a quiet spell wakes it.
     if (asleep_.load()) {
@@ -101,7 +111,9 @@ bool WriteWatchdog::end(Slot& slot) {
 }
 
 int64_t WriteWatchdog::signalLateWrites(int64_t now, bool& active) {
-    int64_t wakeNs = now + kCheckMs * kNsPerMs;
+    // A write that begins after this look has at least the shortest time-out yet.
+    int64_t wakeNs =
+        now + std::max(kCheckMs, shortestMs_.load(std::memory_order_relaxed)) * kNsPerMs;
     for (const std::unique_ptr<Slot>& each : slots_) {
         Slot& slot = *each;
         uint64_t word = slot.word.load();
@@ -120,6 +132,7 @@ int64_t WriteWatchdog::signalLateWrites(int64_t now, bool& active) {
             continue;
         }
         if (phase == kSignalled && now - slot.signalledNs < kCheckMs * kNsPerMs) {
+            wakeNs = std::min(wakeNs, slot.signalledNs + kCheckMs * kNsPerMs);
             continue;
         }
         const uint64_t write = word & ~kPhaseMask;
@@ -129,6 +142,7 @@ int64_t WriteWatchdog::signalLateWrites(int64_t now, bool& active) {
         pthread_kill(slot.thread.load(std::memory_order_relaxed), interruptSignal());
         slot.signalledNs = now;
         slot.word.store(write | kSignalled);
+        wakeNs = std::min(wakeNs, now + kCheckMs * kNsPerMs);
     }
     return wakeNs;
 }
