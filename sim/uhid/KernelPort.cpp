@@ -14,6 +14,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "sim/uhid/UhidPort.h"
 
@@ -79,23 +80,30 @@ bool readEvent(int fd, PortEvent& out) {
 
 // The kernel keeps at most 32 events of a device and drops the output reports beyond them,
 // while the host's write returns as if the report was taken (the interrupt path, which the e2e
-// guest's usbhid quirk turns into waiting SET_REPORT requests for four ids only). A thread of
-// the port's own, at real-time priority where allowed, takes each event as it comes, so that
-// the bridge's slower handling of a burst never loses one.
+// guest's usbhid quirk turns into waiting SET_REPORT requests for four ids only). Threads of the
+// port's own, one on each processor at real-time priority where allowed, take each event as it
+// comes: the one on the writer's processor runs before the writer's next write, so that the
+// bridge's slower handling of a burst never loses one.
 class KernelPort final : public UhidPort {
   public:
     explicit KernelPort(int fd) : fd_(fd), ready_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
         if (pipe2(stop_, O_CLOEXEC) != 0) {
             stop_[0] = stop_[1] = -1;
         }
-        reader_ = std::thread([this] { takeEvents(); });
+        const long processors = std::clamp(sysconf(_SC_NPROCESSORS_ONLN), 1L, kMostReaders);
+        for (long cpu = 0; cpu < processors; ++cpu) {
+            readers_.emplace_back([this, cpu] { takeEvents(static_cast<int>(cpu)); });
+        }
     }
     ~KernelPort() override {
         const char stop = 1;
-        if (stop_[1] < 0 || ::write(stop_[1], &stop, 1) != 1) {
-            reader_.detach();  // never: the pipe was made; the process ends anyway
-        } else {
-            reader_.join();
+        const bool told = stop_[1] >= 0 && ::write(stop_[1], &stop, 1) == 1;
+        for (std::thread& reader : readers_) {
+            if (told) {
+                reader.join();
+            } else {
+                reader.detach();  // never: the pipe was made; the process ends anyway
+            }
         }
         uhid_event event{};
         event.type = UHID_DESTROY;
@@ -150,7 +158,11 @@ class KernelPort final : public UhidPort {
   private:
     bool send(const uhid_event& event) { return sendEvent(fd_, event); }
 
-    void takeEvents() {
+    void takeEvents(int cpu) {
+        cpu_set_t cpus;
+        CPU_ZERO(&cpus);
+        CPU_SET(cpu, &cpus);
+        pthread_setaffinity_np(pthread_self(), sizeof cpus, &cpus);  // best effort
         sched_param priority{};
         priority.sched_priority = sched_get_priority_min(SCHED_FIFO);
         pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority);  // best effort
@@ -162,13 +174,17 @@ class KernelPort final : public UhidPort {
             if ((fds[1].revents & POLLIN) != 0) {
                 return;
             }
-            PortEvent event;
-            while (readEvent(fd_, event)) {
+            // Read and queued under one lock, so that the events keep their order.
+            for (bool taken = true; taken;) {
                 bool wasEmpty = false;
                 {
                     std::lock_guard lock(mutex_);
-                    wasEmpty = taken_.empty();
-                    taken_.push_back(std::move(event));
+                    PortEvent event;
+                    taken = readEvent(fd_, event);
+                    if (taken) {
+                        wasEmpty = taken_.empty();
+                        taken_.push_back(std::move(event));
+                    }
                 }
                 if (wasEmpty) {
                     const uint64_t one = 1;
@@ -178,12 +194,14 @@ class KernelPort final : public UhidPort {
         }
     }
 
+    static constexpr long kMostReaders = 16;
+
     const int fd_;
     const int ready_;  // readable while events are taken and not yet handed on
     int stop_[2] = {-1, -1};
     std::mutex mutex_;
     std::deque<PortEvent> taken_;
-    std::thread reader_;
+    std::vector<std::thread> readers_;
 };
 
 bool create(int fd, const PortSetup& setup) {
