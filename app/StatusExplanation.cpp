@@ -78,6 +78,10 @@ std::string statusExplanation(const HandlerOutcome& outcome, const DeviceCatalog
     if (!outcome.unopened.empty()) {
         return unopenedExplanation(outcome.unopened);
     }
+    // Only failures are explained; a success must not touch the chosen file again.
+    if (outcome.succeeded()) {
+        return {};
+    }
     const DeviceKind& kind = catalogue.selectedKind();
     const Direction direction = directionOf(outcome.task);
     FailureContext context;

@@ -43,6 +43,12 @@ bool RequestDispatcher::refuseFirmwareFile(const char* path, std::string bootloa
 
 void RequestDispatcher::updateFirmware() {
     FlashDriver& driver = services_.flashDriver;
+    // A check made before this update (the command line's, ahead of the reset prompt) stands
+    // for its own; the next update reads its file anew.
+    const struct CheckedFileForgotten {
+        FlashDriver& driver;
+        ~CheckedFileForgotten() { driver.forgetCheckedFile(); }
+    } forget{driver};
     // Held through the reset, the bootloader's work and the return to the firmware.
     const ClaimScope held(services_.claims);
     if (const auto refused =

@@ -29,4 +29,6 @@ add_library(orvanta_hidapi_winapi STATIC
             ${PROJECT_SOURCE_DIR}/devices/HidapiPendingWriteWindows.c)
 target_include_directories(orvanta_hidapi_winapi SYSTEM PUBLIC
                            ${ORVANTA_HIDAPI_TREE}/hidapi ${ORVANTA_HIDAPI_TREE}/windows)
+# The project's own declarations of what it adds (devices/HidapiPendingWrite.h).
+target_include_directories(orvanta_hidapi_winapi PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(orvanta_hidapi INTERFACE orvanta_hidapi_winapi)

@@ -5,17 +5,21 @@
 
 #include <hidapi.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "devices/HidapiPendingWrite.h"
+#include "devices/RawHidDevice.h"
+#ifdef _WIN32
+#include "devices/HandOffWriteHandle.h"
+#include "devices/PendingWriteHandle.h"
+#else
+#include "devices/WatchedWriteHandle.h"
+#include "devices/WriteWatchdog.h"
+#endif
 
 namespace orvanta {
 namespace {
@@ -58,134 +62,31 @@ std::string toUtf8(const wchar_t* text) {
     return out;
 }
 
-// hid_write blocks until the USB transfer ends (hidraw gives up only after about 5 s), so
-// each write runs on a writer thread of the handle while the caller waits at most its
-// time-out. A write still stuck in the kernel keeps the device; the handle's destruction then
-// leaves the writer thread to close it once that write returns.
-// A write the caller stopped waiting for may still reach the device. The caller learns that
-// when it writes the same report again (a retry): the earlier write's outcome answers it, so
-// the report is never sent twice.
-struct WriterState {
-    std::mutex mutex;
-    std::condition_variable changed;
-    hid_device* device = nullptr;
-    std::vector<unsigned char> job;
-    int jobTimeoutMs = 0;
-    bool hasJob = false;
-    bool busy = false;
-    bool stopping = false;
-    int result = -1;
-    std::vector<unsigned char> lastReport;  // the last report handed to the writer
-    bool abandoned = false;                 // its caller stopped waiting
-    std::string reason;                     // hidapi's, when result is -1
-};
-
-void writerLoop(std::shared_ptr<WriterState> state) {
-    std::unique_lock lock(state->mutex);
-    for (;;) {
-        state->changed.wait(lock, [&] { return state->hasJob || state->stopping; });
-        if (state->hasJob) {
-            state->hasJob = false;
-            std::vector<unsigned char> job;
-            job.swap(state->job);
-            hid_device* device = state->device;
-            const int timeoutMs = state->jobTimeoutMs;
-            lock.unlock();
-            int written = hid_write(device, job.data(), job.size());
-            if (written < 0) {
-                written = orvanta_hid_settle_write(device, timeoutMs);
-            }
-            // Read here: the device's last error belongs to the thread that used it last.
-            std::string reason = written < 0 ? toUtf8(hid_error(device)) : std::string();
-            lock.lock();
-            state->result = written;
-            state->reason = std::move(reason);
-            state->busy = false;
-            state->changed.notify_all();
-            continue;
-        }
-        if (state->stopping) {
-            hid_close(state->device);
-            state->device = nullptr;
-            return;
-        }
-    }
-}
-
-class HidapiHandle final : public HidHandle {
+// The library's calls on one open device.
+class HidapiRawDevice final : public RawHidDevice {
   public:
-    explicit HidapiHandle(hid_device* device) : state_(std::make_shared<WriterState>()) {
-        state_->device = device;
+    explicit HidapiRawDevice(hid_device* device) : device_(device) {}
+    ~HidapiRawDevice() override { hid_close(device_); }
+    int write(const uint8_t* data, std::size_t length) override {
+        return hid_write(device_, data, length);
     }
-
-    ~HidapiHandle() override {
-        bool stuck = false;
-        {
-            std::lock_guard lock(state_->mutex);
-            state_->stopping = true;
-            stuck = state_->busy;
-            state_->changed.notify_all();
-        }
-        if (!writer_.joinable()) {
-            hid_close(state_->device);
-            return;
-        }
-        if (stuck) {
-            writer_.detach();
-        } else {
-            writer_.join();
-        }
+    int settleWrite(int timeoutMs) override { return orvanta_hid_settle_write(device_, timeoutMs); }
+    int writeWithin(const uint8_t* data, std::size_t length, int timeoutMs) override {
+        const int written = orvanta_hid_write_within(device_, data, length, timeoutMs);
+        return written == ORVANTA_HID_WRITE_PENDING ? kStillPending : written;
     }
-
-    int write(const uint8_t* data, std::size_t length, int timeoutMs) override {
-        std::unique_lock lock(state_->mutex);
-        const auto timeout = std::chrono::milliseconds(timeoutMs);
-        const auto idle = [&] { return !state_->busy; };
-        if (!state_->changed.wait_for(lock, timeout, idle)) {
-            reason_ = "an earlier write has not completed";
-            return -1;  // the earlier write still runs; nothing new is sent
-        }
-        const bool retry =
-            state_->abandoned &&
-            std::equal(data, data + length, state_->lastReport.begin(), state_->lastReport.end());
-        state_->abandoned = false;
-        if (retry && state_->result > 0) {
-            return state_->result;
-        }
-        if (!writer_.joinable()) {
-            writer_ = std::thread(writerLoop, state_);
-        }
-        state_->job.assign(data, data + length);
-        state_->lastReport = state_->job;
-        state_->jobTimeoutMs = timeoutMs;
-        state_->hasJob = true;
-        state_->busy = true;
-        state_->changed.notify_all();
-        if (state_->changed.wait_for(lock, timeout, idle)) {
-            if (state_->result < 0) {
-                reason_ = state_->reason;
-            }
-            return state_->result;
-        }
-        state_->abandoned = true;
-        reason_ = writeTimedOutReason(timeoutMs);
-        return -1;
+    int finishWrite(int timeoutMs) override {
+        const int written = orvanta_hid_finish_write(device_, timeoutMs);
+        return written == ORVANTA_HID_WRITE_PENDING ? kStillPending : written;
     }
-
+    void cancelWrite() override { orvanta_hid_cancel_write(device_); }
     int read(uint8_t* buffer, std::size_t capacity, int timeoutMs) override {
-        const int result = hid_read_timeout(state_->device, buffer, capacity, timeoutMs);
-        if (result < 0) {
-            reason_ = toUtf8(hid_error(state_->device));
-        }
-        return result;
+        return hid_read_timeout(device_, buffer, capacity, timeoutMs);
     }
-
-    std::string failureReason() const override { return reason_; }
+    std::string lastError() override { return toUtf8(hid_error(device_)); }
 
   private:
-    std::shared_ptr<WriterState> state_;
-    std::thread writer_;
-    std::string reason_;
+    hid_device* device_;
 };
 
 // The errno of a failed open, as far as it tells why.
@@ -209,16 +110,27 @@ std::string openFailureReason(int error, std::string libraryText) {
     return error != 0 ? std::string(std::strerror(error)) : std::move(libraryText);
 }
 
-std::unique_ptr<HidHandle> wrap(hid_device* device) {
-    if (device == nullptr) {
-        return nullptr;
-    }
-    return std::make_unique<HidapiHandle>(device);
-}
-
 }  // namespace
 
+// hidraw's write blocks until the USB transfer ends (it gives up only after about 5 s): the
+// watchdog bounds it on the caller's thread. hidapi's Windows backend built here writes
+// overlapped within the time-out, leaving the write pending past it; an installed one waits up
+// to 1000 ms whatever the time-out, so there each write is handed to a thread.
+std::unique_ptr<HidHandle> HidapiBackend::wrap(hid_device* device) {
+    auto raw = std::make_unique<HidapiRawDevice>(device);
+#if defined(_WIN32) && defined(ORVANTA_HIDAPI_SETTLES_WRITES)
+    return makePendingWriteHandle(std::move(raw));
+#elif defined(_WIN32)
+    return makeHandOffWriteHandle(std::move(raw));
+#else
+    return makeWatchedWriteHandle(std::move(raw), watchdog_);
+#endif
+}
+
 HidapiBackend::HidapiBackend() {
+#ifndef _WIN32
+    watchdog_ = std::make_shared<WriteWatchdog>();
+#endif
     // Before any handle exists, so that no writer thread meets the library's lazy start-up.
     // A failure shows as no devices: each later call tries again.
     std::lock_guard lock(libraryMutex_);

@@ -1,5 +1,6 @@
 #pragma once
 // The one way the workflows wait: production sleeps, tests count.
+#include "devices/Clock.h"
 #include "devices/WaitCancel.h"
 
 namespace orvanta {
@@ -15,6 +16,13 @@ class Pause {
         pauseMs(ms);
         return cancel.requested();
     }
+
+    // The clock these pauses advance, for the waits that end after a time rather than after a
+    // number of pauses: the steady clock unless the pause only counts.
+    virtual const Clock& clock() const { return steady_; }
+
+  private:
+    SteadyClock steady_;
 };
 
 class SleepingPause final : public Pause {

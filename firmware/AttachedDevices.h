@@ -2,7 +2,7 @@
 // Every device at the ids of each kind that discovery marked attached, with its state. A
 // running instrument and its KBOOT bootloader share the ids; a KBOOT property query tells them
 // apart, sent to all such devices at once, so that the listing takes about one query's time
-// (up to 1000 ms) whatever the bench. A device at the HalfKay ids is one HalfKay bootloader of
+// (up to 100 ms) whatever the bench. A device at the HalfKay ids is one HalfKay bootloader of
 // no kind in particular, since every HalfKay kind presents the same ids there.
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,7 @@
 #include "firmware/FlashDriver.h"
 
 #include "devices/DeviceCatalogue.h"
+#include "files/FileStamp.h"
 #include "firmware/IntelHexReader.h"
 #include "firmware/KbootClient.h"
 #include "firmware/KindBootloaders.h"
@@ -39,10 +40,20 @@ bool FlashDriver::confirmBootloader(const FoundBootloader& found) {
 }
 
 int FlashDriver::checkFirmwareFile(const char* path) {
+    const uint32_t kindIndex = catalogue_.selectedIndex();
+    if (passed_ && passed_->path == path && passed_->kindIndex == kindIndex &&
+        passed_->load == reader_.loads() && reader_.lastStamp() &&
+        files::stampAt(path) == reader_.lastStamp()) {
+        return lastFileVerdict_.failedCheck;
+    }
     lastFileVerdict_ = orvanta::checkFirmwareFile(path, catalogue_, reader_, [&] {
         const uint8_t* bytes = nullptr;
         return reader_.load(path, bytes);
     });
+    passed_.reset();
+    if (lastFileVerdict_.failedCheck == kFilePasses) {
+        passed_ = PassedFile{path, kindIndex, reader_.loads()};
+    }
     return lastFileVerdict_.failedCheck;
 }
 

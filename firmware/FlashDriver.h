@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "devices/PathBuffer.h"
 #include "firmware/BootloaderSearch.h"
@@ -60,8 +61,13 @@ class FlashDriver {
     // kFilePasses, or the first check the file fails for the selected kind: its path lacks the
     // kind's key, it does not start like Intel HEX, or it does not load completely (every line
     // a record, an end-of-file record, at least one data byte) into the kind's flash. Loads
-    // the file into the image.
+    // the file into the image. The file is read once per update: a path that passed for the
+    // same kind since the last forgetCheckedFile, with nothing loaded since and the file at
+    // the path unchanged (files/FileStamp.h), passes again without being read, its image and
+    // lastRead kept; a file replaced meanwhile is checked anew.
     int checkFirmwareFile(const char* path);
+    // The update has ended: the next check reads its file again.
+    void forgetCheckedFile() { passed_.reset(); }
     // After the last checkFirmwareFile passed: writes the image it loaded (the file is not read
     // again) through found, in found's protocol. A bootloader at the shared HalfKay ids that
     // fails is followed by the kind's next one at its own ids (h x 100 + k when both fail); one
@@ -88,6 +94,13 @@ class FlashDriver {
     // The bootloader that did the last write, for its read-back's address.
     Bootloader* lastWriter_ = nullptr;
     FirmwareFileVerdict lastFileVerdict_;
+    // The file the last check passed, for which kind, after which of the reader's loads.
+    struct PassedFile {
+        std::string path;
+        uint32_t kindIndex = 0;
+        uint64_t load = 0;
+    };
+    std::optional<PassedFile> passed_;
 };
 
 }  // namespace orvanta

@@ -225,15 +225,18 @@ std::optional<IntelHexReader::FileRead> IntelHexReader::lastRead() const {
 }
 
 int32_t IntelHexReader::load(const char* path, const uint8_t*& out) {
+    ++loads_;
     image_.reset();
     refusedLine_ = 0;
     fileBytes_.clear();
     fileOpened_ = false;
+    stamp_.reset();
     std::unique_ptr<std::FILE, FileCloser> file(files::openRegularFile(path));
     if (!file) {
         return kLoadCannotOpen;
     }
     fileOpened_ = true;
+    stamp_ = files::stampOf(file.get());
     char* const buffer = chunk_.data();
     std::size_t position = 0;
     std::size_t filled = 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/FileStamp.h"
 #include "firmware/FirmwareImage.h"
 
 namespace orvanta {
@@ -46,6 +47,11 @@ class IntelHexReader {
         std::string sha256;  // 64 lower-case hexadecimal digits
     };
     std::optional<FileRead> lastRead() const;
+    // How many loads this reader has begun, so that a caller can tell the image is still the
+    // one its load left.
+    uint64_t loads() const { return loads_; }
+    // The stamp of the file the last load opened, to tell later whether it is still the same.
+    const std::optional<files::FileStamp>& lastStamp() const { return stamp_; }
 
     FirmwareImage& image() { return image_; }
     const FirmwareImage& image() const { return image_; }
@@ -58,6 +64,8 @@ class IntelHexReader {
 
     FirmwareImage& image_;
     uint64_t refusedLine_ = 0;
+    uint64_t loads_ = 0;
+    std::optional<files::FileStamp> stamp_;
     // The last load's file as read, kept for lastRead.
     std::string fileBytes_;
     bool fileOpened_ = false;

@@ -75,8 +75,12 @@ std::vector<std::optional<uint32_t>> KbootVersionQuery::query(
     }
 
     // Polled without waiting in the reads, so that every device's answer time runs at once;
-    // only answers go to the observer, not the empty polls.
-    for (int elapsedMs = 0; waiting > 0; elapsedMs += kPollPauseMs) {
+    // only answers go to the observer, not the empty polls. The time-out is read on the clock:
+    // a pause may last longer than asked.
+    const Clock& clock = pause_.clock();
+    const int64_t startMs = clock.nowMs();
+    while (waiting > 0) {
+        const bool late = clock.nowMs() - startMs >= kAnswerTimeoutMs;
         for (std::size_t i = 0; i < devices.size(); ++i) {
             if (!devices[i].waiting) {
                 continue;
@@ -85,7 +89,7 @@ std::vector<std::optional<uint32_t>> KbootVersionQuery::query(
             link.setObserver(nullptr);
             const int received = link.readRaw(frame.data(), static_cast<int>(frame.size()), 0);
             link.setObserver(observer_);
-            if (received == 0 && elapsedMs < kAnswerTimeoutMs) {
+            if (received == 0 && !late) {
                 continue;
             }
             if (observer_ != nullptr) {
@@ -100,7 +104,7 @@ std::vector<std::optional<uint32_t>> KbootVersionQuery::query(
             --waiting;
             judged(i);
         }
-        if (waiting > 0 && elapsedMs < kAnswerTimeoutMs) {
+        if (waiting > 0 && !late) {
             pause_.pauseMs(kPollPauseMs);
         }
     }

@@ -26,16 +26,20 @@ std::string kbootVersionText(uint32_t version);
 
 class KbootVersionQuery {
   public:
-    // As long as the update's bootloader check waits for each answer.
-    static constexpr int kAnswerTimeoutMs = 1000;
+    // A KBOOT bootloader answers GetProperty within milliseconds (from the first polls of its
+    // endpoint, 1 ms apart at full speed); running firmware never answers, so this is what a
+    // running instrument costs the listing. 100 ms leaves a loaded machine's scheduling its
+    // margin. The transfers keep their 1000 ms (KbootClient::kAnswerTimeoutMs).
+    static constexpr int kAnswerTimeoutMs = 100;
     static constexpr int kPollPauseMs = 10;
 
     // observer sees each device's open, query, answer (or one time-out) and close; may be null.
     KbootVersionQuery(HidBackend& backend, LinkObserver* observer, Pause& pause);
 
     // For each path, in order: the bootloader's version, or nothing when the device did not
-    // answer as a KBOOT bootloader within 1000 ms (counted in pauses of 10 ms) or could not be
-    // opened. onKnown(i, version) is called as soon as device i is judged. Worker thread.
+    // answer as a KBOOT bootloader within 100 ms (on the pause's clock, polled every 10 ms) or
+    // could not be opened. onKnown(i, version) is called as soon as device i is judged. Worker
+    // thread.
     std::vector<std::optional<uint32_t>> query(
         const std::vector<std::string>& paths,
         const std::function<void(std::size_t, std::optional<uint32_t>)>& onKnown = {});

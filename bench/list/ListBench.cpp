@@ -25,11 +25,19 @@ class CountedPause final : public Pause {
             real_.pauseMs(ms);
         }
     }
+    // Counting only, the listing's time-out runs on the counted time.
+    const Clock& clock() const override { return sleeps_ ? Pause::clock() : counted_; }
     long long totalMs = 0;
 
   private:
+    struct Counted final : Clock {
+        explicit Counted(const CountedPause& counting) : pause(counting) {}
+        int64_t nowMs() const override { return pause.totalMs; }
+        const CountedPause& pause;
+    };
     bool sleeps_;
     SleepingPause real_;
+    Counted counted_{*this};
 };
 
 // Lists n running Looms and Quills once; the simulation's milliseconds.

@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Signals, CliSaveSignal,
                              return std::string("SIG") + sigabbrev_np(param.param);
                          });
 
-// A running Loom costs list one unanswered bootloader query of 1000 ms, in which the signal
+// A running Loom costs list one unanswered bootloader query of 100 ms, in which the signal
 // comes: the listing ends with what it found instead of with the process.
 TEST(CliListSignal, EndsTheListingWithWhatItFound) {
     TempFolder folder;

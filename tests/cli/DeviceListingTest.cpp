@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/DeviceListing.h"
+#include "firmware/KbootVersionQuery.h"
 #include "sim/SimulatedInstrument.h"
 #include "tests/support/ToolFixture.h"
 
@@ -47,9 +48,9 @@ TEST(DeviceListing, EightRunningInstrumentsTakeAboutTheTimeOfOne) {
     Listing eight(8);
     const std::vector<cli::ListedDevice> devices = eight.list();
     ASSERT_EQ(devices.size(), 10u);
-    EXPECT_GE(one.simulatedMs(), 1000);
+    EXPECT_GE(one.simulatedMs(), KbootVersionQuery::kAnswerTimeoutMs);
     EXPECT_LT(eight.simulatedMs(), 2 * one.simulatedMs());
-    EXPECT_LT(eight.simulatedMs(), 1500);
+    EXPECT_LE(eight.simulatedMs(), 200);
 }
 
 TEST(DeviceListing, LinesComeInOrderAsSoonAsKnownWithTheBootloadersVersion) {

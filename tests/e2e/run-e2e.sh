@@ -36,8 +36,10 @@ if [ "$stage" = usb ]; then
 else
   programs+=("$build/sim/uhid/orvanta-uhid")
   # usbhid then sends their output reports as SET_REPORT requests: a write waits for the
-  # device's answer and can fail, as on a real bus (at most four entries).
-  echo "0x16c0:0x0478:0x40000,0x1fc9:0x815b:0x40000,0x16d0:0x0e9f:0x40000,0x16d0:0x0daf:0x40000" \
+  # device's answer and can fail, as on a real bus (at most four entries). The ids that take
+  # bursts of reports: HalfKay, the Brio (presets, KBOOT), the Loom and the Dyad 2 (KBOOT);
+  # the running Nimbus only gets its reset.
+  echo "0x16c0:0x0478:0x40000,0x1fc9:0x815b:0x40000,0x16d0:0x0e9f:0x40000,0x16d0:0x0e9e:0x40000" \
     >"$work/usbhid-quirks"
   files+=("$here/scenarios.sh" "$work/usbhid-quirks")
 fi

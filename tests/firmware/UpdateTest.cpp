@@ -2,6 +2,7 @@
 // every failure code as the user sees it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "firmware/KbootFrames.h"
@@ -226,6 +227,29 @@ TEST_F(UpdateTest, EveryKindWithABootloaderIsUpdatedEndToEnd) {
         EXPECT_TRUE(target.flash() == expected);
         EXPECT_EQ(target.mode(), InstrumentMode::Running);
     }
+}
+
+// The file is read once per update: a check ahead of it (the command line's, before the reset
+// prompt) stands for the update's own, and the next update reads the file anew.
+TEST_F(UpdateTest, TheFileIsReadOncePerUpdateAndAnewForTheNext) {
+    const std::string name = std::string(tool.kinds.catalogue.kindAt(kQuill).key) + "_2.0.hex";
+    const IntelHexReader& reader = tool.services->hexReader;
+    const uint64_t before = reader.loads();
+    for (const std::size_t size : {5000, 3000}) {
+        SCOPED_TRACE(size);
+        sim::SimulatedInstrument& target = plugIn(kQuill, InstrumentMode::Kboot);
+        std::vector<uint8_t> image = testing::patternBytes(size);
+        std::reverse(image.begin(), image.end());
+        const std::string path = files.write(name, testing::hexText({{0, image}}));
+        const uint64_t loads = reader.loads();
+
+        EXPECT_FALSE(tool.dispatcher.refuseFirmwareFile(path.c_str()));
+        update(path);
+
+        EXPECT_EQ(reader.loads(), loads + 1);
+        EXPECT_TRUE(std::equal(image.begin(), image.end(), target.flash().begin()));
+    }
+    EXPECT_EQ(reader.loads(), before + 2);
 }
 
 TEST_F(UpdateTest, HalfKaySuccessNeverTriesKboot) {
