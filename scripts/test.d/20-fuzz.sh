@@ -17,7 +17,7 @@ clang++ -std=c++20 -g -O1 -fno-omit-frame-pointer \
   "$root/tests/fuzz/HexLoadFuzzer.cpp" "$root/tests/fuzz/ReferenceHexReader.cpp" \
   "$root/firmware/IntelHexReader.cpp" \
   "$root/firmware/FirmwareImage.cpp" "$root/files/PosixFileSystem.cpp" \
-  "$root/files/FileDigestPosix.cpp" $(pkg-config --libs nettle) \
+  "$root/files/FileDigestPosix.cpp" "$root/files/FileStampPosix.cpp" $(pkg-config --libs nettle) \
   -o "$out/hex_load_fuzzer"
 
 # The fuzzer adds what it finds to the working corpus; the seeds in the repository stay as they are.
