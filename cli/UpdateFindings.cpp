@@ -1,5 +1,6 @@
 #include "cli/UpdateFindings.h"
 
+#include "app/FailureExplanations.h"
 #include "cli/EscapedText.h"
 #include "cli/HexFileReport.h"
 #include "devices/DeviceCatalogue.h"
@@ -8,20 +9,12 @@
 namespace orvanta::cli {
 
 std::string unconfirmedHalfKayNote(const DeviceCatalogue& catalogue, const std::string& serial) {
-    const DeviceKind& selected = catalogue.selectedKind();
-    std::string others;
-    for (uint32_t i = 0; i < catalogue.size(); ++i) {
-        const DeviceKind& kind = catalogue.kindAt(i);
-        if (&kind != &selected && kind.hasBootloader(BootloaderFamily::HalfKay)) {
-            others += std::string(others.empty() ? "" : " or ") + "a " + kind.displayName;
-        }
-    }
-    const std::string name = selected.displayName;
+    const std::string name = catalogue.selectedKind().displayName;
     return "the HalfKay bootloader with serial " +
            (serial.empty() ? "(none)" : escapedForText(serial)) + " was taken for the " + name +
            ": no " + name +
            " was running before the reset prompt, and a HalfKay bootloader cannot tell a " + name +
-           " from " + (others.empty() ? "another instrument" : others);
+           " from " + otherHalfKayKinds(catalogue);
 }
 
 void reportUpdateFindings(const DeviceCatalogue& catalogue, const FlashDriver& driver,

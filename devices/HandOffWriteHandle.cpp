@@ -125,11 +125,7 @@ class HandOffWriteHandle final : public HidHandle {
     }
 
     int read(uint8_t* buffer, std::size_t capacity, int timeoutMs) override {
-        const int result = state_->device->read(buffer, capacity, timeoutMs);
-        if (result < 0) {
-            reason_ = state_->device->lastError();
-        }
-        return result;
+        return readNotingFailure(*state_->device, buffer, capacity, timeoutMs, reason_);
     }
 
     std::string failureReason() const override { return reason_; }

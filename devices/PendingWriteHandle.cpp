@@ -49,11 +49,7 @@ class PendingWriteHandle final : public HidHandle {
     }
 
     int read(uint8_t* buffer, std::size_t capacity, int timeoutMs) override {
-        const int result = device_->read(buffer, capacity, timeoutMs);
-        if (result < 0) {
-            reason_ = device_->lastError();
-        }
-        return result;
+        return readNotingFailure(*device_, buffer, capacity, timeoutMs, reason_);
     }
 
     std::string failureReason() const override { return reason_; }

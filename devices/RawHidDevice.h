@@ -32,4 +32,15 @@ class RawHidDevice {
     virtual std::string lastError() = 0;
 };
 
+// A read of device that keeps the library's words for its failure in reason, as every handle's
+// read does.
+inline int readNotingFailure(RawHidDevice& device, uint8_t* buffer, std::size_t capacity,
+                             int timeoutMs, std::string& reason) {
+    const int result = device.read(buffer, capacity, timeoutMs);
+    if (result < 0) {
+        reason = device.lastError();
+    }
+    return result;
+}
+
 }  // namespace orvanta

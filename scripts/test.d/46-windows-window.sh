@@ -129,6 +129,12 @@ expect() {
 # announced TEXT KEY...: presses the keys while the probe takes the status bar's events for
 # screen readers, until the status text is TEXT; all it saw into probe.txt.
 announced() {
+  local awaited="$1"
+  shift
+  announced_after "$awaited" xdotool key "$@"
+}
+# announced_after TEXT COMMAND...: the same around a command of the script's own.
+announced_after() {
   local awaited="$1" watcher
   shift
   : >"$work/watch.txt"
@@ -140,7 +146,7 @@ announced() {
     sleep 0.1
   done
   grep -q '^watching' "$work/watch.txt" || fail "the probe did not start watching"
-  xdotool key "$@"
+  "$@"
   local status=0
   wait "$watcher" || status=$?
   tr -d '\r' <"$work/watch.txt" >"$work/probe.txt"
@@ -358,17 +364,7 @@ probe --wait-status "File saved successfully"
 printf 'short' >"$work/short.orvanta"
 click 205
 probe --wait-status "Select presets file to load"
-: >"$work/watch.txt"
-"$wine" "$build/tests/win32-window/orvanta-window-probe.exe" --announcements "Wrong presets file" \
-  >"$work/watch.txt" &
-watcher=$!
-for _ in $(seq 100); do
-  grep -q '^watching' "$work/watch.txt" && break
-  sleep 0.1
-done
-answer_dialog Open "$(windows_path "$work/short.orvanta")"
-wait "$watcher" || fail "the probe did not see the status \"Wrong presets file\""
-tr -d '\r' <"$work/watch.txt" >"$work/probe.txt"
+announced_after "Wrong presets file" answer_dialog Open "$(windows_path "$work/short.orvanta")"
 expect 'announced live Wrong presets file'
 grep -q '^announced while inactive' "$work/probe.txt" &&
   fail "announced before the window was active again: $(grep '^announced while inactive' "$work/probe.txt")"
